@@ -1,0 +1,118 @@
+// The two caption languages: the window caption and nineteen control captions.
+#include "Main.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+// Window caption, then the controls in the order the handlers set them.
+struct Captions {
+    const char* window;
+    const char* btnAdd;
+    const char* btnReplace;
+    const char* btnDel;
+    const char* btnSend;
+    const char* btnClear;
+    const char* cmdCls;
+    const char* groupS;
+    const char* groupR;
+    const char* groupAvr1;
+    const char* groupAvr2;
+    const char* groupAvr3;
+    const char* groupAvr4;
+    const char* checkAvr;
+    const char* cmdAvrsend;
+    const char* labelA;
+    const char* labelB;
+    const char* labelC;
+    const char* labelD;
+    const char* labelE;
+};
+
+constexpr Captions kChinese = {
+    "塔维克斯 -> 嵌入式串口调试终端 版本:071020",
+    "追加",
+    "替换",
+    "删除",
+    "发送",
+    "清除",
+    "清零",
+    "发送",
+    "接收",
+    "步骤 1：选择芯片类型",
+    "步骤 2：设置串口",
+    "步骤 3：自动加载代码",
+    "步骤 4：升级指令(Hex)",
+    "自动加载，方便调试",
+    "发送",
+    "端口",
+    "波特率",
+    "数据位",
+    "停止位",
+    "效验",
+};
+
+constexpr Captions kEnglish = {
+    "Tarvex -> Serial Terminal for Embedded Developers Ver:071020",
+    "Append",
+    "Replace",
+    "Delete",
+    "Send",
+    "Clear",
+    "Clear Count",
+    "Send",
+    "Receive",
+    "Step 1: Select MCU Type",
+    "Step 2: Set Port",
+    "Step 3: Auto Reload Code",
+    "Step 4: Boot Command(Hex)",
+    "Auto reload for Debug",
+    "Send",
+    "Com:",
+    "Baud:",
+    "Bits:",
+    "StopBits:",
+    "Even/Odd:",
+};
+} // namespace
+
+void TfrmMain::ApplyCaptions(int table) {
+    const Captions& c = table == 2 ? kEnglish : kChinese;
+    auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    setWindowTitle(text(c.window));
+    btnAdd->setText(text(c.btnAdd));
+    btnReplace->setText(text(c.btnReplace));
+    btnDel->setText(text(c.btnDel));
+    btnSend->setText(text(c.btnSend));
+    btnClear->setText(text(c.btnClear));
+    cmdCls->setText(text(c.cmdCls));
+    groupS->setTitle(text(c.groupS));
+    groupR->setTitle(text(c.groupR));
+    groupAvr1->setTitle(text(c.groupAvr1));
+    groupAvr2->setTitle(text(c.groupAvr2));
+    groupAvr3->setTitle(text(c.groupAvr3));
+    groupAvr4->setTitle(text(c.groupAvr4));
+    checkAvr->setText(text(c.checkAvr));
+    cmdAvrsend->setText(text(c.cmdAvrsend));
+    labelA->setText(text(c.labelA));
+    labelB->setText(text(c.labelB));
+    labelC->setText(text(c.labelC));
+    labelD->setText(text(c.labelD));
+    labelE->setText(text(c.labelE));
+    // Labels size themselves to their text, as the design's labels do.
+    for (QLabel* label : {labelA, labelB, labelC, labelD, labelE})
+        label->adjustSize();
+}
+
+void TfrmMain::menuChinesesimpleClick() {
+    languageCode = 1;
+    ApplyCaptions(1);
+}
+
+void TfrmMain::menuEnglishClick() {
+    languageCode = 2;
+    ApplyCaptions(2);
+}

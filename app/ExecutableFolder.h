@@ -1,0 +1,7 @@
+// The folder of the running executable, where Pellum.cfg and ports/ live.
+#pragma once
+
+#include <QString>
+
+// Resolved from /proc/self/exe with symbolic links followed; no trailing separator.
+QString ExecutableFolder();

@@ -1,0 +1,73 @@
+// Binds each control's events to its handler, as the window's design lists them.
+#include "Main.h"
+
+#include "UpperCaseLineEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+// A combo box's change handler runs on user action only: picking an entry or typing.
+template <typename Handler> void onUserChange(QComboBox* box, TfrmMain* window, Handler handler) {
+    QObject::connect(box, &QComboBox::activated, window,
+                     [window, handler] { (window->*handler)(); });
+    if (box->isEditable())
+        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, window,
+                         [window, handler] { (window->*handler)(); });
+}
+
+// A double click anywhere in the list acts on the selected entry, like the list's OnDblClick.
+class DoubleClickFilter : public QObject {
+  public:
+    DoubleClickFilter(TfrmMain* window) : QObject(window), window(window) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            window->lstvCmdDblClick();
+        return false;
+    }
+
+  private:
+    TfrmMain* window;
+};
+} // namespace
+
+void TfrmMain::BindHandlers() {
+    connect(menuChinesesimple, &QAction::triggered, this, &TfrmMain::menuChinesesimpleClick);
+    connect(menuEnglish, &QAction::triggered, this, &TfrmMain::menuEnglishClick);
+    connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
+
+    // Check boxes run their handler also when code changes them.
+    connect(checkN, &QCheckBox::toggled, this, &TfrmMain::checkNClick);
+    connect(checkAsc, &QCheckBox::toggled, this, &TfrmMain::checkAscClick);
+
+    connect(cmdCom, &QPushButton::clicked, this, &TfrmMain::cmdComClick);
+    onUserChange(cboComN, this, &TfrmMain::cboComNChange);
+    onUserChange(cboEven, this, &TfrmMain::cboComNChange);
+    onUserChange(cboRate, this, &TfrmMain::cboRateChange);
+    onUserChange(cboN, this, &TfrmMain::cboNChange);
+    onUserChange(cboStop, this, &TfrmMain::cboStopChange);
+
+    lstvCmd->viewport()->installEventFilter(new DoubleClickFilter(this));
+    connect(lstvCmd->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                for (const QModelIndex& index : deselected.indexes())
+                    if (index.column() == 0)
+                        lstvCmdSelectItem(lstvCmd->topLevelItem(index.row()), false);
+                for (const QModelIndex& index : selected.indexes())
+                    if (index.column() == 0)
+                        lstvCmdSelectItem(lstvCmd->topLevelItem(index.row()), true);
+            });
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
+    connect(btnInsert, &QPushButton::clicked, this, &TfrmMain::btnInsertClick);
+    connect(btnReplace, &QPushButton::clicked, this, &TfrmMain::btnReplaceClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmMain::btnDelClick);
+    connect(btnSend, &QPushButton::clicked, this, &TfrmMain::btnSendClick);
+    connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
+    connect(cmdCls, &QPushButton::clicked, this, &TfrmMain::cmdClsClick);
+}

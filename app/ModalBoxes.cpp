@@ -1,0 +1,59 @@
+// Runs the program's message boxes, owned or ownerless, and reports each to an observer.
+#include "ModalBoxes.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+namespace ModalBoxes {
+namespace {
+QPointer<QWidget> mainWindow;
+Observer observer;
+
+void announce(QMessageBox& box) {
+    if (!observer)
+        return;
+    QPointer<QMessageBox> guard(&box);
+    QTimer::singleShot(0, &box, [guard] {
+        if (guard && observer)
+            observer(*guard);
+    });
+}
+
+void runBlocking(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, mainWindow);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    announce(box);
+    box.exec();
+}
+} // namespace
+
+void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+    box.show();
+    announce(box);
+    loop.exec();
+}
+
+void ShowMessage(const QString& text) {
+    runBlocking(QMessageBox::NoIcon, text);
+}
+
+void ShowException(const QString& text) {
+    runBlocking(QMessageBox::Critical, text);
+}
+
+void SetMainWindow(QWidget* window) {
+    mainWindow = window;
+}
+
+void SetObserver(Observer newObserver) {
+    observer = std::move(newObserver);
+}
+} // namespace ModalBoxes

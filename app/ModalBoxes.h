@@ -1,0 +1,24 @@
+// Every message box of the program goes through here, so that tests can watch and close them.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace ModalBoxes {
+// A box without owner: it runs its own loop while the main window stays usable.
+void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon icon);
+// A message titled with the application title that blocks the main window until closed.
+void ShowMessage(const QString& text);
+// The standard error display for an error that reached an event handler or the loop.
+void ShowException(const QString& text);
+
+// The window that blocking boxes belong to.
+void SetMainWindow(QWidget* window);
+
+// Called for every box once its loop runs; a test records it and closes it.
+using Observer = std::function<void(QMessageBox& box)>;
+void SetObserver(Observer observer);
+} // namespace ModalBoxes

@@ -1,0 +1,25 @@
+// Entry point: the application titled "Tarvex", its one window, and the guarded run.
+#include "Main.h"
+#include "ModalBoxes.h"
+#include "TApplication.h"
+
+#include <exception>
+
+int main(int argc, char* argv[]) {
+    TApplication application(argc, argv);
+    try {
+        QApplication::setApplicationName(QStringLiteral("Tarvex"));
+        // The window closes itself through its loop; closing it must not end the run early.
+        QApplication::setQuitOnLastWindowClosed(false);
+        frmMain = new TfrmMain;
+        frmMain->show();
+        QApplication::exec();
+        delete frmMain;
+        frmMain = nullptr;
+    } catch (const std::exception& error) {
+        ModalBoxes::ShowException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ModalBoxes::ShowException(QStringLiteral("Unknown error"));
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+// The receive display: each chunk shown as hex pairs or text, grouped into lines by time.
+#include "Main.h"
+
+#include "LocaleCodec.h"
+#include "MsTime.h"
+#include "ReceivePane.h"
+#include "ReceivedText.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
+    const bool textMode = checkAsc->isChecked();
+    const bool lineBreaks = checkN->isChecked();
+    const ReceivedText built = BuildReceivedText(bytes, count, textMode, lineBreaks);
+    const QString text =
+        textMode ? LocaleCodec::ToQString(built.bytes) : QString::fromLatin1(built.bytes);
+
+    // The counter wraps like the 32-bit counter it is, instead of overflowing.
+    rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));
+    labelRev->setText(QString::number(rxTotal));
+    labelRev->adjustSize();
+
+    const int lines = pane->LineCount();
+    try {
+        const uint32_t now = GetMsTime();
+        if ((now > uint32_t(lastRxTime + 100) || lines == 0) && !lineBreaks)
+            pane->StartNewLine(text, !textMode);
+        else
+            pane->ContinueLastLine(text, !textMode);
+    } catch (...) {
+        pane->Clear();
+    }
+    lastRxTime = GetMsTime();
+}
+
+void TfrmMain::checkNClick() {
+    if (checkN->isChecked())
+        checkAsc->setChecked(true);
+}
+
+void TfrmMain::checkAscClick() {
+    if (!checkAsc->isChecked())
+        checkN->setChecked(false);
+}

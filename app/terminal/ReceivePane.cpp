@@ -1,0 +1,108 @@
+// Inserts received text into the pane block by block through a text cursor.
+#include "ReceivePane.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+// East Asian wide characters take two half-width columns.
+int columnsOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (c.isLowSurrogate())
+        return 0;
+    if (c.isHighSurrogate())
+        return 2;
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                      (u >= 0xFFE0 && u <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
+int columnsOf(const QString& text, int used) {
+    for (QChar c : text)
+        used = c == QLatin1Char('\t') ? (used / 8 + 1) * 8 : used + columnsOf(c);
+    return used;
+}
+} // namespace
+
+ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {}
+
+int ReceivePane::LineCount() const {
+    const QTextDocument* doc = memo->document();
+    const bool emptyLast = doc->lastBlock().length() <= 1;
+    return doc->blockCount() - (emptyLast ? 1 : 0);
+}
+
+void ReceivePane::StartNewLine(const QString& text, bool pairs) {
+    Insert(true, text, pairs);
+}
+
+void ReceivePane::ContinueLastLine(const QString& text, bool pairs) {
+    Insert(false, text, pairs);
+}
+
+void ReceivePane::Clear() {
+    memo->clear();
+}
+
+void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
+    QTextDocument* doc = memo->document();
+    // Every inserted line break and every wrap adds a block; a chunk adds a few at most.
+    const int room = kCapacityLines - doc->blockCount();
+    if (room < 2 + int(text.size()) / kColumns + int(text.count(QLatin1Char('\n'))) +
+                   int(text.count(QLatin1Char('\r'))))
+        throw Full();
+
+    QTextBlock target = doc->lastBlock();
+    QTextCursor cursor(doc);
+    int used = 0;
+    if (target.length() <= 1) {
+        // An empty last block: a new line goes into it; continuing goes onto the line before.
+        if (!newLine && target.previous().isValid())
+            target = target.previous();
+        used = target == doc->lastBlock() ? 0 : columnsOf(target.text(), 0);
+        cursor.setPosition(target.position() + target.length() - 1);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        if (newLine)
+            cursor.insertBlock();
+        else
+            used = columnsOf(target.text(), 0);
+    }
+
+    cursor.beginEditBlock();
+    QString run;
+    auto flush = [&] {
+        if (!run.isEmpty())
+            cursor.insertText(run);
+        run.clear();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            flush();
+            cursor.insertBlock();
+            used = 0;
+            i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+            continue;
+        }
+        const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
+        const QString piece = text.mid(i, unit);
+        const int width = columnsOf(piece, used) - used;
+        if (used > 0 && used + width > kColumns) {
+            flush();
+            cursor.insertBlock();
+            used = 0;
+        }
+        run += piece;
+        used += width;
+        i += unit;
+    }
+    flush();
+    cursor.endEditBlock();
+    memo->setTextCursor(cursor);
+}

@@ -1,0 +1,110 @@
+// TComPort: opening, pacing, polling and closing, over the POSIX port layer.
+#include "ComPort.h"
+
+#include "CommError.h"
+#include "DeviceNames.h"
+#include "MsTime.h"
+#include "SerialDevice.h"
+#include "SystemError.h"
+
+#include <cerrno>
+
+TComPort::TComPort() : readyAt(GetMsTime()) {}
+
+TComPort::~TComPort() {
+    Close();
+}
+
+bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
+                    int stopBitsIndex, int parityIndex) {
+    Close();
+    const std::string path = ResolveDevicePath(ComDeviceName(portNumber), portsFolder);
+    if (path.empty()) {
+        SetLastSystemError(ENOENT);
+        ShowCommError();
+        return false;
+    }
+    hPort = SerialDevice::OpenExclusive(path);
+    if (hPort < 0) {
+        ShowCommError();
+        return false;
+    }
+    LineSettings settings;
+    settings.baudRate = baud;
+    settings.dataBits = uint8_t(dataBits);
+    settings.stopBitsIndex = uint8_t(stopBitsIndex);
+    settings.parityIndex = uint8_t(parityIndex);
+    settings.parityWhole = parityIndex;
+    settings.hardwareHandshake = hardwareHandshake == 1;
+    const bool ok = SerialDevice::Configure(hPort, settings) && SerialDevice::Purge(hPort) &&
+                    (hEvent = SerialDevice::CreateEventFd()) >= 0;
+    if (!ok) {
+        ShowCommError();
+        Close();
+        return false;
+    }
+    baudRate = baud;
+    readyAt = GetMsTime();
+    return true;
+}
+
+bool TComPort::Close() {
+    bool good = true;
+    if (hPort >= 0) {
+        SerialDevice::Purge(hPort);
+        good = SerialDevice::CloseFd(hPort);
+        hPort = -1;
+    }
+    if (hEvent >= 0) {
+        good = SerialDevice::CloseFd(hEvent) && good;
+        hEvent = -1;
+    }
+    if (!good)
+        ShowCommError();
+    return good;
+}
+
+bool TComPort::CanSend() {
+    if (hPort < 0)
+        return false;
+    uint32_t inQueue = 0, outQueue = 0;
+    if (!SerialDevice::QueueCounts(hPort, inQueue, outQueue)) {
+        ShowCommError();
+        return false;
+    }
+    return MsTimeReached(GetMsTime(), readyAt) && outQueue == 0;
+}
+
+uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
+    if (hPort < 0)
+        return 0;
+    uint32_t inQueue = 0, outQueue = 0;
+    if (!SerialDevice::QueueCounts(hPort, inQueue, outQueue)) {
+        ShowCommError();
+        return 0;
+    }
+    if (inQueue == 0)
+        return 0;
+    const uint32_t wanted = largestCount < inQueue ? largestCount : inQueue;
+    uint32_t got = 0;
+    if (!SerialDevice::ReadWaiting(hPort, buffer, wanted, got)) {
+        ShowCommError();
+        // The box ran its own loop: the port may have been switched off meanwhile.
+        if (hPort >= 0)
+            SerialDevice::QueueCounts(hPort, inQueue, outQueue);
+        return 0;
+    }
+    return got;
+}
+
+bool TComPort::Write(const uint8_t* bytes, uint32_t count) {
+    if (!CanSend())
+        return false;
+    // Eleven bit periods a byte; the open refuses a baud rate of 0.
+    readyAt = GetMsTime() + (count * 11000u) / baudRate;
+    if (!SerialDevice::WriteAll(hPort, bytes, count)) {
+        ShowCommError();
+        return false;
+    }
+    return true;
+}

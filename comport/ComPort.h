@@ -1,0 +1,42 @@
+// TComPort: the program's one serial port: open, paced write, polled read, close.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TComPort {
+  public:
+    TComPort();
+    ~TComPort();
+    TComPort(const TComPort&) = delete;
+    TComPort& operator=(const TComPort&) = delete;
+
+    bool Open(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
+              int stopBitsIndex, int parityIndex);
+    bool Close();
+    bool IsOpen() const { return hPort >= 0; }
+    bool CanSend();
+    uint32_t Read(uint8_t* buffer, uint32_t largestCount);
+    bool Write(const uint8_t* bytes, uint32_t count);
+
+    // Command sends: the count of bytes handed to the system (check byte included),
+    // 0 when the text was refused or nothing could be written.
+    int32_t SendText(const char* text, uint8_t checkByteFlag);
+    int32_t SendHex(const char* text, uint8_t checkByteFlag);
+
+    // Where COM names are looked up before the fixed device table.
+    void SetPortsFolder(const std::string& folder) { portsFolder = folder; }
+    const std::string& PortsFolder() const { return portsFolder; }
+
+    // The largest command, and the buffer that holds it with its check byte.
+    static constexpr int kParseLimit = 65536;
+
+  private:
+    template <typename Parser> int32_t Send(Parser parse, const char* text, uint8_t flag);
+
+    uint32_t readyAt = 0;
+    uint32_t baudRate = 0;
+    int hEvent = -1;
+    int hPort = -1;
+    std::string portsFolder;
+};

@@ -1,0 +1,12 @@
+// Turning command text into bytes: hexadecimal pairs or raw text, and the check byte.
+#pragma once
+
+#include <cstdint>
+
+// Pairs of hex digits, each followed by at most one space; 0 for empty or invalid text
+// or more than `limit` pairs.
+int32_t HexTextToBytes(uint8_t* destination, const char* text, int32_t limit);
+// The text's bytes up to its terminating zero; 0 for empty text or more than `limit` bytes.
+int32_t TextToBytes(uint8_t* destination, const char* text, int32_t limit);
+// 0x7F exclusive-or every byte.
+uint8_t XorCheckByte(const uint8_t* bytes, uint32_t count);

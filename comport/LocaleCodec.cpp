@@ -1,0 +1,108 @@
+// Locale charset conversion through iconv, with a UTF-8 fast path.
+#include "LocaleCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+
+namespace LocaleCodec {
+namespace {
+
+QByteArray overrideCharset;
+
+bool isUtf8(const QByteArray& name) {
+    const QByteArray n = name.toUpper();
+    // The plain C locale reports ASCII; like Qt, treat it as UTF-8, its superset.
+    return n == "UTF-8" || n == "UTF8" || n == "ANSI_X3.4-1968" || n == "ASCII" ||
+           n == "US-ASCII" || n.isEmpty();
+}
+
+// Runs iconv over the whole input; an unconvertible sequence becomes `replacement`
+// and conversion goes on one input unit further.
+QByteArray convert(const char* to, const char* from, const char* data, size_t size,
+                   const QByteArray& replacement, size_t skipUnit) {
+    QByteArray out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        return QByteArray(data, qsizetype(size));
+    out.resize(qsizetype(size * 4 + 16));
+    char* in = const_cast<char*>(data);
+    size_t inLeft = size;
+    char* outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
+            break;
+        const qsizetype used = outPtr - out.data();
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else {
+            // EILSEQ or EINVAL (a sequence cut off at the end): replace and step over it.
+            if (outLeft < size_t(replacement.size())) {
+                out.resize(out.size() * 2);
+            } else {
+                memcpy(outPtr, replacement.constData(), size_t(replacement.size()));
+                outPtr += replacement.size();
+                outLeft -= size_t(replacement.size());
+                const size_t step = std::min(skipUnit, inLeft);
+                in += step;
+                inLeft -= step;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                continue;
+            }
+        }
+        outPtr = out.data() + used;
+        outLeft = size_t(out.size() - used);
+    }
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    iconv_close(cd);
+    out.resize(outPtr - out.data());
+    return out;
+}
+
+} // namespace
+
+QByteArray CharsetName() {
+    if (!overrideCharset.isEmpty())
+        return overrideCharset;
+    return QByteArray(nl_langinfo(CODESET));
+}
+
+void SetCharsetForTesting(const QByteArray& charset) {
+    overrideCharset = charset;
+}
+
+QString ToQString(const char* bytes, qsizetype size) {
+    const QByteArray charset = CharsetName();
+    if (isUtf8(charset))
+        return QString::fromUtf8(bytes, size);
+    static const QByteArray replacement("\xFF\xFD", 2); // U+FFFD in UTF-16BE
+    const QByteArray utf16 =
+        convert("UTF-16BE", charset.constData(), bytes, size_t(size), replacement, 1);
+    QString text(utf16.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t((uchar(utf16[2 * i]) << 8) | uchar(utf16[2 * i + 1])));
+    return text;
+}
+
+QString ToQString(const QByteArray& bytes) {
+    return ToQString(bytes.constData(), bytes.size());
+}
+
+QByteArray FromQString(const QString& text) {
+    const QByteArray charset = CharsetName();
+    if (isUtf8(charset))
+        return text.toUtf8();
+    QByteArray utf16(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        utf16[2 * i] = char(text[i].unicode() >> 8);
+        utf16[2 * i + 1] = char(text[i].unicode() & 0xFF);
+    }
+    return convert(charset.constData(), "UTF-16BE", utf16.constData(), size_t(utf16.size()),
+                   QByteArray("?"), 2);
+}
+
+} // namespace LocaleCodec

@@ -1,0 +1,17 @@
+// The one place that converts between the locale charset's bytes and QString.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace LocaleCodec {
+// Bytes of the locale charset to text; bytes the charset cannot decode become U+FFFD.
+QString ToQString(const QByteArray& bytes);
+QString ToQString(const char* bytes, qsizetype size);
+// Text to the locale charset; characters the charset cannot hold become '?'.
+QByteArray FromQString(const QString& text);
+// The charset in use, as iconv names it ("UTF-8", "GB18030", ...).
+QByteArray CharsetName();
+// Tests switch charsets without touching the process locale; empty restores the locale's.
+void SetCharsetForTesting(const QByteArray& charset);
+} // namespace LocaleCodec

@@ -1,0 +1,27 @@
+// The thin POSIX layer under the port object: one function for each operation it needs.
+// Every failing call records its errno with SetLastSystemError and returns false or -1.
+#pragma once
+
+#include "TermiosSettings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace SerialDevice {
+// Opens an existing device read/write for this process alone: flock and TIOCEXCL,
+// so that a second open fails with EBUSY (also for root). Returns the fd or -1.
+int OpenExclusive(const std::string& path);
+// Raw mode with the given line settings, all time-outs zero, DTR and RTS raised.
+bool Configure(int fd, const LineSettings& settings);
+// Discards both queues.
+bool Purge(int fd);
+// Bytes waiting in the input queue and still queued for output.
+bool QueueCounts(int fd, uint32_t& inQueue, uint32_t& outQueue);
+// Reads `count` bytes that are already waiting.
+bool ReadWaiting(int fd, uint8_t* buffer, uint32_t count, uint32_t& bytesRead);
+// Writes all bytes, riding over short writes and signals.
+bool WriteAll(int fd, const uint8_t* bytes, uint32_t count);
+bool CloseFd(int fd);
+// The port's event object: an eventfd, created at open and closed at close.
+int CreateEventFd();
+} // namespace SerialDevice

@@ -1,0 +1,31 @@
+// Line settings of an open port and their translation to the kernel's termios2 record.
+#pragma once
+
+#include <cstdint>
+
+// What the port object asks of the line, in the codes of its callers' lists.
+struct LineSettings {
+    uint32_t baudRate = 9600;
+    uint8_t dataBits = 8;      // 5..8
+    uint8_t stopBitsIndex = 0; // 0: 1, 1: 1.5 (only with 5 data bits), 2: 2
+    uint8_t parityIndex = 0;   // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    int parityWhole = 0;       // the caller's whole parity index; 1 and 2 turn parity checking on
+    bool hardwareHandshake = false;
+};
+
+// The termios2 fields the port layer sets, free of the kernel header so that callers
+// can include <termios.h> beside it.
+struct RawTermios {
+    uint32_t iflag = 0, oflag = 0, cflag = 0, lflag = 0;
+    uint32_t ispeed = 0, ospeed = 0;
+    uint8_t vmin = 0, vtime = 0;
+};
+
+// Pure translation: 0, or EINVAL when the settings cannot be put on a line
+// (baud 0, data bits outside 5..8, an unknown parity or stop-bits code, 1.5 stop bits
+// with more than 5 data bits).
+int BuildRawTermios(const LineSettings& settings, RawTermios& out);
+// Applies the record to a tty (other special characters all 0); 0 or errno.
+int ApplyRawTermios(int fd, const RawTermios& raw);
+// Reads a tty's record; 0 or errno.
+int ReadRawTermios(int fd, RawTermios& raw);

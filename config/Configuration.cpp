@@ -1,0 +1,107 @@
+// Reading Pellum.cfg into the controls at start-up and writing them back at exit.
+#include "Main.h"
+
+#include "ComboText.h"
+#include "IniFile.h"
+#include "LocaleCodec.h"
+#include "ModalBoxes.h"
+#include "UpperCaseLineEdit.h"
+#include "WholeNumber.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTreeWidget>
+
+namespace {
+// A damaged count cannot make the start-up hang.
+constexpr int32_t kMaxEntries = 100000;
+
+QString text(const IniFile& ini, const char* section, const char* key, const char* fallback) {
+    return LocaleCodec::ToQString(ini.ReadString(section, key, fallback));
+}
+
+void writeText(IniFile& ini, const QByteArray& section, const char* key, const QString& value) {
+    ini.WriteString(section, key, LocaleCodec::FromQString(value));
+}
+
+// An index outside the list leaves the box with no entry selected.
+void selectIndex(QComboBox* box, int32_t index) {
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+QByteArray entrySection(int32_t i) {
+    return "cmd" + QByteArray::number(i);
+}
+} // namespace
+
+QString TfrmMain::ConfigurationPath() const {
+    return exeFolder + QStringLiteral("/Pellum.cfg");
+}
+
+int32_t TfrmMain::ReadConfiguration() {
+    const IniFile ini(ConfigurationPath());
+
+    languageCode = ini.ReadInteger("SYSTEM", "Language", 1);
+    selectIndex(cboComN, ini.ReadInteger("SYSTEM", "SerialPort", 1) - 1);
+    SetComboText(cboRate, QString::number(ini.ReadInteger("SYSTEM", "BaudRate", 9600)));
+    SetComboText(cboN, QString::number(ini.ReadInteger("SYSTEM", "Length", 8)));
+    SetComboText(cboStop, QString::number(ini.ReadInteger("SYSTEM", "Stopbits", 1)));
+    selectIndex(cboEven, ini.ReadInteger("SYSTEM", "Even", 0));
+
+    SetComboText(cboAvr, text(ini, "AVR", "MCU", "Atmega1280"));
+    SetComboText(cboAvrinbps, text(ini, "AVR", "MCU_IAP_bps", "57600"));
+    selectIndex(cboAvrcom, ini.ReadInteger("AVR", "ComPort", 0));
+    SetComboText(cboAvrbps, text(ini, "AVR", "ComBps", "9600"));
+    SetComboText(cboAvrbits, text(ini, "AVR", "ComBits", "8"));
+    SetComboText(cboAvrstop, text(ini, "AVR", "ComStop", "1"));
+    selectIndex(cboAvreven, ini.ReadInteger("AVR", "ComEven", 1));
+    checkAvr->setChecked(ini.ReadInteger("AVR", "ComAutoReload", 1) != 0);
+    edtAvrcmd->setText(text(ini, "AVR", "AvrCommand", "59 48 01 FE 02 00 FF FF"));
+
+    const int32_t count = ini.ReadInteger("LIST", "count", 0);
+    QList<QTreeWidgetItem*> entries;
+    for (int32_t i = 0; i < count && i < kMaxEntries; ++i) {
+        const QByteArray section = entrySection(i);
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, LocaleCodec::ToQString(ini.ReadString(section, "prj", {})));
+        item->setText(1, LocaleCodec::ToQString(ini.ReadString(section, "cmd", {})));
+        item->setText(2, LocaleCodec::ToQString(ini.ReadString(section, "txt", {})));
+        entries.append(item);
+    }
+    lstvCmd->addTopLevelItems(entries);
+    return count;
+}
+
+void TfrmMain::WriteConfiguration() {
+    IniFile ini(ConfigurationPath());
+
+    ini.WriteInteger("SYSTEM", "Language", languageCode);
+    ini.WriteInteger("SYSTEM", "SerialPort", cboComN->currentIndex() + 1);
+    ini.WriteInteger("SYSTEM", "BaudRate", ParseWholeNumber(cboRate->currentText(), 9600));
+    ini.WriteInteger("SYSTEM", "Length", ParseWholeNumber(cboN->currentText(), 8));
+    ini.WriteInteger("SYSTEM", "Stopbits", ParseWholeNumber(cboStop->currentText(), 1));
+    ini.WriteInteger("SYSTEM", "Even", cboEven->currentIndex());
+
+    writeText(ini, "AVR", "MCU", cboAvr->currentText());
+    writeText(ini, "AVR", "MCU_IAP_bps", cboAvrinbps->currentText());
+    ini.WriteInteger("AVR", "ComPort", cboAvrcom->currentIndex());
+    writeText(ini, "AVR", "ComBps", cboAvrbps->currentText());
+    writeText(ini, "AVR", "ComBits", cboAvrbits->currentText());
+    writeText(ini, "AVR", "ComStop", cboAvrstop->currentText());
+    ini.WriteInteger("AVR", "ComEven", cboAvreven->currentIndex());
+    ini.WriteInteger("AVR", "ComAutoReload", checkAvr->isChecked() ? 1 : 0);
+    writeText(ini, "AVR", "AvrCommand", edtAvrcmd->text());
+
+    const int32_t count = lstvCmd->topLevelItemCount();
+    ini.WriteInteger("LIST", "count", count);
+    for (int32_t i = 0; i < count; ++i) {
+        const QByteArray section = entrySection(i);
+        const QTreeWidgetItem* item = lstvCmd->topLevelItem(i);
+        writeText(ini, section, "prj", item->text(0));
+        writeText(ini, section, "cmd", item->text(1));
+        writeText(ini, section, "txt", item->text(2));
+    }
+
+    if (!ini.UpdateFile())
+        ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ini.Path()));
+}
