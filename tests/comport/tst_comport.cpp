@@ -1,0 +1,215 @@
+// The port object against pseudo-terminals: open, settings, exclusivity, reads, pacing, hang-up.
+#include "BoxRecorder.h"
+#include "ComPort.h"
+#include "FakeClock.h"
+#include "PtyPair.h"
+#include "TermiosSettings.h"
+#include "TestFolder.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstring>
+#include <termios.h>
+
+class TestComPort : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
+    void openAndReopenApplySettings();
+    void openFailures_data();
+    void openFailures();
+    void secondOpenIsRefused();
+    void closedPortDoesNothing();
+    void readsAtMostTheLargestCount();
+    void pacingHoldsTheNextWrite_data();
+    void pacingHoldsTheNextWrite();
+    void pacingAcrossClockWrap();
+    void readyNeedsEmptyOutputQueue();
+    void vanishedDeviceShowsErrorBox();
+
+private:
+    struct OpenPort {
+        TestFolder folder;
+        PtyPair pty;
+        TComPort port;
+        OpenPort() {
+            pty.linkAs(folder.ports(), "COM1");
+            port.SetPortsFolder(folder.ports().toStdString());
+        }
+    };
+};
+
+void TestComPort::openAndReopenApplySettings() {
+    OpenPort p;
+    BoxRecorder boxes;
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    QVERIFY(p.port.IsOpen());
+    RawTermios seen;
+    QCOMPARE(ReadRawTermios(p.pty.master(), seen), 0);
+    QCOMPARE(seen.ospeed, 9600u);
+    QCOMPARE(seen.cflag & CSTOPB, 0u);
+    QCOMPARE(seen.lflag & (ICANON | ECHO), 0u);
+
+    // Reopening while open closes first, then applies the new settings.
+    QVERIFY(p.port.Open(1, 0, 31250, 8, 2, 1));
+    QCOMPARE(ReadRawTermios(p.pty.master(), seen), 0);
+    QCOMPARE(seen.ospeed, 31250u);
+    QCOMPARE(seen.cflag & CSTOPB, uint(CSTOPB));
+    QCOMPARE(seen.cflag & PARODD, uint(PARODD));
+
+    QVERIFY(p.port.Open(1, 0, 115200, 8, 0, 4)); // space parity: PARODD off
+    QCOMPARE(ReadRawTermios(p.pty.master(), seen), 0);
+    QCOMPARE(seen.ospeed, 115200u);
+    QCOMPARE(seen.cflag & PARODD, 0u);
+
+    QVERIFY(p.port.Close());
+    QVERIFY(!p.port.IsOpen());
+    QVERIFY(p.port.Close()); // closing a closed port is fine and silent
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestComPort::openFailures_data() {
+    QTest::addColumn<int>("portNumber");
+    QTest::addColumn<uint>("baud");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("stopIndex");
+    QTest::addColumn<int>("error");
+    QTest::newRow("no such device") << 200 << 9600u << 8 << 0 << ENOENT;
+    QTest::newRow("port number 0") << 0 << 9600u << 8 << 0 << ENOENT;
+    QTest::newRow("baud 0") << 1 << 0u << 8 << 0 << EINVAL;
+    QTest::newRow("1.5 stop bits with 8 data bits") << 1 << 9600u << 8 << 1 << EINVAL;
+    QTest::newRow("no stop-bits entry") << 1 << 9600u << 8 << -1 << EINVAL;
+}
+
+void TestComPort::openFailures() {
+    QFETCH(int, portNumber);
+    QFETCH(uint, baud);
+    QFETCH(int, dataBits);
+    QFETCH(int, stopIndex);
+    QFETCH(int, error);
+    OpenPort p;
+    BoxRecorder boxes;
+    QVERIFY(!p.port.Open(portNumber, 0, baud, dataBits, stopIndex, 0));
+    QVERIFY(!p.port.IsOpen());
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
+    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(error)));
+    QVERIFY(boxes.boxes[0].ownerless);
+}
+
+void TestComPort::secondOpenIsRefused() {
+    OpenPort p;
+    BoxRecorder boxes;
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    TComPort other;
+    other.SetPortsFolder(p.folder.ports().toStdString());
+    QVERIFY(!other.Open(1, 0, 9600, 8, 0, 0));
+    QVERIFY(!other.IsOpen());
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(EBUSY)));
+    // Once the first lets go, the second may have it.
+    p.port.Close();
+    QVERIFY(other.Open(1, 0, 9600, 8, 0, 0));
+}
+
+void TestComPort::closedPortDoesNothing() {
+    BoxRecorder boxes;
+    TComPort port;
+    uint8_t buffer[16];
+    QVERIFY(!port.IsOpen());
+    QVERIFY(!port.CanSend());
+    QCOMPARE(port.Read(buffer, sizeof buffer), 0u);
+    QVERIFY(!port.Write(buffer, 1));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestComPort::readsAtMostTheLargestCount() {
+    OpenPort p;
+    QVERIFY(p.port.Open(1, 0, 115200, 8, 0, 0));
+    uint8_t buffer[256];
+    QCOMPARE(p.port.Read(buffer, 256), 0u);
+    QByteArray sent(300, Qt::Uninitialized);
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = char(i * 7);
+    QVERIFY(p.pty.send(sent));
+    QVERIFY(p.pty.waitForSlave(300));
+    QCOMPARE(p.port.Read(buffer, 256), 256u);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer), 256), sent.first(256));
+    QCOMPARE(p.port.Read(buffer, 256), 44u);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer), 44), sent.sliced(256));
+    QCOMPARE(p.port.Read(buffer, 256), 0u);
+}
+
+void TestComPort::pacingHoldsTheNextWrite_data() {
+    QTest::addColumn<uint>("baud");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("8 bytes at 9600") << 9600u << 8 << 9;
+    QTest::newRow("100 bytes at 9600") << 9600u << 100 << 114;
+    QTest::newRow("10 bytes at 115200") << 115200u << 10 << 0;
+    QTest::newRow("8 bytes at 1200") << 1200u << 8 << 73;
+}
+
+void TestComPort::pacingHoldsTheNextWrite() {
+    QFETCH(uint, baud);
+    QFETCH(int, count);
+    QFETCH(int, holdMs);
+    OpenPort p;
+    FakeClock clock(5000);
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    QVERIFY(p.port.Open(1, 0, baud, 8, 0, 0)); // the pacing follows the latest open
+    QVERIFY(p.port.CanSend());
+    const QByteArray bytes(count, 'x');
+    QVERIFY(p.port.Write(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(count)));
+    QCOMPARE(p.pty.receive(count), bytes);
+    if (holdMs > 0) {
+        clock.now += uint32_t(holdMs - 1);
+        QVERIFY(!p.port.CanSend());
+        QVERIFY(!p.port.Write(reinterpret_cast<const uint8_t*>("y"), 1)); // refused, silent
+        QCOMPARE(p.pty.receive(1, 50), QByteArray());
+        clock.now += 1;
+    }
+    QVERIFY(p.port.CanSend());
+}
+
+void TestComPort::pacingAcrossClockWrap() {
+    OpenPort p;
+    FakeClock clock(0xFFFFFFF0u);
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    QVERIFY(p.port.Write(reinterpret_cast<const uint8_t*>(QByteArray(100, 'z').constData()), 100));
+    clock.now = 0xFFFFFFFFu;
+    QVERIFY(!p.port.CanSend());
+    clock.now = 0xFFFFFFF0u + 113u; // 99 after the wrap
+    QVERIFY(!p.port.CanSend());
+    clock.now = 0xFFFFFFF0u + 114u;
+    QVERIFY(p.port.CanSend());
+}
+
+void TestComPort::readyNeedsEmptyOutputQueue() {
+    // A pseudo-terminal never queues output, so the rule is checked as the pure test it is.
+    QVERIFY(MsTimeReached(100, 100));
+    QVERIFY(MsTimeReached(101, 100));
+    QVERIFY(!MsTimeReached(99, 100));
+    QVERIFY(MsTimeReached(5, 0xFFFFFFF0u));
+    QVERIFY(!MsTimeReached(0xFFFFFFF0u, 5));
+}
+
+void TestComPort::vanishedDeviceShowsErrorBox() {
+    OpenPort p;
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    BoxRecorder boxes;
+    p.pty.closeMaster();
+    uint8_t buffer[256];
+    QVERIFY(!p.port.CanSend());
+    QCOMPARE(p.port.Read(buffer, 256), 0u);
+    QCOMPARE(boxes.boxes.size(), 2);
+    for (const RecordedBox& box : boxes.boxes) {
+        QCOMPARE(box.title, QString("串口操作错误"));
+        QCOMPARE(box.text, QString::fromLocal8Bit(strerror(EIO)));
+    }
+    p.port.Close();
+    QVERIFY(!p.port.IsOpen());
+}
+
+QTEST_MAIN(TestComPort)
+#include "tst_comport.moc"

@@ -1,0 +1,124 @@
+// Command sends through a pseudo-terminal: bytes on the wire, check byte, counts, refusals.
+#include "BoxRecorder.h"
+#include "ComPort.h"
+#include "FakeClock.h"
+#include "PtyPair.h"
+#include "TestFolder.h"
+
+#include <QApplication>
+#include <QTest>
+#include <thread>
+
+class TestComPortSend : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
+    void sendsCommands_data();
+    void sendsCommands();
+    void refusedTextSendsNothing_data();
+    void refusedTextSendsNothing();
+    void fullCommandTakesItsCheckByte();
+    void unsentCommandCountsNothing();
+};
+
+namespace {
+struct Line {
+    TestFolder folder;
+    PtyPair pty;
+    TComPort port;
+    Line() {
+        pty.linkAs(folder.ports(), "COM3");
+        port.SetPortsFolder(folder.ports().toStdString());
+    }
+};
+} // namespace
+
+void TestComPortSend::sendsCommands_data() {
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("hex with check byte") << false << QByteArray("12 AB") << 1
+                                         << QByteArray("\x12\xAB\xC6");
+    QTest::newRow("hex without") << false << QByteArray("12AB") << 0 << QByteArray("\x12\xAB");
+    QTest::newRow("flag 2 adds nothing") << false << QByteArray("12 ab") << 2
+                                         << QByteArray("\x12\xAB");
+    QTest::newRow("text with check byte") << true << QByteArray("abc") << 1
+                                          << QByteArray("abc\x1F");
+    QTest::newRow("text keeps blanks") << true << QByteArray("01 02 ") << 0
+                                       << QByteArray("01 02 ");
+    QTest::newRow("two-byte character") << true << QByteArray("\xD6\xD0") << 0
+                                        << QByteArray("\xD6\xD0");
+}
+
+void TestComPortSend::sendsCommands() {
+    QFETCH(bool, textMode);
+    QFETCH(QByteArray, text);
+    QFETCH(int, flag);
+    QFETCH(QByteArray, wire);
+    Line line;
+    BoxRecorder boxes;
+    QVERIFY(line.port.Open(3, 0, 115200, 8, 0, 0));
+    const int32_t n = textMode ? line.port.SendText(text.constData(), uint8_t(flag))
+                               : line.port.SendHex(text.constData(), uint8_t(flag));
+    QCOMPARE(n, int32_t(wire.size()));
+    QCOMPARE(line.pty.receive(wire.size()), wire);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestComPortSend::refusedTextSendsNothing_data() {
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty hex") << false << QByteArray();
+    QTest::newRow("empty text") << true << QByteArray();
+    QTest::newRow("double space") << false << QByteArray("01  02");
+    QTest::newRow("odd digits") << false << QByteArray("01 0");
+    QTest::newRow("too long text") << true << QByteArray(65537, 'q');
+}
+
+void TestComPortSend::refusedTextSendsNothing() {
+    QFETCH(bool, textMode);
+    QFETCH(QByteArray, text);
+    Line line;
+    BoxRecorder boxes;
+    QVERIFY(line.port.Open(3, 0, 115200, 8, 0, 0));
+    const int32_t n = textMode ? line.port.SendText(text.constData(), 1)
+                               : line.port.SendHex(text.constData(), 1);
+    QCOMPARE(n, 0);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("Tarvex"));
+    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QCOMPARE(line.pty.receive(1, 50), QByteArray());
+}
+
+void TestComPortSend::fullCommandTakesItsCheckByte() {
+    Line line;
+    QVERIFY(line.port.Open(3, 0, 4000000, 8, 0, 0));
+    QByteArray text;
+    for (int i = 0; i < 65536; ++i)
+        text += "5A ";
+    // The write blocks until the other end has read it, as on a real line.
+    QByteArray wire;
+    std::thread reader([&] { wire = line.pty.receive(65537, 5000); });
+    const int32_t n = line.port.SendHex(text.constData(), 1);
+    reader.join();
+    QCOMPARE(n, 65537);
+    QCOMPARE(wire.size(), 65537);
+    QCOMPARE(uchar(wire.back()), uchar(0x7F)); // an even count of equal bytes cancels out
+}
+
+void TestComPortSend::unsentCommandCountsNothing() {
+    Line line;
+    BoxRecorder boxes;
+    FakeClock clock;
+    QCOMPARE(line.port.SendHex("01 02", 1), 0); // closed
+    QVERIFY(line.port.Open(3, 0, 9600, 8, 0, 0));
+    QCOMPARE(line.port.SendHex("01 02 03 04 05 06 07 08", 0), 8);
+    QCOMPARE(line.port.SendHex("01", 0), 0); // still pacing
+    clock.now += 9;
+    QCOMPARE(line.port.SendHex("01", 0), 1);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+QTEST_MAIN(TestComPortSend)
+#include "tst_comportsend.moc"

@@ -1,0 +1,22 @@
+// Watches the program's message boxes through their one unit.
+#include "BoxRecorder.h"
+
+#include "ModalBoxes.h"
+
+#include <QPointer>
+#include <QTimer>
+
+BoxRecorder::BoxRecorder(int closeAfterMs) {
+    ModalBoxes::SetObserver([this, closeAfterMs](QMessageBox& box) {
+        boxes.append({box.windowTitle(), box.text(), box.parentWidget() == nullptr});
+        if (whileOpen)
+            whileOpen();
+        QPointer<QMessageBox> guard(&box);
+        QTimer::singleShot(closeAfterMs, [guard] {
+            if (guard)
+                guard->done(QMessageBox::Ok);
+        });
+    });
+}
+
+BoxRecorder::~BoxRecorder() { ModalBoxes::SetObserver({}); }

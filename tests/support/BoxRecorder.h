@@ -1,0 +1,22 @@
+// Records every message box the program opens and closes it, so no test waits on one.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+struct RecordedBox {
+    QString title;
+    QString text;
+    bool ownerless = false; // ran its own loop with the main window still usable
+};
+
+class BoxRecorder {
+public:
+    // Boxes are closed at once, or left open for `closeAfterMs` while events run.
+    explicit BoxRecorder(int closeAfterMs = 0);
+    ~BoxRecorder();
+    QList<RecordedBox> boxes;
+    // Runs while a box is open, before it is closed.
+    std::function<void()> whileOpen;
+};

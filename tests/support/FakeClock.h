@@ -1,0 +1,12 @@
+// A millisecond clock the test moves by hand, installed for the object's lifetime.
+#pragma once
+
+#include "MsTime.h"
+
+struct FakeClock {
+    uint32_t now;
+    explicit FakeClock(uint32_t start = 1000) : now(start) {
+        SetMsClockForTesting([this] { return now; });
+    }
+    ~FakeClock() { SetMsClockForTesting({}); }
+};
