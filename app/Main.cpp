@@ -24,6 +24,7 @@ int32_t languageCode = 0;
 TfrmMain::TfrmMain(const WindowOptions& options)
     : exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder) {
     BuildDesign();
+    NameControls();
     BindHandlers();
     pane = std::make_unique<ReceivePane>(mem);
     port.SetPortsFolder((exeFolder + QStringLiteral("/ports")).toStdString());
@@ -84,8 +85,7 @@ void TfrmMain::ReceiveLoop() {
             ModalBoxes::ShowException(QStringLiteral("Unknown error"));
         }
     }
-    // The main window has closed: end the application's event loop.
-    QCoreApplication::quit();
+    emit ReceiveLoopEnded();
 }
 
 void TfrmMain::ReceivePass() {

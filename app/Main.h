@@ -145,11 +145,16 @@ class TfrmMain : public QMainWindow {
     QString ExecutableFolderPath() const { return exeFolder; }
     ReceivePane& Pane() { return *pane; }
 
-  protected:
+  signals:
+    // The receive loop has returned after the window was closed.
+    void ReceiveLoopEnded();
+
+protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildDesign();
+    void NameControls();
     void BindHandlers();
     void ApplyCaptions(int table);
     void ReopenIfOn();

@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
         // The window closes itself through its loop; closing it must not end the run early.
         QApplication::setQuitOnLastWindowClosed(false);
         frmMain = new TfrmMain;
+        QObject::connect(frmMain, &TfrmMain::ReceiveLoopEnded, &application,
+                         &QCoreApplication::quit);
         frmMain->show();
         QApplication::exec();
         delete frmMain;

@@ -1,0 +1,183 @@
+// The receive display in the real window: lines by time, display-line wrapping, counters,
+// the check-box pair and the pane's capacity.
+#include "FakeClock.h"
+#include "ReceivePane.h"
+#include "TestWindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+
+class TestReceiveDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void pauseDecidesTheLine_data();
+    void pauseDecidesTheLine();
+    void firstChunkAfterClearStartsALine();
+    void hexLinesHoldThirtyTwoPairs();
+    void textModeLinesAndBreaks();
+    void lineBreakModeOnEmptyPane();
+    void countsBytesAndBreaks();
+    void checkBoxesKeepLineBreaksTextual_data();
+    void checkBoxesKeepLineBreaksTextual();
+    void fullPaneIsClearedCountStays();
+
+private:
+    static void show(TfrmMain& w, const QByteArray& bytes) {
+        w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+    }
+    static QStringList lines(TfrmMain& w) {
+        QStringList out;
+        for (QTextBlock b = w.mem->document()->begin(); b.isValid(); b = b.next())
+            out << b.text();
+        return out;
+    }
+};
+
+void TestReceiveDisplay::pauseDecidesTheLine_data() {
+    QTest::addColumn<uint>("gap");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("50 ms") << 50u << QStringList{"01 02 03 "};
+    QTest::newRow("exactly 100 ms") << 100u << QStringList{"01 02 03 "};
+    QTest::newRow("101 ms") << 101u << QStringList{"01 02 ", "03 "};
+}
+
+void TestReceiveDisplay::pauseDecidesTheLine() {
+    QFETCH(uint, gap);
+    QFETCH(QStringList, expected);
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    show(*w, "\x01\x02");
+    clock.now += gap;
+    show(*w, "\x03");
+    QCOMPARE(lines(*w), expected);
+    QCOMPARE(w->lastRxTime, clock.now);
+}
+
+void TestReceiveDisplay::firstChunkAfterClearStartsALine() {
+    TestWindow w;
+    FakeClock clock(50000);
+    // The help text is there at start: a chunk after a pause goes below it.
+    show(*w, "\x41");
+    QCOMPARE(lines(*w).size(), 16);
+    QCOMPARE(lines(*w).last(), QString("41 "));
+    show(*w, "\x42");
+    QCOMPARE(lines(*w).last(), QString("41 42 "));
+    // After Clear the next chunk starts the pane whatever the time.
+    w->btnClear->click();
+    show(*w, "\x43");
+    QCOMPARE(lines(*w), QStringList{"43 "});
+}
+
+void TestReceiveDisplay::hexLinesHoldThirtyTwoPairs() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += char(i);
+    show(*w, bytes.first(20));
+    show(*w, bytes.sliced(20)); // continues, wrapping after the 32nd pair
+    const QStringList got = lines(*w);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0].size(), ReceivePane::kColumns);
+    QVERIFY(got[0].startsWith("00 01 02 "));
+    QVERIFY(got[0].endsWith("1F "));
+    QCOMPARE(got[1], QString("20 21 22 23 24 25 26 27 "));
+    QCOMPARE(w->Pane().LineCount(), 2);
+}
+
+void TestReceiveDisplay::textModeLinesAndBreaks() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, "ab\r\ncd");
+    show(*w, "ef");
+    QCOMPARE(lines(*w), (QStringList{"ab", "cdef"}));
+    // A long run without a pause is cut into display lines, never into one growing paragraph.
+    show(*w, QByteArray(200, 'x'));
+    const QStringList got = lines(*w);
+    QCOMPARE(got.size(), 4);
+    QCOMPARE(got[1].size(), ReceivePane::kColumns);
+    QCOMPARE(got[3].size(), 4 + 200 - 2 * ReceivePane::kColumns);
+}
+
+void TestReceiveDisplay::lineBreakModeOnEmptyPane() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkN->setChecked(true);
+    show(*w, "ab/cd");
+    QCOMPARE(w->mem->toPlainText(), QString("ab\n/cd"));
+    clock.now += 5000; // "/R" always continues the last line
+    show(*w, "e/f");
+    QCOMPARE(w->mem->toPlainText(), QString("ab\n/cde\n/f"));
+}
+
+void TestReceiveDisplay::countsBytesAndBreaks() {
+    TestWindow w;
+    FakeClock clock(50000);
+    show(*w, QByteArray("\x00\x41\xFF", 3));
+    QCOMPARE(rxTotal, 3);
+    w->checkN->setChecked(true);
+    show(*w, "x/y/z");
+    QCOMPARE(rxTotal, 12);
+    QCOMPARE(w->labelRev->text(), QString("12"));
+    w->btnClear->click(); // clearing the pane leaves the count
+    QCOMPARE(rxTotal, 12);
+    w->cmdCls->click();
+    QCOMPARE(rxTotal, 0);
+    QCOMPARE(w->labelRev->text(), QString("0"));
+}
+
+void TestReceiveDisplay::checkBoxesKeepLineBreaksTextual_data() {
+    QTest::addColumn<bool>("ascBefore");
+    QTest::addColumn<bool>("nBefore");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<bool>("ascAfter");
+    QTest::addColumn<bool>("nAfter");
+    QTest::newRow("tick /R ticks ASC") << false << false << "checkN" << true << true;
+    QTest::newRow("untick ASC unticks /R") << true << true << "checkAsc" << false << false;
+    QTest::newRow("tick ASC leaves /R") << false << false << "checkAsc" << true << false;
+    QTest::newRow("untick /R leaves ASC") << true << true << "checkN" << true << false;
+}
+
+void TestReceiveDisplay::checkBoxesKeepLineBreaksTextual() {
+    QFETCH(bool, ascBefore);
+    QFETCH(bool, nBefore);
+    QFETCH(QString, clicked);
+    QFETCH(bool, ascAfter);
+    QFETCH(bool, nAfter);
+    TestWindow w;
+    w->checkAsc->setChecked(ascBefore);
+    w->checkN->setChecked(nBefore);
+    w->findChild<QCheckBox*>(clicked)->click();
+    QCOMPARE(w->checkAsc->isChecked(), ascAfter);
+    QCOMPARE(w->checkN->isChecked(), nAfter);
+}
+
+void TestReceiveDisplay::fullPaneIsClearedCountStays() {
+    TestWindow w;
+    FakeClock clock(50000);
+    const QByteArray chunk(256, '\x5A');
+    int32_t shown = 0;
+    // Each chunk fills eight display lines; keep going until the pane runs over.
+    while (w->mem->document()->blockCount() > 1 || shown == 0) {
+        show(*w, chunk);
+        shown += 256;
+        QVERIFY(shown < 256 * ReceivePane::kCapacityLines);
+    }
+    QVERIFY(w->mem->document()->blockCount() <= ReceivePane::kCapacityLines);
+    QCOMPARE(w->mem->toPlainText(), QString());
+    QCOMPARE(rxTotal, shown);
+    show(*w, "\x01");
+    QCOMPARE(lines(*w), QStringList{"01 "});
+}
+
+QTEST_MAIN(TestReceiveDisplay)
+#include "tst_receivedisplay.moc"
