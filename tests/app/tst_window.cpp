@@ -1,0 +1,281 @@
+// The main window's design and life cycle: controls, fonts, rulers, start-up, loop and close.
+#include "BoxRecorder.h"
+#include "FakeClock.h"
+#include "PtyPair.h"
+#include "TabControl.h"
+#include "TestWindow.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <stdexcept>
+
+class TestWindow_ : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
+    void windowIsFixedSize();
+    void controlGeometry_data();
+    void controlGeometry();
+    void initialContents();
+    void hexRulerStandsOverPairs();
+    void decorationNeverTakesFocus();
+    void commandFieldIsUpperCase();
+    void otherTabChangesNothing();
+    void startUpState();
+    void firstPassDisablesSend();
+    void loopSurvivesAnErrorInAPass();
+    void closeWritesConfigurationThenClosesPort();
+};
+
+void TestWindow_::windowIsFixedSize() {
+    TestWindow w;
+    QCOMPARE(w->centralWidget()->size(), QSize(897, 495));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(w->pos(), QPoint(369, 195));
+}
+
+void TestWindow_::controlGeometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("geometry");
+    const struct {
+        const char* name;
+        const char* container;
+        QRect rect;
+    } table[] = {
+        {"lstvCmd", "", {8, 8, 617, 177}},        {"edtPrj", "", {8, 200, 89, 20}},
+        {"edtCmd", "", {8, 224, 521, 20}},        {"edtTxt", "", {8, 248, 617, 20}},
+        {"Edit1", "", {536, 224, 41, 20}},        {"checkEcc", "", {592, 224, 49, 17}},
+        {"checkSasc", "", {648, 224, 57, 17}},    {"cboComN", "", {128, 192, 65, 20}},
+        {"cboRate", "", {200, 192, 65, 20}},      {"cboN", "", {272, 192, 41, 20}},
+        {"cboStop", "", {320, 192, 41, 20}},      {"cboEven", "", {368, 192, 57, 20}},
+        {"checkDTR", "", {432, 192, 41, 17}},     {"chectRTS", "", {432, 208, 41, 17}},
+        {"cmdCom", "", {480, 192, 49, 25}},       {"Memo2", "", {8, 272, 617, 17}},
+        {"Memo1", "", {8, 288, 25, 201}},         {"mem", "", {32, 288, 593, 201}},
+        {"btnAdd", "", {640, 64, 57, 25}},        {"btnInsert", "", {640, 96, 57, 25}},
+        {"btnReplace", "", {640, 128, 57, 25}},   {"btnDel", "", {640, 160, 57, 25}},
+        {"btnSend", "", {640, 248, 57, 25}},      {"btnClear", "", {640, 280, 57, 25}},
+        {"checkN", "", {648, 312, 49, 17}},       {"checkAsc", "", {648, 328, 57, 25}},
+        {"groupS", "", {632, 360, 73, 41}},       {"groupR", "", {632, 408, 73, 41}},
+        {"cmdCls", "", {632, 456, 73, 25}},       {"tabMenu", "", {712, 8, 177, 473}},
+        {"groupAvr1", "tabMenu", {8, 40, 161, 81}},
+        {"cboAvr", "groupAvr1", {8, 24, 113, 20}},
+        {"cboAvrinbps", "groupAvr1", {8, 48, 65, 20}},
+        {"groupAvr2", "tabMenu", {8, 136, 161, 185}},
+        {"cboAvrcom", "groupAvr2", {80, 24, 73, 20}},
+        {"cboAvrbps", "groupAvr2", {80, 56, 73, 20}},
+        {"cboAvrbits", "groupAvr2", {80, 88, 73, 20}},
+        {"cboAvrstop", "groupAvr2", {80, 120, 73, 20}},
+        {"cboAvreven", "groupAvr2", {80, 152, 73, 20}},
+        {"groupAvr3", "tabMenu", {8, 336, 161, 49}},
+        {"checkAvr", "groupAvr3", {8, 24, 145, 17}},
+        {"groupAvr4", "tabMenu", {8, 392, 161, 73}},
+        {"edtAvrcmd", "groupAvr4", {8, 16, 145, 20}},
+        {"cmdAvrsend", "groupAvr4", {56, 40, 49, 25}},
+    };
+    for (const auto& row : table)
+        QTest::newRow(row.name) << row.name << row.container << row.rect;
+}
+
+void TestWindow_::controlGeometry() {
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, geometry);
+    TestWindow w;
+    auto* control = w->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QWidget* parent = control->parentWidget();
+    QCOMPARE(container.isEmpty() ? parent == w->centralWidget() : parent->objectName() == container,
+             true);
+    QCOMPARE(control->geometry(), geometry);
+}
+
+void TestWindow_::initialContents() {
+    TestWindow w;
+    QCOMPARE(w->cboRate->count(), 19);
+    QCOMPARE(w->cboRate->itemText(12), QString("9600"));
+    QCOMPARE(w->cboRate->currentText(), QString("9600"));
+    QCOMPARE(w->cboN->currentIndex(), 3);
+    QCOMPARE(w->cboStop->currentText(), QString("1"));
+    QCOMPARE(w->cboEven->currentText(), QString("None"));
+    QVERIFY(!w->cboComN->isEditable());
+    QVERIFY(w->cboRate->isEditable());
+    QCOMPARE(w->lstvCmd->columnCount(), 4);
+    QCOMPARE(w->lstvCmd->headerItem()->text(1), QString("命令串"));
+    QCOMPARE(w->lstvCmd->columnWidth(0), 50);
+    QCOMPARE(w->lstvCmd->columnWidth(3), 50);
+    QVERIFY(w->lstvCmd->columnWidth(1) - w->lstvCmd->columnWidth(2) <= 1);
+    const QStringList help = w->mem->toPlainText().split('\n');
+    QCOMPARE(help.size(), 15);
+    QCOMPARE(help[0], QString(94, '-'));
+    QCOMPARE(help[3], QString("    \t选择相应的芯片型号  （波特率,根据串口线的长度选择合适的大小，默认57600）"));
+    QCOMPARE(w->Memo2->toPlainText().size(), 100);
+    QVERIFY(w->Memo2->toPlainText().startsWith("00  01 02 "));
+    QCOMPARE(w->Memo1->toPlainText().split('\n').size(), 18);
+    QCOMPARE(w->cmdCom->text(), QString("OFF"));
+    QCOMPARE(w->cmdCom->font().pixelSize(), 19);
+    QVERIFY(w->cmdCom->font().bold());
+    QCOMPARE(w->cmdCom->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    QCOMPARE(w->btnInsert->text(), QString("插入"));
+    QCOMPARE(w->edtAvrcmd->text(), QString("59 48 01 FE 02 00 FF FF")); // from the defaults
+    for (auto* box : w->findChildren<QCheckBox*>())
+        if (box != w->checkAvr)
+            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+}
+
+void TestWindow_::hexRulerStandsOverPairs() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    // Half-width ASCII: the ruler's columns are the pane's columns.
+    const QFontMetrics metrics(w->mem->font());
+    QCOMPARE(metrics.horizontalAdvance(QString(10, '0')) * 2,
+             metrics.horizontalAdvance(QString(10, QChar(0x4E2D))));
+    w->btnClear->click();
+    QByteArray chunk;
+    for (int i = 0; i < 32; ++i)
+        chunk += char(i);
+    FakeClock clock;
+    w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()), 32);
+    QCOMPARE(w->mem->document()->blockCount(), 1); // 32 pairs fill exactly one display line
+    auto xIn = [&](QPlainTextEdit* memo, int position) {
+        QTextCursor cursor(memo->document());
+        cursor.setPosition(position);
+        return memo->viewport()->mapTo(w.window.get(), memo->cursorRect(cursor).topLeft()).x();
+    };
+    for (int pair : {0, 9, 31})
+        QCOMPARE(xIn(w->mem, pair * 3), xIn(w->Memo2, 4 + pair * 3));
+    // The 32nd pair is fully visible.
+    QVERIFY(xIn(w->mem, 95) < w->mem->viewport()->mapTo(w.window.get(),
+                                                        QPoint(w->mem->viewport()->width(), 0))
+                                  .x());
+}
+
+void TestWindow_::decorationNeverTakesFocus() {
+    TestWindow w;
+    for (QWidget* control : {static_cast<QWidget*>(w->Edit1), static_cast<QWidget*>(w->Memo1),
+                             static_cast<QWidget*>(w->Memo2)}) {
+        QVERIFY(!control->isEnabled());
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+void TestWindow_::commandFieldIsUpperCase() {
+    TestWindow w;
+    w->edtCmd->setText("ab 0f");
+    QCOMPARE(w->edtCmd->text(), QString("AB 0F"));
+    w->edtCmd->clear();
+    QTest::keyClicks(w->edtCmd, "fe x");
+    QCOMPARE(w->edtCmd->text(), QString("FE X"));
+    // Enter sends nothing: no button is the default.
+    QTest::keyClick(w->edtCmd, Qt::Key_Return);
+    QCOMPARE(txTotal, 0);
+}
+
+void TestWindow_::otherTabChangesNothing() {
+    TestWindow w;
+    w->show();
+    w->tabMenu->tabs()->setCurrentIndex(1);
+    QVERIFY(w->groupAvr1->isVisible());
+    QVERIFY(w->groupAvr4->isVisible());
+}
+
+void TestWindow_::startUpState() {
+    TestWindow w;
+    QCOMPARE(languageCode, 1);
+    QVERIFY(!portOpen);
+    QVERIFY(!w->port.IsOpen());
+    QCOMPARE(rxTotal, 0);
+    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 0);
+    QCOMPARE(w->edtPrj->text(), QString("Project"));
+    QCOMPARE(w->edtCmd->text(), QString("COMMAND"));
+    QCOMPARE(w->edtTxt->text(), QString("comments"));
+    QVERIFY(w->btnReplace->isEnabled());
+    QVERIFY(w->btnDel->isEnabled());
+    QCOMPARE(w->cboComN->count(), 256);
+    QCOMPARE(w->cboComN->currentText(), QString("Com1"));
+}
+
+void TestWindow_::firstPassDisablesSend() {
+    TestWindow w;
+    QVERIFY(w->btnSend->isEnabled());
+    w->ReceivePass();
+    QVERIFY(!w->btnSend->isEnabled());
+}
+
+void TestWindow_::loopSurvivesAnErrorInAPass() {
+    TestWindow w;
+    PtyPair pty;
+    pty.linkAs(w.folder.ports(), "COM1");
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    BoxRecorder boxes;
+    bool failClock = true;
+    SetMsClockForTesting([&]() -> uint32_t {
+        if (failClock) {
+            failClock = false;
+            throw std::runtime_error("clock failed");
+        }
+        return 1000;
+    });
+    // The real loop: the test acts from timers, as a user acts from events.
+    QTimer::singleShot(100, [&] { pty.send("\x11\x22"); });
+    QTimer::singleShot(5000, w.window.get(), [&] { w->close(); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (rxTotal == 2)
+            w->close();
+    });
+    poll.start(20);
+    w->ReceiveLoop();
+    SetMsClockForTesting({});
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QString("clock failed"));
+    QCOMPARE(rxTotal, 2); // the port kept being polled
+    QVERIFY(w->mem->toPlainText().endsWith("11 22 "));
+}
+
+void TestWindow_::closeWritesConfigurationThenClosesPort() {
+    TestWindow w;
+    PtyPair pty;
+    pty.linkAs(w.folder.ports(), "COM1");
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    QTimer::singleShot(0, w.window.get(), [&] { w->close(); });
+    w->ReceiveLoop(); // returns once the close request is processed
+    QVERIFY(w->closing);
+    // The configuration is written while the port is still open; the port closes after.
+    QFile::remove(w.folder.config());
+    QVERIFY(QDir().mkdir(w.folder.config())); // a folder in the file's place cannot be replaced
+    BoxRecorder boxes;
+    bool portOpenWhileWriting = false;
+    TfrmMain* window = w.window.get();
+    boxes.whileOpen = [&] { portOpenWhileWriting = window->port.IsOpen(); };
+    w.destroy();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(boxes.boxes[0].text.startsWith("Unable to write to "));
+    QVERIFY(portOpenWhileWriting);
+    QVERIFY(QFileInfo(w.folder.config()).isDir());
+    // The port was let go: another open may have it now.
+    TComPort other;
+    other.SetPortsFolder(w.folder.ports().toStdString());
+    QVERIFY(other.Open(1, 0, 9600, 8, 0, 0));
+}
+
+QTEST_MAIN(TestWindow_)
+#include "tst_window.moc"
