@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace ModalBoxes {
 namespace {
@@ -53,7 +54,7 @@ void SetMainWindow(QWidget* window) {
     mainWindow = window;
 }
 
-void SetObserver(Observer newObserver) {
-    observer = std::move(newObserver);
+Observer SetObserver(Observer newObserver) {
+    return std::exchange(observer, std::move(newObserver));
 }
 } // namespace ModalBoxes

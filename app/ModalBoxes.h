@@ -20,5 +20,6 @@ void SetMainWindow(QWidget* window);
 
 // Called for every box once its loop runs; a test records it and closes it.
 using Observer = std::function<void(QMessageBox& box)>;
-void SetObserver(Observer observer);
+// Returns the observer it replaces, so that observers can be nested.
+Observer SetObserver(Observer observer);
 } // namespace ModalBoxes

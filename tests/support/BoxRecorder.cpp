@@ -7,7 +7,7 @@
 #include <QTimer>
 
 BoxRecorder::BoxRecorder(int closeAfterMs) {
-    ModalBoxes::SetObserver([this, closeAfterMs](QMessageBox& box) {
+    previous = ModalBoxes::SetObserver([this, closeAfterMs](QMessageBox& box) {
         boxes.append({box.windowTitle(), box.text(), box.parentWidget() == nullptr});
         if (whileOpen)
             whileOpen();
@@ -19,4 +19,4 @@ BoxRecorder::BoxRecorder(int closeAfterMs) {
     });
 }
 
-BoxRecorder::~BoxRecorder() { ModalBoxes::SetObserver({}); }
+BoxRecorder::~BoxRecorder() { ModalBoxes::SetObserver(std::move(previous)); }

@@ -1,9 +1,12 @@
 // Records every message box the program opens and closes it, so no test waits on one.
+// Recorders nest: the latest sees the boxes until it goes, then the one before it again.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <functional>
+
+class QMessageBox;
 
 struct RecordedBox {
     QString title;
@@ -19,4 +22,7 @@ public:
     QList<RecordedBox> boxes;
     // Runs while a box is open, before it is closed.
     std::function<void()> whileOpen;
+
+private:
+    std::function<void(QMessageBox&)> previous;
 };

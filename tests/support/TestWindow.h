@@ -1,6 +1,7 @@
 // The real main window in a temporary executable folder, driven pass by pass by the test.
 #pragma once
 
+#include "BoxRecorder.h"
 #include "Main.h"
 #include "TestFolder.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 struct TestWindow {
+    BoxRecorder unexpectedBoxes; // closes any box the test did not wait for
     TestFolder folder;
     std::unique_ptr<TfrmMain> window;
 

@@ -1,0 +1,168 @@
+// The port settings row and its toggle against a pseudo-terminal.
+#include "BoxRecorder.h"
+#include "ComboText.h"
+#include "PtyPair.h"
+#include "TermiosSettings.h"
+#include "TestWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <termios.h>
+
+class TestPortPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
+    void portListsHoldComOneToTwoFiftySix();
+    void switchOnMissingDeviceFallsBackToOff();
+    void toggleOnAndOff();
+    void changeWhileOnReopensWithAllSettings();
+    void typingReopensAfterEveryKeystroke();
+    void changeWhileOffDoesNothing();
+    void textsThatAreNoNumberTakeDefaults();
+    void failedReopenTurnsOff();
+
+private:
+    struct Panel {
+        TestWindow w;
+        PtyPair pty;
+        Panel() { pty.linkAs(w.folder.ports(), "COM1"); }
+        RawTermios line() const {
+            RawTermios raw;
+            ReadRawTermios(pty.master(), raw);
+            return raw;
+        }
+    };
+    static QColor colourOf(QPushButton* button) {
+        return button->palette().color(QPalette::ButtonText);
+    }
+    // As the user picks an entry from the list.
+    static void pick(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+};
+
+void TestPortPanel::portListsHoldComOneToTwoFiftySix() {
+    TestWindow w;
+    for (QComboBox* box : {w->cboComN, w->cboAvrcom}) {
+        QCOMPARE(box->count(), 256);
+        QCOMPARE(box->itemText(0), QString("Com1"));
+        QCOMPARE(box->itemText(9), QString("Com10"));
+        QCOMPARE(box->itemText(255), QString("Com256"));
+    }
+    // The tooltip names the device behind the entry.
+    QCOMPARE(w->cboComN->itemData(0, Qt::ToolTipRole).toString(), QString("/dev/ttyS0"));
+    QCOMPARE(w->cboComN->toolTip(), QString("/dev/ttyS0"));
+}
+
+void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
+    Panel p;
+    BoxRecorder boxes;
+    QString captionDuringBox;
+    QColor colourDuringBox;
+    boxes.whileOpen = [&] {
+        captionDuringBox = p.w->cmdCom->text();
+        colourDuringBox = colourOf(p.w->cmdCom);
+    };
+    pick(p.w->cboComN, 199); // Com200: no device behind it
+    p.w->lastRxTime = 1234;
+    p.w->cmdCom->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
+    QCOMPARE(captionDuringBox, QString("ON"));
+    QCOMPARE(colourDuringBox, QColor(0, 128, 0));
+    QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
+    QCOMPARE(colourOf(p.w->cmdCom), QColor(255, 0, 0));
+    QVERIFY(!portOpen);
+    QCOMPARE(p.w->lastRxTime, 0u);
+}
+
+void TestPortPanel::toggleOnAndOff() {
+    Panel p;
+    BoxRecorder boxes;
+    p.w->lastRxTime = 1234;
+    p.w->cmdCom->click();
+    QVERIFY(portOpen);
+    QVERIFY(p.w->port.IsOpen());
+    QCOMPARE(p.w->cmdCom->text(), QString("ON"));
+    QCOMPARE(colourOf(p.w->cmdCom), QColor(0, 128, 0));
+    QCOMPARE(p.w->lastRxTime, 0u);
+    p.w->lastRxTime = 77;
+    p.w->cmdCom->click();
+    QVERIFY(!portOpen);
+    QVERIFY(!p.w->port.IsOpen());
+    QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
+    QCOMPARE(p.w->lastRxTime, 77u);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestPortPanel::changeWhileOnReopensWithAllSettings() {
+    Panel p;
+    p.w->cmdCom->click();
+    QCOMPARE(p.line().ospeed, 9600u);
+    p.w->cboRate->setEditText("57600"); // set from code: no reopen
+    QCOMPARE(p.line().ospeed, 9600u);
+    pick(p.w->cboStop, 2);
+    QCOMPARE(p.line().ospeed, 57600u); // all five settings are read afresh
+    QCOMPARE(p.line().cflag & CSTOPB, uint(CSTOPB));
+    pick(p.w->cboEven, 1);
+    QCOMPARE(p.line().cflag & PARODD, uint(PARODD));
+    QVERIFY(portOpen);
+    QCOMPARE(p.w->cmdCom->text(), QString("ON"));
+}
+
+void TestPortPanel::typingReopensAfterEveryKeystroke() {
+    Panel p;
+    p.w->cmdCom->click();
+    QLineEdit* rate = p.w->cboRate->lineEdit();
+    rate->selectAll();
+    QTest::keyClick(rate, Qt::Key_Backspace); // empty text: 9600
+    QCOMPARE(p.line().ospeed, 9600u);
+    QTest::keyClick(rate, '3');
+    QCOMPARE(p.line().ospeed, 3u);
+    QTest::keyClicks(rate, "1250");
+    QCOMPARE(p.line().ospeed, 31250u);
+    QCOMPARE(p.w->cboRate->currentText(), QString("31250")); // no completion added text
+}
+
+void TestPortPanel::changeWhileOffDoesNothing() {
+    Panel p;
+    pick(p.w->cboRate, 18);
+    p.w->cboN->lineEdit()->selectAll();
+    QTest::keyClicks(p.w->cboN->lineEdit(), "7");
+    QVERIFY(!p.w->port.IsOpen());
+    QVERIFY(!portOpen);
+    p.w->cmdCom->click();
+    QCOMPARE(p.line().ospeed, 115200u);
+}
+
+void TestPortPanel::textsThatAreNoNumberTakeDefaults() {
+    Panel p;
+    p.w->cboRate->setEditText("fast");
+    p.w->cboN->setEditText("");
+    p.w->cmdCom->click();
+    QVERIFY(p.w->port.IsOpen());
+    QCOMPARE(p.line().ospeed, 9600u);
+}
+
+void TestPortPanel::failedReopenTurnsOff() {
+    Panel p;
+    BoxRecorder boxes;
+    p.w->cmdCom->click();
+    SetComboText(p.w->cboStop, "1.5"); // 1.5 stop bits with 8 data bits: refused
+    QCOMPARE(p.w->cboStop->currentIndex(), 1);
+    pick(p.w->cboStop, 1);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(!portOpen);
+    QVERIFY(!p.w->port.IsOpen());
+    QTest::keyClicks(p.w->cboRate->lineEdit(), "0"); // further changes do nothing
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(!p.w->port.IsOpen());
+}
+
+QTEST_MAIN(TestPortPanel)
+#include "tst_portpanel.moc"
