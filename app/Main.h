@@ -149,7 +149,7 @@ class TfrmMain : public QMainWindow {
     // The receive loop has returned after the window was closed.
     void ReceiveLoopEnded();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:

@@ -1,12 +1,12 @@
 // Binds each control's events to its handler, as the window's design lists them.
 #include "Main.h"
 
+#include "ListView.h"
 #include "UpperCaseLineEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,19 +22,6 @@ template <typename Handler> void onUserChange(QComboBox* box, TfrmMain* window, 
                          [window, handler] { (window->*handler)(); });
 }
 
-// A double click anywhere in the list acts on the selected entry, like the list's OnDblClick.
-class DoubleClickFilter : public QObject {
-  public:
-    DoubleClickFilter(TfrmMain* window) : QObject(window), window(window) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            window->lstvCmdDblClick();
-        return false;
-    }
-
-  private:
-    TfrmMain* window;
-};
 } // namespace
 
 void TfrmMain::BindHandlers() {
@@ -53,7 +40,8 @@ void TfrmMain::BindHandlers() {
     onUserChange(cboN, this, &TfrmMain::cboNChange);
     onUserChange(cboStop, this, &TfrmMain::cboStopChange);
 
-    lstvCmd->viewport()->installEventFilter(new DoubleClickFilter(this));
+    connect(static_cast<TListView*>(lstvCmd), &TListView::DoubleClicked, this,
+            &TfrmMain::lstvCmdDblClick);
     connect(lstvCmd->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 for (const QModelIndex& index : deselected.indexes())

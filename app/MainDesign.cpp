@@ -1,6 +1,7 @@
 // The window's design: every control with its place, size, initial content, colours and fonts.
 #include "Main.h"
 
+#include "ListView.h"
 #include "TabControl.h"
 #include "UpperCaseLineEdit.h"
 
@@ -150,7 +151,7 @@ void TfrmMain::BuildDesign() {
     setCentralWidget(client);
 
     // Command list and entry fields.
-    lstvCmd = place(new QTreeWidget(client), 8, 8, 617, 177);
+    lstvCmd = place(new TListView(client), 8, 8, 617, 177);
     lstvCmd->setColumnCount(4);
     lstvCmd->setHeaderLabels(
         {QStringLiteral("项目"), QStringLiteral("命令串"), QStringLiteral("说明"), QString()});

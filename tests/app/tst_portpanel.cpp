@@ -14,7 +14,7 @@
 
 class TestPortPanel : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void portListsHoldComOneToTwoFiftySix();
     void switchOnMissingDeviceFallsBackToOff();
@@ -25,7 +25,7 @@ private slots:
     void textsThatAreNoNumberTakeDefaults();
     void failedReopenTurnsOff();
 
-private:
+  private:
     struct Panel {
         TestWindow w;
         PtyPair pty;

@@ -13,7 +13,7 @@
 
 class TestReceiveDisplay : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void pauseDecidesTheLine_data();
     void pauseDecidesTheLine();
     void firstChunkAfterClearStartsALine();
@@ -25,7 +25,7 @@ private slots:
     void checkBoxesKeepLineBreaksTextual();
     void fullPaneIsClearedCountStays();
 
-private:
+  private:
     static void show(TfrmMain& w, const QByteArray& bytes) {
         w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
     }

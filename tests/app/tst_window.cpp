@@ -23,7 +23,7 @@
 
 class TestWindow_ : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void windowIsFixedSize();
     void controlGeometry_data();
@@ -57,21 +57,36 @@ void TestWindow_::controlGeometry_data() {
         const char* container;
         QRect rect;
     } table[] = {
-        {"lstvCmd", "", {8, 8, 617, 177}},        {"edtPrj", "", {8, 200, 89, 20}},
-        {"edtCmd", "", {8, 224, 521, 20}},        {"edtTxt", "", {8, 248, 617, 20}},
-        {"Edit1", "", {536, 224, 41, 20}},        {"checkEcc", "", {592, 224, 49, 17}},
-        {"checkSasc", "", {648, 224, 57, 17}},    {"cboComN", "", {128, 192, 65, 20}},
-        {"cboRate", "", {200, 192, 65, 20}},      {"cboN", "", {272, 192, 41, 20}},
-        {"cboStop", "", {320, 192, 41, 20}},      {"cboEven", "", {368, 192, 57, 20}},
-        {"checkDTR", "", {432, 192, 41, 17}},     {"chectRTS", "", {432, 208, 41, 17}},
-        {"cmdCom", "", {480, 192, 49, 25}},       {"Memo2", "", {8, 272, 617, 17}},
-        {"Memo1", "", {8, 288, 25, 201}},         {"mem", "", {32, 288, 593, 201}},
-        {"btnAdd", "", {640, 64, 57, 25}},        {"btnInsert", "", {640, 96, 57, 25}},
-        {"btnReplace", "", {640, 128, 57, 25}},   {"btnDel", "", {640, 160, 57, 25}},
-        {"btnSend", "", {640, 248, 57, 25}},      {"btnClear", "", {640, 280, 57, 25}},
-        {"checkN", "", {648, 312, 49, 17}},       {"checkAsc", "", {648, 328, 57, 25}},
-        {"groupS", "", {632, 360, 73, 41}},       {"groupR", "", {632, 408, 73, 41}},
-        {"cmdCls", "", {632, 456, 73, 25}},       {"tabMenu", "", {712, 8, 177, 473}},
+        {"lstvCmd", "", {8, 8, 617, 177}},
+        {"edtPrj", "", {8, 200, 89, 20}},
+        {"edtCmd", "", {8, 224, 521, 20}},
+        {"edtTxt", "", {8, 248, 617, 20}},
+        {"Edit1", "", {536, 224, 41, 20}},
+        {"checkEcc", "", {592, 224, 49, 17}},
+        {"checkSasc", "", {648, 224, 57, 17}},
+        {"cboComN", "", {128, 192, 65, 20}},
+        {"cboRate", "", {200, 192, 65, 20}},
+        {"cboN", "", {272, 192, 41, 20}},
+        {"cboStop", "", {320, 192, 41, 20}},
+        {"cboEven", "", {368, 192, 57, 20}},
+        {"checkDTR", "", {432, 192, 41, 17}},
+        {"chectRTS", "", {432, 208, 41, 17}},
+        {"cmdCom", "", {480, 192, 49, 25}},
+        {"Memo2", "", {8, 272, 617, 17}},
+        {"Memo1", "", {8, 288, 25, 201}},
+        {"mem", "", {32, 288, 593, 201}},
+        {"btnAdd", "", {640, 64, 57, 25}},
+        {"btnInsert", "", {640, 96, 57, 25}},
+        {"btnReplace", "", {640, 128, 57, 25}},
+        {"btnDel", "", {640, 160, 57, 25}},
+        {"btnSend", "", {640, 248, 57, 25}},
+        {"btnClear", "", {640, 280, 57, 25}},
+        {"checkN", "", {648, 312, 49, 17}},
+        {"checkAsc", "", {648, 328, 57, 25}},
+        {"groupS", "", {632, 360, 73, 41}},
+        {"groupR", "", {632, 408, 73, 41}},
+        {"cmdCls", "", {632, 456, 73, 25}},
+        {"tabMenu", "", {712, 8, 177, 473}},
         {"groupAvr1", "tabMenu", {8, 40, 161, 81}},
         {"cboAvr", "groupAvr1", {8, 24, 113, 20}},
         {"cboAvrinbps", "groupAvr1", {8, 48, 65, 20}},
@@ -122,7 +137,9 @@ void TestWindow_::initialContents() {
     const QStringList help = w->mem->toPlainText().split('\n');
     QCOMPARE(help.size(), 15);
     QCOMPARE(help[0], QString(94, '-'));
-    QCOMPARE(help[3], QString("    \t选择相应的芯片型号  （波特率,根据串口线的长度选择合适的大小，默认57600）"));
+    QCOMPARE(
+        help[3],
+        QString("    \t选择相应的芯片型号  （波特率,根据串口线的长度选择合适的大小，默认57600）"));
     QCOMPARE(w->Memo2->toPlainText().size(), 100);
     QVERIFY(w->Memo2->toPlainText().startsWith("00  01 02 "));
     QCOMPARE(w->Memo1->toPlainText().split('\n').size(), 18);
@@ -160,9 +177,8 @@ void TestWindow_::hexRulerStandsOverPairs() {
     for (int pair : {0, 9, 31})
         QCOMPARE(xIn(w->mem, pair * 3), xIn(w->Memo2, 4 + pair * 3));
     // The 32nd pair is fully visible.
-    QVERIFY(xIn(w->mem, 95) < w->mem->viewport()->mapTo(w.window.get(),
-                                                        QPoint(w->mem->viewport()->width(), 0))
-                                  .x());
+    QVERIFY(xIn(w->mem, 95) <
+            w->mem->viewport()->mapTo(w.window.get(), QPoint(w->mem->viewport()->width(), 0)).x());
 }
 
 void TestWindow_::decorationNeverTakesFocus() {

@@ -6,7 +6,7 @@
 
 class TestCommandEncoding : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void hexText_data();
     void hexText();
     void hexLimit();

@@ -13,7 +13,7 @@
 
 class TestComPort : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void openAndReopenApplySettings();
     void openFailures_data();
@@ -27,7 +27,7 @@ private slots:
     void readyNeedsEmptyOutputQueue();
     void vanishedDeviceShowsErrorBox();
 
-private:
+  private:
     struct OpenPort {
         TestFolder folder;
         PtyPair pty;

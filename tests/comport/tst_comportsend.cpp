@@ -11,7 +11,7 @@
 
 class TestComPortSend : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void sendsCommands_data();
     void sendsCommands();
@@ -38,17 +38,16 @@ void TestComPortSend::sendsCommands_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("flag");
     QTest::addColumn<QByteArray>("wire");
-    QTest::newRow("hex with check byte") << false << QByteArray("12 AB") << 1
-                                         << QByteArray("\x12\xAB\xC6");
+    QTest::newRow("hex with check byte")
+        << false << QByteArray("12 AB") << 1 << QByteArray("\x12\xAB\xC6");
     QTest::newRow("hex without") << false << QByteArray("12AB") << 0 << QByteArray("\x12\xAB");
-    QTest::newRow("flag 2 adds nothing") << false << QByteArray("12 ab") << 2
-                                         << QByteArray("\x12\xAB");
-    QTest::newRow("text with check byte") << true << QByteArray("abc") << 1
-                                          << QByteArray("abc\x1F");
-    QTest::newRow("text keeps blanks") << true << QByteArray("01 02 ") << 0
-                                       << QByteArray("01 02 ");
-    QTest::newRow("two-byte character") << true << QByteArray("\xD6\xD0") << 0
-                                        << QByteArray("\xD6\xD0");
+    QTest::newRow("flag 2 adds nothing")
+        << false << QByteArray("12 ab") << 2 << QByteArray("\x12\xAB");
+    QTest::newRow("text with check byte")
+        << true << QByteArray("abc") << 1 << QByteArray("abc\x1F");
+    QTest::newRow("text keeps blanks") << true << QByteArray("01 02 ") << 0 << QByteArray("01 02 ");
+    QTest::newRow("two-byte character")
+        << true << QByteArray("\xD6\xD0") << 0 << QByteArray("\xD6\xD0");
 }
 
 void TestComPortSend::sendsCommands() {
@@ -82,8 +81,8 @@ void TestComPortSend::refusedTextSendsNothing() {
     Line line;
     BoxRecorder boxes;
     QVERIFY(line.port.Open(3, 0, 115200, 8, 0, 0));
-    const int32_t n = textMode ? line.port.SendText(text.constData(), 1)
-                               : line.port.SendHex(text.constData(), 1);
+    const int32_t n =
+        textMode ? line.port.SendText(text.constData(), 1) : line.port.SendHex(text.constData(), 1);
     QCOMPARE(n, 0);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("Tarvex"));

@@ -7,7 +7,7 @@
 
 class TestDeviceNames : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void names_data();
     void names();
     void table_data();

@@ -6,7 +6,7 @@
 
 class TestTermiosSettings : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void translation_data();
     void translation();
 };
@@ -23,16 +23,16 @@ void TestTermiosSettings::translation_data() {
     const uint parity = PARENB | PARODD | CMSPAR;
     QTest::newRow("9600 8N1") << 9600u << 8 << 0 << 0 << 0 << uint(CS8 | CREAD | CLOCAL)
                               << uint(parity | CSTOPB | CRTSCTS) << false;
-    QTest::newRow("odd") << 9600u << 7 << 0 << 1 << 0 << uint(CS7 | PARENB | PARODD)
-                         << uint(CMSPAR) << true;
+    QTest::newRow("odd") << 9600u << 7 << 0 << 1 << 0 << uint(CS7 | PARENB | PARODD) << uint(CMSPAR)
+                         << true;
     QTest::newRow("even") << 9600u << 8 << 2 << 2 << 0 << uint(CS8 | PARENB | CSTOPB)
                           << uint(PARODD | CMSPAR) << true;
     QTest::newRow("mark") << 9600u << 8 << 0 << 3 << 0 << uint(CS8 | PARENB | CMSPAR | PARODD) << 0u
                           << false;
-    QTest::newRow("space") << 9600u << 8 << 0 << 4 << 0 << uint(CS8 | PARENB | CMSPAR) << uint(PARODD)
-                           << false;
-    QTest::newRow("1.5 stop, 5 bits") << 9600u << 5 << 1 << 0 << 0 << uint(CS5 | CSTOPB) << 0u
-                                      << false;
+    QTest::newRow("space") << 9600u << 8 << 0 << 4 << 0 << uint(CS8 | PARENB | CMSPAR)
+                           << uint(PARODD) << false;
+    QTest::newRow("1.5 stop, 5 bits")
+        << 9600u << 5 << 1 << 0 << 0 << uint(CS5 | CSTOPB) << 0u << false;
     QTest::newRow("1.5 stop, 8 bits") << 9600u << 8 << 1 << 0 << EINVAL << 0u << 0u << false;
     QTest::newRow("odd baud") << 31250u << 8 << 0 << 0 << 0 << uint(CS8) << 0u << false;
     QTest::newRow("baud 0") << 0u << 8 << 0 << 0 << EINVAL << 0u << 0u << false;

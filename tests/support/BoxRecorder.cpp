@@ -19,4 +19,6 @@ BoxRecorder::BoxRecorder(int closeAfterMs) {
     });
 }
 
-BoxRecorder::~BoxRecorder() { ModalBoxes::SetObserver(std::move(previous)); }
+BoxRecorder::~BoxRecorder() {
+    ModalBoxes::SetObserver(std::move(previous));
+}

@@ -15,7 +15,7 @@ struct RecordedBox {
 };
 
 class BoxRecorder {
-public:
+  public:
     // Boxes are closed at once, or left open for `closeAfterMs` while events run.
     explicit BoxRecorder(int closeAfterMs = 0);
     ~BoxRecorder();
@@ -23,6 +23,6 @@ public:
     // Runs while a box is open, before it is closed.
     std::function<void()> whileOpen;
 
-private:
+  private:
     std::function<void(QMessageBox&)> previous;
 };

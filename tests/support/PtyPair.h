@@ -5,7 +5,7 @@
 #include <QString>
 
 class PtyPair {
-public:
+  public:
     PtyPair();
     ~PtyPair();
     PtyPair(const PtyPair&) = delete;
@@ -28,7 +28,7 @@ public:
     // Closes the master side: the slave hangs up.
     void closeMaster();
 
-private:
+  private:
     int masterFd = -1;
     int slaveKeepFd = -1; // keeps the slave alive until the program opens it
     QString slave;

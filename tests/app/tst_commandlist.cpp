@@ -1,0 +1,200 @@
+// The command list and the send controls in the real window.
+#include "BoxRecorder.h"
+#include "PtyPair.h"
+#include "TestWindow.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestCommandList : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
+    void addTrimsTheFields();
+    void doubleClickLoadsTheSelectedEntry();
+    void replaceAndDeleteNeedASelection();
+    void insertGoesBeforeTheSelection();
+    void selectionEnablesReplaceAndDelete();
+    void sendWritesAndCounts_data();
+    void sendWritesAndCounts();
+    void invalidCommandCountsNothing();
+    void sendWhileClosedCountsNothing();
+    void clearAndClearCount();
+    void aboutBoxHasNoOwner();
+
+  private:
+    static QStringList entry(QTreeWidgetItem* item) {
+        return {item->text(0), item->text(1), item->text(2)};
+    }
+    static void fill(TfrmMain& w, const QString& project, const QString& command,
+                     const QString& comment) {
+        w.edtPrj->setText(project);
+        w.edtCmd->setText(command);
+        w.edtTxt->setText(comment);
+    }
+};
+
+void TestCommandList::addTrimsTheFields() {
+    TestWindow w;
+    fill(*w, "  motor a ", "\t01 02 ", "");
+    w->btnAdd->click();
+    fill(*w, "b", "03", "x");
+    w->btnAdd->click();
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 2);
+    QCOMPARE(entry(w->lstvCmd->topLevelItem(0)), (QStringList{"motor a", "01 02", ""}));
+    QCOMPARE(entry(w->lstvCmd->topLevelItem(1)), (QStringList{"b", "03", "x"}));
+    QCOMPARE(w->lstvCmd->topLevelItem(1)->columnCount(), 3);
+    QVERIFY(w->lstvCmd->selectedItems().isEmpty()); // the new entry is not selected
+    QCOMPARE(w->edtPrj->text(), QString("b"));
+}
+
+void TestCommandList::doubleClickLoadsTheSelectedEntry() {
+    TestWindow w;
+    auto* item = new QTreeWidgetItem(QStringList{"p", "ab cd", "note"});
+    w->lstvCmd->addTopLevelItem(item);
+    w->lstvCmdDblClick(); // nothing selected: nothing happens
+    QCOMPARE(w->edtPrj->text(), QString("Project"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    const QPoint at = w->lstvCmd->visualItemRect(item).center();
+    QTest::mouseDClick(w->lstvCmd->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w->edtPrj->text(), QString("p"));
+    QCOMPARE(w->edtCmd->text(), QString("AB CD"));
+    QCOMPARE(w->edtTxt->text(), QString("note"));
+}
+
+void TestCommandList::replaceAndDeleteNeedASelection() {
+    TestWindow w;
+    for (const char* name : {"a", "b", "c"}) {
+        fill(*w, name, "01", "");
+        w->btnAdd->click();
+    }
+    fill(*w, " new ", "FF", "z");
+    w->btnReplace->click();
+    w->btnDel->click();
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 3);
+    w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(1));
+    w->btnReplace->click();
+    QCOMPARE(entry(w->lstvCmd->topLevelItem(1)), (QStringList{"new", "FF", "z"}));
+    QVERIFY(w->lstvCmd->topLevelItem(1)->isSelected());
+    QCOMPARE(w->lstvCmd->topLevelItem(2)->text(0), QString("c"));
+    w->btnDel->click();
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 2);
+    QCOMPARE(w->lstvCmd->topLevelItem(1)->text(0), QString("c"));
+}
+
+void TestCommandList::insertGoesBeforeTheSelection() {
+    TestWindow w;
+    for (const char* name : {"a", "b"}) {
+        fill(*w, name, "01", "");
+        w->btnAdd->click();
+    }
+    fill(*w, "top", "02", "");
+    w->btnInsert->click(); // nothing selected: at the top
+    w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(2));
+    fill(*w, " mid ", "03", " c ");
+    w->btnInsert->click();
+    QStringList order;
+    for (int i = 0; i < w->lstvCmd->topLevelItemCount(); ++i)
+        order << w->lstvCmd->topLevelItem(i)->text(0);
+    QCOMPARE(order, (QStringList{"top", "a", "mid", "b"}));
+    QCOMPARE(entry(w->lstvCmd->topLevelItem(2)), (QStringList{"mid", "03", "c"}));
+}
+
+void TestCommandList::selectionEnablesReplaceAndDelete() {
+    TestWindow w;
+    fill(*w, "a", "01", "");
+    w->btnAdd->click();
+    QVERIFY(w->btnReplace->isEnabled()); // enabled until a selection changes
+    w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(0));
+    QVERIFY(w->btnDel->isEnabled());
+    w->lstvCmd->clearSelection();
+    QVERIFY(!w->btnReplace->isEnabled());
+    QVERIFY(!w->btnDel->isEnabled());
+}
+
+void TestCommandList::sendWritesAndCounts_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("hex with check byte") << "01 02 " << false << true << QByteArray("\x01\x02\x7C");
+    QTest::newRow("text with check byte") << "01 02" << true << true << QByteArray("01 02\x5C");
+    QTest::newRow("hex without") << "0a0B" << false << false << QByteArray("\x0A\x0B");
+    QTest::newRow("text upper-cased") << "at+x" << true << false << QByteArray("AT+X");
+}
+
+void TestCommandList::sendWritesAndCounts() {
+    QFETCH(QString, command);
+    QFETCH(bool, text);
+    QFETCH(bool, check);
+    QFETCH(QByteArray, wire);
+    TestWindow w;
+    PtyPair pty;
+    pty.linkAs(w.folder.ports(), "COM1");
+    w->cmdCom->click();
+    w->edtCmd->setText(command);
+    w->checkSasc->setChecked(text);
+    w->checkEcc->setChecked(check);
+    w->btnSend->click();
+    QCOMPARE(pty.receive(wire.size()), wire);
+    QCOMPARE(txTotal, int32_t(wire.size()));
+    QCOMPARE(w->labelSend->text(), QString::number(wire.size()));
+}
+
+void TestCommandList::invalidCommandCountsNothing() {
+    TestWindow w;
+    PtyPair pty;
+    pty.linkAs(w.folder.ports(), "COM1");
+    w->cmdCom->click();
+    BoxRecorder boxes;
+    w->edtCmd->setText("01  02");
+    w->btnSend->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QVERIFY(!boxes.boxes[0].ownerless);
+    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->labelSend->text(), QString("0"));
+}
+
+void TestCommandList::sendWhileClosedCountsNothing() {
+    TestWindow w;
+    BoxRecorder boxes;
+    w->edtCmd->setText("01 02");
+    w->btnSend->click();
+    QCOMPARE(txTotal, 0);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestCommandList::clearAndClearCount() {
+    TestWindow w;
+    rxTotal = 12;
+    txTotal = 34;
+    w->btnClear->click();
+    QCOMPARE(w->mem->toPlainText(), QString());
+    QCOMPARE(rxTotal, 12);
+    w->cmdCls->click();
+    QCOMPARE(rxTotal, 0);
+    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->labelRev->text(), QString("0"));
+    QCOMPARE(w->labelSend->text(), QString("0"));
+}
+
+void TestCommandList::aboutBoxHasNoOwner() {
+    TestWindow w;
+    BoxRecorder boxes;
+    w->About1->trigger();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("About"));
+    QVERIFY(boxes.boxes[0].text.startsWith("本软件业余时间所写"));
+    QVERIFY(boxes.boxes[0].ownerless);
+}
+
+QTEST_MAIN(TestCommandList)
+#include "tst_commandlist.moc"
