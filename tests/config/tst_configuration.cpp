@@ -1,0 +1,255 @@
+// Pellum.cfg through the real window: the first-start file, restoring, damaged files, failures.
+#include "BoxRecorder.h"
+#include "ComboText.h"
+#include "TestWindow.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestConfiguration : public QObject {
+    Q_OBJECT
+  private slots:
+    void firstStartWritesTheWholeFile();
+    void everyControlSurvivesARestart();
+    void languageAtStart_data();
+    void languageAtStart();
+    void portIndexes_data();
+    void portIndexes();
+    void entryCounts_data();
+    void entryCounts();
+    void hugeCountIsCapped();
+    void shrunkenListLeavesStaleSections();
+    void firstEntryIsLoaded();
+    void longCommandComesBackWhole();
+    void failedWriteKeepsTheOldFile();
+};
+
+namespace {
+QStringList entries(TfrmMain& w) {
+    QStringList out;
+    for (int i = 0; i < w.lstvCmd->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = w.lstvCmd->topLevelItem(i);
+        out << item->text(0) + "|" + item->text(1) + "|" + item->text(2);
+    }
+    return out;
+}
+} // namespace
+
+void TestConfiguration::firstStartWritesTheWholeFile() {
+    TestWindow w;
+    QCOMPARE(w->cboComN->currentText(), QString("Com1"));
+    QCOMPARE(w->cboAvrcom->currentText(), QString("Com1"));
+    QCOMPARE(w->cboAvreven->currentText(), QString("Odd"));
+    QVERIFY(w->checkAvr->isChecked());
+    w.destroy();
+    QCOMPARE(w.configText(), QByteArray("[SYSTEM]\n"
+                                        "Language=1\n"
+                                        "SerialPort=1\n"
+                                        "BaudRate=9600\n"
+                                        "Length=8\n"
+                                        "Stopbits=1\n"
+                                        "Even=0\n"
+                                        "[AVR]\n"
+                                        "MCU=Atmega1280\n"
+                                        "MCU_IAP_bps=57600\n"
+                                        "ComPort=0\n"
+                                        "ComBps=9600\n"
+                                        "ComBits=8\n"
+                                        "ComStop=1\n"
+                                        "ComEven=1\n"
+                                        "ComAutoReload=1\n"
+                                        "AvrCommand=59 48 01 FE 02 00 FF FF\n"
+                                        "[LIST]\n"
+                                        "count=0\n"));
+}
+
+void TestConfiguration::everyControlSurvivesARestart() {
+    TestWindow w;
+    w->menuEnglish->trigger();
+    w->cboComN->setCurrentIndex(11);
+    SetComboText(w->cboRate, "31250");
+    SetComboText(w->cboN, "7");
+    SetComboText(w->cboStop, "1.5");
+    w->cboEven->setCurrentIndex(4);
+    SetComboText(w->cboAvr, "Atmega128");
+    SetComboText(w->cboAvrinbps, "115200");
+    w->cboAvrcom->setCurrentIndex(255);
+    SetComboText(w->cboAvrbps, "4800");
+    SetComboText(w->cboAvrbits, "6");
+    SetComboText(w->cboAvrstop, "1.5");
+    w->cboAvreven->setCurrentIndex(3);
+    w->checkAvr->setChecked(false);
+    w->edtAvrcmd->setText("01 02 中");
+    for (const char* name : {"电机", "b"}) {
+        w->edtPrj->setText(name);
+        w->edtCmd->setText("01 FE");
+        w->edtTxt->setText("说明 x");
+        w->btnAdd->click();
+    }
+    w.destroy();
+    w.start();
+    QCOMPARE(languageCode, 2);
+    QCOMPARE(w->btnAdd->text(), QString("Append"));
+    QCOMPARE(w->cboComN->currentText(), QString("Com12"));
+    QCOMPARE(w->cboRate->currentText(), QString("31250"));
+    QCOMPARE(w->cboN->currentText(), QString("7"));
+    QCOMPARE(w->cboStop->currentText(), QString("1")); // stored as a whole number
+    QCOMPARE(w->cboStop->currentIndex(), 0);
+    QCOMPARE(w->cboEven->currentText(), QString("Space"));
+    QCOMPARE(w->cboAvr->currentText(), QString("Atmega128"));
+    QCOMPARE(w->cboAvrinbps->currentText(), QString("115200"));
+    QCOMPARE(w->cboAvrcom->currentText(), QString("Com256"));
+    QCOMPARE(w->cboAvrbps->currentText(), QString("4800"));
+    QCOMPARE(w->cboAvrbits->currentText(), QString("6"));
+    QCOMPARE(w->cboAvrstop->currentText(), QString("1.5")); // stored as text
+    QCOMPARE(w->cboAvrstop->currentIndex(), 1);
+    QCOMPARE(w->cboAvreven->currentText(), QString("Mark"));
+    QVERIFY(!w->checkAvr->isChecked());
+    QCOMPARE(w->edtAvrcmd->text(), QString("01 02 中"));
+    QCOMPARE(entries(*w), (QStringList{"电机|01 FE|说明 x", "b|01 FE|说明 x"}));
+}
+
+void TestConfiguration::languageAtStart_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("2 is English") << QByteArray("2") << "Append" << QByteArray("Language=2");
+    QTest::newRow("1 is Chinese") << QByteArray("1") << "追加" << QByteArray("Language=1");
+    QTest::newRow("0") << QByteArray("0") << "追加" << QByteArray("Language=1");
+    QTest::newRow("3") << QByteArray("3") << "追加" << QByteArray("Language=1");
+    QTest::newRow("-1") << QByteArray("-1") << "追加" << QByteArray("Language=1");
+    QTest::newRow("garbage") << QByteArray("two") << "追加" << QByteArray("Language=1");
+}
+
+void TestConfiguration::languageAtStart() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, caption);
+    QFETCH(QByteArray, written);
+    TestWindow w("[SYSTEM]\nLanguage=" + stored + "\n");
+    QCOMPARE(w->btnAdd->text(), caption);
+    w.destroy();
+    QVERIFY(w.configText().contains(written + "\n"));
+}
+
+void TestConfiguration::portIndexes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("comN");
+    QTest::addColumn<QString>("even");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("Com256") << QByteArray("[SYSTEM]\nSerialPort=256\n") << "Com256"
+                            << "None" << QByteArray("SerialPort=256\n");
+    QTest::newRow("port 0") << QByteArray("[SYSTEM]\nSerialPort=0\n") << ""
+                            << "None" << QByteArray("SerialPort=0\n");
+    QTest::newRow("port 257") << QByteArray("[SYSTEM]\nSerialPort=257\n") << ""
+                              << "None" << QByteArray("SerialPort=0\n");
+    QTest::newRow("parity 9") << QByteArray("[SYSTEM]\nEven=9\n") << "Com1"
+                              << "" << QByteArray("Even=-1\n");
+    QTest::newRow("AVR parity -1") << QByteArray("[AVR]\nComEven=-1\n") << "Com1"
+                                   << "None" << QByteArray("ComEven=-1\n");
+    QTest::newRow("AVR port 300") << QByteArray("[AVR]\nComPort=300\n") << "Com1"
+                                  << "None" << QByteArray("ComPort=-1\n");
+}
+
+void TestConfiguration::portIndexes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, comN);
+    QFETCH(QString, even);
+    QFETCH(QByteArray, written);
+    TestWindow w(file);
+    QCOMPARE(w->cboComN->currentText(), comN);
+    QCOMPARE(w->cboEven->currentText(), even);
+    w.destroy();
+    QVERIFY2(w.configText().contains(written), w.configText().constData());
+}
+
+void TestConfiguration::entryCounts_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("count 3, only cmd0")
+        << QByteArray("[LIST]\ncount=3\n[cmd0]\nprj=a\ncmd=01\ntxt=x\n")
+        << QStringList{"a|01|x", "||", "||"}
+        << QByteArray("[cmd1]\nprj=\ncmd=\ntxt=\n[cmd2]\nprj=\ncmd=\ntxt=\n");
+    QTest::newRow("negative count") << QByteArray("[LIST]\ncount=-4\n[cmd0]\nprj=a\n")
+                                    << QStringList{} << QByteArray("count=0\n");
+    QTest::newRow("garbage count") << QByteArray("[LIST]\ncount=x\n[cmd0]\nprj=a\n")
+                                   << QStringList{} << QByteArray("count=0\n");
+}
+
+void TestConfiguration::entryCounts() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, shown);
+    QFETCH(QByteArray, written);
+    TestWindow w(file);
+    QCOMPARE(entries(*w), shown);
+    w.destroy();
+    QVERIFY2(w.configText().contains(written), w.configText().constData());
+}
+
+void TestConfiguration::hugeCountIsCapped() {
+    TestWindow w("[LIST]\ncount=2147483647\n[cmd0]\nprj=a\n");
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 100000);
+    QCOMPARE(w->lstvCmd->topLevelItem(0)->text(0), QString("a"));
+}
+
+void TestConfiguration::shrunkenListLeavesStaleSections() {
+    QByteArray file = "[LIST]\ncount=5\n";
+    for (int i = 0; i < 5; ++i)
+        file +=
+            QByteArray("[cmd%1]\nprj=p%1\ncmd=0%1\ntxt=\n").replace("%1", QByteArray::number(i));
+    TestWindow w(file + "[Mine]\nkeep=me\n");
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 5);
+    for (int i = 0; i < 3; ++i) {
+        w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(2));
+        w->btnDel->click();
+    }
+    w.destroy();
+    const QByteArray text = w.configText();
+    QVERIFY(text.contains("count=2\n"));
+    QVERIFY(text.contains("[cmd4]\nprj=p4\n"));
+    QVERIFY(text.contains("[Mine]\nkeep=me\n"));
+    w.start();
+    QCOMPARE(entries(*w), (QStringList{"p0|00|", "p1|01|"}));
+}
+
+void TestConfiguration::firstEntryIsLoaded() {
+    TestWindow w("[LIST]\ncount=2\n[cmd0]\nprj=first\ncmd=aa bb\ntxt=note\n[cmd1]\nprj=second\n");
+    QCOMPARE(w->edtPrj->text(), QString("first"));
+    QCOMPARE(w->edtCmd->text(), QString("AA BB"));
+    QCOMPARE(w->edtTxt->text(), QString("note"));
+    QVERIFY(w->lstvCmd->topLevelItem(0)->isSelected());
+    QVERIFY(w->btnReplace->isEnabled());
+}
+
+void TestConfiguration::longCommandComesBackWhole() {
+    TestWindow w;
+    QString command;
+    for (int i = 0; i < 1500; ++i)
+        command += "A5 ";
+    w->edtPrj->setText("long");
+    w->edtCmd->setText(command);
+    w->btnAdd->click();
+    w.destroy();
+    w.start();
+    QCOMPARE(w->lstvCmd->topLevelItem(0)->text(1), command.trimmed());
+}
+
+void TestConfiguration::failedWriteKeepsTheOldFile() {
+    const QByteArray old = "[SYSTEM]\nLanguage=2\n";
+    TestWindow w(old);
+    QFile::setPermissions(w.folder.config(), QFile::ReadOwner | QFile::ReadGroup);
+    BoxRecorder boxes;
+    w.destroy(); // shutdown goes on after the error box
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, "Unable to write to " + w.folder.config());
+    QCOMPARE(w.configText(), old);
+}
+
+QTEST_MAIN(TestConfiguration)
+#include "tst_configuration.moc"
