@@ -1,0 +1,29 @@
+// Drives the real window and its real receive loop from timers, step by step, as a user would.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class TfrmMain;
+
+class Scenario : public QObject {
+public:
+    // A step runs every few milliseconds until it returns true.
+    using Step = std::function<bool()>;
+    void then(const QString& name, Step step, int timeoutMs = 5000);
+    // Runs the window's loop until every step is done (or one timed out), then closes it.
+    void run(TfrmMain& window);
+    QStringList failures;
+
+private:
+    struct Entry {
+        QString name;
+        Step step;
+        int timeoutMs;
+    };
+    QList<Entry> steps;
+};
