@@ -19,7 +19,7 @@
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void sessionWithABoard();
     void bytesWaitWhileABoxIsOpen();

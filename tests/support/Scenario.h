@@ -11,7 +11,7 @@
 class TfrmMain;
 
 class Scenario : public QObject {
-public:
+  public:
     // A step runs every few milliseconds until it returns true.
     using Step = std::function<bool()>;
     void then(const QString& name, Step step, int timeoutMs = 5000);
@@ -19,7 +19,7 @@ public:
     void run(TfrmMain& window);
     QStringList failures;
 
-private:
+  private:
     struct Entry {
         QString name;
         Step step;
