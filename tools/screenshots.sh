@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Takes the README's pictures: the real program under Xvfb, in Chinese and in English, showing
+# a few hex lines from the virtual board. Writes docs/tarvex-zh.png and docs/tarvex-en.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+command -v xdotool >/dev/null || { [ "$(id -u)" -eq 0 ] && apt-get install -y -qq xdotool >/dev/null || sudo apt-get install -y -qq xdotool >/dev/null; }
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build >/dev/null
+
+work=$(mktemp -d)
+display=:77
+Xvfb $display -screen 0 1280x760x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+sleep 1
+
+shoot() { # language code, output file
+    rm -rf "$work"/*
+    cp build/bin/tarvex "$work/"
+    printf '[SYSTEM]\nLanguage=%s\nBaudRate=115200\n[LIST]\ncount=3\n' "$1" > "$work/Pellum.cfg"
+    printf '[cmd0]\nprj=LED\ncmd=59 48 01 FE\ntxt=blink\n' >> "$work/Pellum.cfg"
+    printf '[cmd1]\nprj=Motor\ncmd=59 48 02 10 00\ntxt=speed 16\n' >> "$work/Pellum.cfg"
+    printf '[cmd2]\nprj=Reset\ncmd=59 48 FF\ntxt=reboot the board\n' >> "$work/Pellum.cfg"
+    build/bin/virtual-board --ports "$work/ports" --name COM1 stream --rate 200 --seconds 30 >/dev/null &
+    local board=$!
+    DISPLAY=$display "$work/tarvex" &
+    local app=$!
+    sleep 2
+    # The ON/OFF toggle sits at 480,192 in the window's client area, under the menu bar.
+    local wid
+    wid=$(DISPLAY=$display xdotool search --sync --onlyvisible --class tarvex | head -1)
+    DISPLAY=$display xdotool mousemove --window "$wid" 504 230 click 1
+    sleep 2.5
+    DISPLAY=$display import -window root -crop 897x520+369+195 "$2"
+    kill $app $board 2>/dev/null || true
+    wait $app $board 2>/dev/null || true
+}
+
+mkdir -p docs
+shoot 1 docs/tarvex-zh.png
+shoot 2 docs/tarvex-en.png
+echo "wrote docs/tarvex-zh.png and docs/tarvex-en.png"
