@@ -219,6 +219,13 @@ void TfrmMain::BuildDesign() {
     mem->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mem->setFrameShape(QFrame::NoFrame);
     mem->document()->setDocumentMargin(1);
+    {
+        // Received text is laid out line by line as it streams in: skip shaping where the
+        // font needs none (Latin and CJK text, the hex pairs).
+        QFont paneFont = font();
+        paneFont.setStyleStrategy(QFont::PreferNoShaping);
+        mem->setFont(paneFont);
+    }
     mem->setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 8);
     setTextColour(mem, kBlack);
     mem->setPlainText(helpText());

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 // East Asian wide characters take two half-width columns.
@@ -28,7 +29,9 @@ int columnsOf(const QString& text, int used) {
 }
 } // namespace
 
-ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {}
+ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
+    sinceRepaint.start();
+}
 
 int ReceivePane::LineCount() const {
     const QTextDocument* doc = memo->document();
@@ -90,19 +93,37 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
             i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
             continue;
         }
+        // A hex pair with its blank is never cut; a character takes one or two columns.
         const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
-        const QString piece = text.mid(i, unit);
-        const int width = columnsOf(piece, used) - used;
+        const int width = pairs                    ? int(unit)
+                          : c == QLatin1Char('\t') ? (used / 8 + 1) * 8 - used
+                                                   : columnsOf(c);
         if (used > 0 && used + width > kColumns) {
             flush();
             cursor.insertBlock();
             used = 0;
         }
-        run += piece;
+        run += QStringView(text).sliced(i, unit);
         used += width;
         i += unit;
     }
     flush();
     cursor.endEditBlock();
+    PaceRepaints();
     memo->setTextCursor(cursor);
+}
+
+void ReceivePane::PaceRepaints() {
+    if (!memo->updatesEnabled())
+        return; // a repaint is already due
+    const qint64 elapsed = sinceRepaint.elapsed();
+    if (elapsed >= kRepaintIntervalMs) {
+        sinceRepaint.restart(); // a first chunk after a pause shows at once
+        return;
+    }
+    memo->setUpdatesEnabled(false);
+    QTimer::singleShot(int(kRepaintIntervalMs - elapsed), memo, [this] {
+        memo->setUpdatesEnabled(true); // repaints the whole pane once
+        sinceRepaint.restart();
+    });
 }

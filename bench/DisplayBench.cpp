@@ -1,0 +1,98 @@
+// Flat display cost and memory: showing a chunk on an empty pane, on a nearly full pane and
+// after a megabyte of data without a pause; resident memory at start and at capacity.
+#include "Benchmarks.h"
+
+#include "BenchWindow.h"
+#include "ReceivePane.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MsTime.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Median microseconds to show one 256-byte chunk and let the pane repaint.
+double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
+    uint8_t chunk[256];
+    for (int i = 0; i < 256; ++i)
+        chunk[i] = uint8_t(i);
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
+        const auto start = Clock::now();
+        w.ShowReceived(chunk, 256);
+        if (repaint)
+            QApplication::processEvents();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + samples / 2, times.end());
+    return times[size_t(samples / 2)];
+}
+
+// Continuous data (the clock never moves): every chunk continues the last line.
+void feed(TfrmMain& w, uint64_t bytes) {
+    uint8_t chunk[256] = {};
+    for (uint64_t done = 0; done < bytes; done += 256)
+        w.ShowReceived(chunk, 256);
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+} // namespace
+
+void DisplayCostBench() {
+    SetMsClockForTesting([] { return 1000u; });
+    BenchWindow bench(115200);
+    TfrmMain& w = *bench.window;
+    w.btnClear->click();
+    const double empty = medianChunkMicros(w, 200);
+    w.btnClear->click();
+    QApplication::processEvents();
+    std::printf("display: insert only %.0f us\n", medianChunkMicros(w, 200, false));
+    QApplication::processEvents();
+
+    w.btnClear->click();
+    feed(w, 1 << 20); // a last "line" of 1 MB: one paragraph in a plain memo
+    const double longLine = medianChunkMicros(w, 200);
+
+    w.btnClear->click();
+    const int nearlyFull = ReceivePane::kCapacityLines * 9 / 10;
+    feed(w, uint64_t(nearlyFull) * 32);
+    const double full = medianChunkMicros(w, 200);
+    std::printf("display: one 256-byte chunk (hex, with repaint): empty pane %.0f us, "
+                "1 MB continuous line %.0f us (ratio %.2f), pane at 90%% (%d lines) %.0f us "
+                "(ratio %.2f)\n",
+                empty, longLine, longLine / empty, w.mem->document()->blockCount(), full,
+                full / empty);
+    SetMsClockForTesting({});
+}
+
+void MemoryBench() {
+    SetMsClockForTesting([] { return 1000u; });
+    BenchWindow bench(115200);
+    TfrmMain& w = *bench.window;
+    QApplication::processEvents();
+    const long atStart = residentKb();
+    w.btnClear->click();
+    feed(w, uint64_t(ReceivePane::kCapacityLines - 10) * 32);
+    QApplication::processEvents();
+    const long atCapacity = residentKb();
+    std::printf("memory: resident %.1f MB at start, %.1f MB with the pane at capacity "
+                "(%d display lines)\n",
+                atStart / 1024.0, atCapacity / 1024.0, w.mem->document()->blockCount());
+    SetMsClockForTesting({});
+}

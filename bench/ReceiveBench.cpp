@@ -1,0 +1,92 @@
+// Receive without loss: the board streams a pattern for a while; every byte must be counted
+// and shown in the pane.
+#include "Benchmarks.h"
+
+#include "BenchWindow.h"
+#include "Pattern.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+// The bytes the pane shows in hex mode, line breaks and blanks dropped.
+std::string bytesFromHexPane(const QString& text) {
+    std::string bytes;
+    const QByteArray latin = text.toLatin1();
+    int high = -1;
+    for (char c : latin) {
+        int v = -1;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes.push_back(char(high * 16 + v));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+std::string withoutLineBreaks(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+} // namespace
+
+bool ReceiveBench(int baud, int seconds, bool textMode) {
+    const double bytesPerSecond = baud / 10.0;
+    const uint64_t total = uint64_t(bytesPerSecond * seconds);
+    const PatternKind kind = textMode ? PatternKind::Lines : PatternKind::Binary;
+    BenchWindow bench(baud);
+    TfrmMain& w = *bench.window;
+    w.btnClear->click();
+    w.checkAsc->setChecked(textMode);
+
+    std::atomic<bool> stop{false}, boardDone{false};
+    std::thread boardThread([&] {
+        if (bench.board.WaitForOpen(5000, stop))
+            bench.board.Stream([kind](uint64_t i) { return PatternByte(kind, i); }, total,
+                               bytesPerSecond, stop);
+        boardDone = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
+    int settle = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        if (boardDone && (uint64_t(rxTotal) >= bench.board.sent || ++settle > 100))
+            w.close();
+    });
+    watch.start(20);
+    w.ReceiveLoop();
+    stop = true;
+    boardThread.join();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::string expected = PatternBytes(kind, bench.board.sent);
+    const QString pane = w.mem->toPlainText();
+    const bool paneMatches =
+        textMode ? withoutLineBreaks(pane.toStdString()) == withoutLineBreaks(expected)
+                 : bytesFromHexPane(pane) == expected;
+    const bool lossless = bench.board.dropped == 0 && uint64_t(rxTotal) == total && paneMatches;
+    std::printf("receive %-4s %7d baud %3d s: sent %llu, dropped %llu, counted %d, pane %s "
+                "(%.0f bytes/s over %.1f s) -> %s\n",
+                textMode ? "text" : "hex", baud, seconds,
+                static_cast<unsigned long long>(bench.board.sent),
+                static_cast<unsigned long long>(bench.board.dropped), rxTotal,
+                paneMatches ? "matches" : "DIFFERS", double(rxTotal) / elapsed, elapsed,
+                lossless ? "no loss" : "LOSS");
+    return lossless;
+}

@@ -1,0 +1,45 @@
+// tarvex-bench: measures the program's speed and size; see docs/performance.md.
+#include "Benchmarks.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Main.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Tarvex");
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "receive" && argc == 5) {
+        return ReceiveBench(std::atoi(argv[2]), std::atoi(argv[3]),
+                            std::strcmp(argv[4], "text") == 0)
+                   ? 0
+                   : 1;
+    }
+    if (what == "display") {
+        DisplayCostBench();
+        return 0;
+    }
+    if (what == "memory") {
+        MemoryBench();
+        return 0;
+    }
+    if (what == "latency") {
+        SendLatencyBench();
+        return 0;
+    }
+    if (what == "startup") {
+        // Exits as soon as the window is on the screen: the process's run time is the start-up.
+        TfrmMain window(WindowOptions{QString(), false});
+        window.show();
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        app.exec();
+        return 0;
+    }
+    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text | display | memory | "
+                         "latency | startup\n");
+    return 2;
+}
