@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -86,6 +87,14 @@ void TfrmMain::ReceiveLoop() {
         }
     }
     emit ReceiveLoopEnded();
+}
+
+void TfrmMain::ShowCount(QLabel* label, int32_t count) {
+    const QString text = QString::number(count);
+    const bool resize = text.size() != label->text().size();
+    label->setText(text);
+    if (resize) // the label keeps its size while the number of digits does
+        label->adjustSize();
 }
 
 void TfrmMain::ReceivePass() {

@@ -3,6 +3,7 @@
 
 #include "ComPort.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -142,6 +143,10 @@ class TfrmMain : public QMainWindow {
     void WriteConfiguration();
     QString ConfigurationPath() const;
 
+    // The window repaints at most this often: while data streams in, painting at every pass
+    // of the receive loop would cost far more than showing the data.
+    static constexpr int kRepaintIntervalMs = 50;
+
     QString ExecutableFolderPath() const { return exeFolder; }
     ReceivePane& Pane() { return *pane; }
 
@@ -151,16 +156,21 @@ class TfrmMain : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void BuildDesign();
     void NameControls();
     void BindHandlers();
     void ApplyCaptions(int table);
+    // A counter label sizes itself to its text.
+    static void ShowCount(QLabel* label, int32_t count);
     void ReopenIfOn();
 
     QString exeFolder;
     std::unique_ptr<ReceivePane> pane;
+    QElapsedTimer sinceRepaint;
+    bool repaintDue = false;
 };
 
 // Program-wide state shared by the handlers.

@@ -217,6 +217,8 @@ void TfrmMain::BuildDesign() {
     mem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mem->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Received data is not an edit to undo: an undo history would keep a copy of every chunk.
+    mem->setUndoRedoEnabled(false);
     mem->setFrameShape(QFrame::NoFrame);
     mem->document()->setDocumentMargin(1);
     {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -38,6 +39,13 @@ std::string bytesFromHexPane(const QString& text) {
     return bytes;
 }
 
+double mainThreadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::string withoutLineBreaks(std::string text) {
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
@@ -61,6 +69,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
         boardDone = true;
     });
     const auto start = std::chrono::steady_clock::now();
+    const double cpuBefore = mainThreadCpuSeconds();
     QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
     int settle = 0;
     QTimer watch;
@@ -70,6 +79,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
     });
     watch.start(20);
     w.ReceiveLoop();
+    const double cpu = mainThreadCpuSeconds() - cpuBefore;
     stop = true;
     boardThread.join();
     const double elapsed =
@@ -82,11 +92,11 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
                  : bytesFromHexPane(pane) == expected;
     const bool lossless = bench.board.dropped == 0 && uint64_t(rxTotal) == total && paneMatches;
     std::printf("receive %-4s %7d baud %3d s: sent %llu, dropped %llu, counted %d, pane %s "
-                "(%.0f bytes/s over %.1f s) -> %s\n",
+                "(%.0f bytes/s over %.1f s, window thread %.2f s CPU = %.2f s/MB) -> %s\n",
                 textMode ? "text" : "hex", baud, seconds,
                 static_cast<unsigned long long>(bench.board.sent),
                 static_cast<unsigned long long>(bench.board.dropped), rxTotal,
-                paneMatches ? "matches" : "DIFFERS", double(rxTotal) / elapsed, elapsed,
-                lossless ? "no loss" : "LOSS");
+                paneMatches ? "matches" : "DIFFERS", double(rxTotal) / elapsed, elapsed, cpu,
+                cpu / (double(rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
     return lossless;
 }

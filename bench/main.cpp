@@ -2,6 +2,7 @@
 #include "Benchmarks.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Main.h"
 
 int main(int argc, char* argv[]) {
+    qputenv("QT_NO_GLIB", "1"); // as the program runs
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tarvex");
     const std::string what = argc > 1 ? argv[1] : "";
@@ -33,7 +35,8 @@ int main(int argc, char* argv[]) {
     }
     if (what == "startup") {
         // Exits as soon as the window is on the screen: the process's run time is the start-up.
-        TfrmMain window(WindowOptions{QString(), false});
+        QTemporaryDir folder;
+        TfrmMain window(WindowOptions{folder.path(), false});
         window.show();
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         app.exec();

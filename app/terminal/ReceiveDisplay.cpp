@@ -18,8 +18,7 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
 
     // The counter wraps like the 32-bit counter it is, instead of overflowing.
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));
-    labelRev->setText(QString::number(rxTotal));
-    labelRev->adjustSize();
+    ShowCount(labelRev, rxTotal);
 
     const int lines = pane->LineCount();
     try {

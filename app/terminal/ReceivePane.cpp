@@ -5,7 +5,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 namespace {
 // East Asian wide characters take two half-width columns.
@@ -29,9 +28,7 @@ int columnsOf(const QString& text, int used) {
 }
 } // namespace
 
-ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
-    sinceRepaint.start();
-}
+ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {}
 
 int ReceivePane::LineCount() const {
     const QTextDocument* doc = memo->document();
@@ -109,21 +106,5 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
     }
     flush();
     cursor.endEditBlock();
-    PaceRepaints();
     memo->setTextCursor(cursor);
-}
-
-void ReceivePane::PaceRepaints() {
-    if (!memo->updatesEnabled())
-        return; // a repaint is already due
-    const qint64 elapsed = sinceRepaint.elapsed();
-    if (elapsed >= kRepaintIntervalMs) {
-        sinceRepaint.restart(); // a first chunk after a pause shows at once
-        return;
-    }
-    memo->setUpdatesEnabled(false);
-    QTimer::singleShot(int(kRepaintIntervalMs - elapsed), memo, [this] {
-        memo->setUpdatesEnabled(true); // repaints the whole pane once
-        sinceRepaint.restart();
-    });
 }

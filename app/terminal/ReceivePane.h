@@ -2,7 +2,6 @@
 // the program at the pane's width, so that adding to the last line never re-lays a long paragraph.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <stdexcept>
 
@@ -16,10 +15,6 @@ class ReceivePane {
     static constexpr int kColumns = 96;
     // Display lines the pane holds before it is cleared; bounds its memory (see README).
     static constexpr int kCapacityLines = 100000;
-
-    // The pane repaints at most this often while data streams in: painting at every pass of
-    // the receive loop would cost more than the data itself.
-    static constexpr int kRepaintIntervalMs = 40;
 
     // Raised when adding would take the pane past its capacity.
     struct Full : std::runtime_error {
@@ -36,8 +31,6 @@ class ReceivePane {
 
   private:
     void Insert(bool newLine, const QString& text, bool pairs);
-    void PaceRepaints();
 
     QPlainTextEdit* memo;
-    QElapsedTimer sinceRepaint;
 };

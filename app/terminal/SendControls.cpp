@@ -15,8 +15,7 @@ void TfrmMain::btnSendClick() {
     const int32_t sent = checkSasc->isChecked() ? port.SendText(text.constData(), checkByteFlag)
                                                 : port.SendHex(text.constData(), checkByteFlag);
     txTotal = int32_t(uint32_t(txTotal) + uint32_t(sent));
-    labelSend->setText(QString::number(txTotal));
-    labelSend->adjustSize();
+    ShowCount(labelSend, txTotal);
 }
 
 void TfrmMain::btnClearClick() {
@@ -26,10 +25,8 @@ void TfrmMain::btnClearClick() {
 void TfrmMain::cmdClsClick() {
     rxTotal = 0;
     txTotal = 0;
-    labelRev->setText(QStringLiteral("0"));
-    labelSend->setText(QStringLiteral("0"));
-    labelRev->adjustSize();
-    labelSend->adjustSize();
+    ShowCount(labelRev, 0);
+    ShowCount(labelSend, 0);
 }
 
 void TfrmMain::About1Click() {
