@@ -86,6 +86,7 @@ void TfrmMain::ReceiveLoop() {
             ModalBoxes::ShowException(QStringLiteral("Unknown error"));
         }
     }
+    pane->Flush();
     emit ReceiveLoopEnded();
 }
 

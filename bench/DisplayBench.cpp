@@ -20,7 +20,8 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Median microseconds to show one 256-byte chunk and let the pane repaint.
+// Median microseconds to show one 256-byte chunk on the pane (not waiting for the next frame)
+// and let the pane repaint.
 double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
     uint8_t chunk[256];
     for (int i = 0; i < 256; ++i)
@@ -29,6 +30,7 @@ double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
     for (int i = 0; i < samples; ++i) {
         const auto start = Clock::now();
         w.ShowReceived(chunk, 256);
+        w.Pane().Flush();
         if (repaint)
             QApplication::processEvents();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -40,8 +42,10 @@ double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
 // Continuous data (the clock never moves): every chunk continues the last line.
 void feed(TfrmMain& w, uint64_t bytes) {
     uint8_t chunk[256] = {};
-    for (uint64_t done = 0; done < bytes; done += 256)
+    for (uint64_t done = 0; done < bytes; done += 256) {
         w.ShowReceived(chunk, 256);
+        w.Pane().Flush();
+    }
 }
 
 long residentKb() {

@@ -3,10 +3,8 @@
 # time: the figures go into docs/performance.md by hand. Usage: bench/run.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-command -v xdotool >/dev/null || { [ "$(id -u)" -eq 0 ] && apt-get install -y -qq xdotool >/dev/null || sudo apt-get install -y -qq xdotool >/dev/null; }
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build >/dev/null
+scripts/install-deps.sh xdotool
+scripts/build.sh >/dev/null
 bin=$PWD/build/bin
 seconds=60
 [ "${1:-}" = "--quick" ] && seconds=10

@@ -3,10 +3,8 @@
 # a few hex lines from the virtual board. Writes docs/tarvex-zh.png and docs/tarvex-en.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-command -v xdotool >/dev/null || { [ "$(id -u)" -eq 0 ] && apt-get install -y -qq xdotool >/dev/null || sudo apt-get install -y -qq xdotool >/dev/null; }
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build >/dev/null
+scripts/install-deps.sh xdotool
+scripts/build.sh >/dev/null
 
 work=$(mktemp -d)
 display=:77

@@ -20,10 +20,10 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));
     ShowCount(labelRev, rxTotal);
 
-    const int lines = pane->LineCount();
+    const bool empty = pane->IsEmpty();
     try {
         const uint32_t now = GetMsTime();
-        if ((now > uint32_t(lastRxTime + 100) || lines == 0) && !lineBreaks)
+        if ((now > uint32_t(lastRxTime + 100) || empty) && !lineBreaks)
             pane->StartNewLine(text, !textMode);
         else
             pane->ContinueLastLine(text, !textMode);

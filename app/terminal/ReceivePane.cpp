@@ -1,10 +1,12 @@
 // Inserts received text into the pane block by block through a text cursor.
 #include "ReceivePane.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace {
 // East Asian wide characters take two half-width columns.
@@ -28,32 +30,95 @@ int columnsOf(const QString& text, int used) {
 }
 } // namespace
 
-ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {}
+ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
+    flushTimer.setSingleShot(true);
+    connect(&flushTimer, &QTimer::timeout, this, &ReceivePane::Flush);
+    sinceFlush.start();
+    memo->installEventFilter(this);
+    memo->viewport()->installEventFilter(this);
+}
 
-int ReceivePane::LineCount() const {
+int ReceivePane::LineCount() {
+    Flush();
     const QTextDocument* doc = memo->document();
     const bool emptyLast = doc->lastBlock().length() <= 1;
     return doc->blockCount() - (emptyLast ? 1 : 0);
 }
 
+bool ReceivePane::IsEmpty() const {
+    const QTextDocument* doc = memo->document();
+    return !hasPending && doc->blockCount() == 1 && doc->lastBlock().length() <= 1;
+}
+
 void ReceivePane::StartNewLine(const QString& text, bool pairs) {
-    Insert(true, text, pairs);
+    Queue(true, text, pairs);
 }
 
 void ReceivePane::ContinueLastLine(const QString& text, bool pairs) {
-    Insert(false, text, pairs);
+    Queue(false, text, pairs);
 }
 
 void ReceivePane::Clear() {
+    hasPending = false;
+    pendingText.clear();
+    flushTimer.stop();
     memo->clear();
+}
+
+void ReceivePane::Queue(bool newLine, const QString& text, bool pairs) {
+    // Continuing joins what waits, unless that ends with a line break: the last line is then
+    // the one before the break, not the text's end.
+    const bool joins = hasPending && !newLine && pairs == pendingPairs &&
+                       !pendingText.endsWith(QLatin1Char('\n')) &&
+                       !pendingText.endsWith(QLatin1Char('\r'));
+    if (hasPending && !joins)
+        Flush();
+    if (joins) {
+        pendingText += text;
+    } else {
+        pendingText = text;
+        pendingNewLine = newLine;
+        pendingPairs = pairs;
+        hasPending = true;
+    }
+    if (!flushTimer.isActive())
+        flushTimer.start(int(std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed())));
+}
+
+void ReceivePane::Flush() {
+    flushTimer.stop();
+    if (!hasPending)
+        return;
+    hasPending = false;
+    const QString text = std::exchange(pendingText, QString());
+    sinceFlush.restart();
+    try {
+        Insert(pendingNewLine, text, pendingPairs);
+    } catch (...) {
+        memo->clear();
+    }
+}
+
+bool ReceivePane::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::Drop:
+        Flush();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
     QTextDocument* doc = memo->document();
-    // Every inserted line break and every wrap adds a block; a chunk adds a few at most.
-    const int room = kCapacityLines - doc->blockCount();
-    if (room < 2 + int(text.size()) / kColumns + int(text.count(QLatin1Char('\n'))) +
-                   int(text.count(QLatin1Char('\r'))))
+    // Every line break and every wrap adds a block (a wide character takes two columns).
+    const qsizetype breaks = text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'));
+    const qsizetype columns = pairs ? text.size() : 2 * text.size();
+    if (doc->blockCount() + 2 + columns / kColumns + breaks > kCapacityLines)
         throw Full();
 
     QTextBlock target = doc->lastBlock();

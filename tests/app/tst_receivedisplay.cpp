@@ -24,10 +24,13 @@ class TestReceiveDisplay : public QObject {
     void checkBoxesKeepLineBreaksTextual_data();
     void checkBoxesKeepLineBreaksTextual();
     void fullPaneIsClearedCountStays();
+    void chunksOfOneFrameAreShownTogether();
 
   private:
+    // A chunk as the loop shows it, on the pane at once rather than at the next frame.
     static void show(TfrmMain& w, const QByteArray& bytes) {
         w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+        w.Pane().Flush();
     }
     static QStringList lines(TfrmMain& w) {
         QStringList out;
@@ -177,6 +180,23 @@ void TestReceiveDisplay::fullPaneIsClearedCountStays() {
     QCOMPARE(rxTotal, shown);
     show(*w, "\x01");
     QCOMPARE(lines(*w), QStringList{"01 "});
+}
+
+void TestReceiveDisplay::chunksOfOneFrameAreShownTogether() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    for (const char* chunk : {"\x01", "\x02", "\x03"})
+        w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk), 1);
+    QVERIFY(!w->Pane().IsEmpty());
+    QTRY_COMPARE(w->mem->toPlainText(), QString("01 02 03 ")); // within a frame
+    // Typing into the pane comes after what was received before.
+    w->checkAsc->setChecked(true);
+    w->ShowReceived(reinterpret_cast<const uint8_t*>("ab"), 2);
+    w->mem->setFocus();
+    w->mem->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->mem, "!");
+    QCOMPARE(w->mem->toPlainText(), QString("01 02 03 ab!"));
 }
 
 QTEST_MAIN(TestReceiveDisplay)

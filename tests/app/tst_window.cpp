@@ -2,6 +2,7 @@
 #include "BoxRecorder.h"
 #include "FakeClock.h"
 #include "PtyPair.h"
+#include "ReceivePane.h"
 #include "TabControl.h"
 #include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
@@ -168,6 +169,7 @@ void TestWindow_::hexRulerStandsOverPairs() {
         chunk += char(i);
     FakeClock clock;
     w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()), 32);
+    w->Pane().Flush();
     QCOMPARE(w->mem->document()->blockCount(), 1); // 32 pairs fill exactly one display line
     auto xIn = [&](QPlainTextEdit* memo, int position) {
         QTextCursor cursor(memo->document());

@@ -2,9 +2,8 @@
 #include "BoxRecorder.h"
 #include "ComPort.h"
 #include "FakeClock.h"
-#include "PtyPair.h"
+#include "LinkedPort.h"
 #include "TermiosSettings.h"
-#include "TestFolder.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,21 +25,10 @@ class TestComPort : public QObject {
     void pacingAcrossClockWrap();
     void readyNeedsEmptyOutputQueue();
     void vanishedDeviceShowsErrorBox();
-
-  private:
-    struct OpenPort {
-        TestFolder folder;
-        PtyPair pty;
-        TComPort port;
-        OpenPort() {
-            pty.linkAs(folder.ports(), "COM1");
-            port.SetPortsFolder(folder.ports().toStdString());
-        }
-    };
 };
 
 void TestComPort::openAndReopenApplySettings() {
-    OpenPort p;
+    LinkedPort p;
     BoxRecorder boxes;
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     QVERIFY(p.port.IsOpen());
@@ -87,7 +75,7 @@ void TestComPort::openFailures() {
     QFETCH(int, dataBits);
     QFETCH(int, stopIndex);
     QFETCH(int, error);
-    OpenPort p;
+    LinkedPort p;
     BoxRecorder boxes;
     QVERIFY(!p.port.Open(portNumber, 0, baud, dataBits, stopIndex, 0));
     QVERIFY(!p.port.IsOpen());
@@ -98,7 +86,7 @@ void TestComPort::openFailures() {
 }
 
 void TestComPort::secondOpenIsRefused() {
-    OpenPort p;
+    LinkedPort p;
     BoxRecorder boxes;
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     TComPort other;
@@ -124,7 +112,7 @@ void TestComPort::closedPortDoesNothing() {
 }
 
 void TestComPort::readsAtMostTheLargestCount() {
-    OpenPort p;
+    LinkedPort p;
     QVERIFY(p.port.Open(1, 0, 115200, 8, 0, 0));
     uint8_t buffer[256];
     QCOMPARE(p.port.Read(buffer, 256), 0u);
@@ -154,7 +142,7 @@ void TestComPort::pacingHoldsTheNextWrite() {
     QFETCH(uint, baud);
     QFETCH(int, count);
     QFETCH(int, holdMs);
-    OpenPort p;
+    LinkedPort p;
     FakeClock clock(5000);
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     QVERIFY(p.port.Open(1, 0, baud, 8, 0, 0)); // the pacing follows the latest open
@@ -173,7 +161,7 @@ void TestComPort::pacingHoldsTheNextWrite() {
 }
 
 void TestComPort::pacingAcrossClockWrap() {
-    OpenPort p;
+    LinkedPort p;
     FakeClock clock(0xFFFFFFF0u);
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     QVERIFY(p.port.Write(reinterpret_cast<const uint8_t*>(QByteArray(100, 'z').constData()), 100));
@@ -195,7 +183,7 @@ void TestComPort::readyNeedsEmptyOutputQueue() {
 }
 
 void TestComPort::vanishedDeviceShowsErrorBox() {
-    OpenPort p;
+    LinkedPort p;
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     BoxRecorder boxes;
     p.pty.closeMaster();

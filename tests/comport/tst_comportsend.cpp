@@ -2,8 +2,7 @@
 #include "BoxRecorder.h"
 #include "ComPort.h"
 #include "FakeClock.h"
-#include "PtyPair.h"
-#include "TestFolder.h"
+#include "LinkedPort.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,18 +19,6 @@ class TestComPortSend : public QObject {
     void fullCommandTakesItsCheckByte();
     void unsentCommandCountsNothing();
 };
-
-namespace {
-struct Line {
-    TestFolder folder;
-    PtyPair pty;
-    TComPort port;
-    Line() {
-        pty.linkAs(folder.ports(), "COM3");
-        port.SetPortsFolder(folder.ports().toStdString());
-    }
-};
-} // namespace
 
 void TestComPortSend::sendsCommands_data() {
     QTest::addColumn<bool>("textMode");
@@ -55,7 +42,7 @@ void TestComPortSend::sendsCommands() {
     QFETCH(QByteArray, text);
     QFETCH(int, flag);
     QFETCH(QByteArray, wire);
-    Line line;
+    LinkedPort line("COM3");
     BoxRecorder boxes;
     QVERIFY(line.port.Open(3, 0, 115200, 8, 0, 0));
     const int32_t n = textMode ? line.port.SendText(text.constData(), uint8_t(flag))
@@ -78,7 +65,7 @@ void TestComPortSend::refusedTextSendsNothing_data() {
 void TestComPortSend::refusedTextSendsNothing() {
     QFETCH(bool, textMode);
     QFETCH(QByteArray, text);
-    Line line;
+    LinkedPort line("COM3");
     BoxRecorder boxes;
     QVERIFY(line.port.Open(3, 0, 115200, 8, 0, 0));
     const int32_t n =
@@ -91,7 +78,7 @@ void TestComPortSend::refusedTextSendsNothing() {
 }
 
 void TestComPortSend::fullCommandTakesItsCheckByte() {
-    Line line;
+    LinkedPort line("COM3");
     QVERIFY(line.port.Open(3, 0, 4000000, 8, 0, 0));
     QByteArray text;
     for (int i = 0; i < 65536; ++i)
@@ -107,7 +94,7 @@ void TestComPortSend::fullCommandTakesItsCheckByte() {
 }
 
 void TestComPortSend::unsentCommandCountsNothing() {
-    Line line;
+    LinkedPort line("COM3");
     BoxRecorder boxes;
     FakeClock clock;
     QCOMPARE(line.port.SendHex("01 02", 1), 0); // closed
