@@ -32,8 +32,12 @@ void TfrmMain::FillPortLists() {
     }
     cboComN->setCurrentIndex(-1);
     cboAvrcom->setCurrentIndex(-1);
+    // Resolved again when chosen: a board may have been linked into ports/ since the start.
     connect(cboComN, &QComboBox::currentIndexChanged, this, [this](int index) {
-        cboComN->setToolTip(cboComN->itemData(index, Qt::ToolTipRole).toString());
+        const std::string device = ResolveDevicePath(ComDeviceName(index + 1), port.PortsFolder());
+        cboComN->setToolTip(index < 0        ? QString()
+                            : device.empty() ? QStringLiteral("(no device)")
+                                             : QString::fromStdString(device));
     });
 }
 
