@@ -169,6 +169,7 @@ class TfrmMain : public QMainWindow {
 
     QString exeFolder;
     std::unique_ptr<ReceivePane> pane;
+    QByteArray partialCharacter; // received text's last bytes, waiting for the rest
     QElapsedTimer sinceRepaint;
     bool repaintDue = false;
 };

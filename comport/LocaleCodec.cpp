@@ -88,6 +88,20 @@ QString ToQString(const char* bytes, qsizetype size) {
     return text;
 }
 
+qsizetype IncompleteTail(const QByteArray& bytes) {
+    if (!isUtf8(CharsetName()))
+        return 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 QString ToQString(const QByteArray& bytes) {
     return ToQString(bytes.constData(), bytes.size());
 }

@@ -8,13 +8,23 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <utility>
 
 void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
     const bool textMode = checkAsc->isChecked();
     const bool lineBreaks = checkN->isChecked();
     const ReceivedText built = BuildReceivedText(bytes, count, textMode, lineBreaks);
-    const QString text =
-        textMode ? LocaleCodec::ToQString(built.bytes) : QString::fromLatin1(built.bytes);
+    QString text;
+    if (textMode) {
+        // A character cut between two chunks is shown whole with the next chunk.
+        QByteArray whole = std::exchange(partialCharacter, QByteArray()) + built.bytes;
+        partialCharacter = whole.right(LocaleCodec::IncompleteTail(whole));
+        whole.chop(partialCharacter.size());
+        text = LocaleCodec::ToQString(whole);
+    } else {
+        partialCharacter.clear();
+        text = QString::fromLatin1(built.bytes);
+    }
 
     // The counter wraps like the 32-bit counter it is, instead of overflowing.
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));
@@ -23,7 +33,9 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
     const bool empty = pane->IsEmpty();
     try {
         const uint32_t now = GetMsTime();
-        if ((now > uint32_t(lastRxTime + 100) || empty) && !lineBreaks)
+        if (text.isEmpty())
+            ; // only the start of a character came: it shows with the next chunk
+        else if ((now > uint32_t(lastRxTime + 100) || empty) && !lineBreaks)
             pane->StartNewLine(text, !textMode);
         else
             pane->ContinueLastLine(text, !textMode);

@@ -1,6 +1,7 @@
 // The receive display in the real window: lines by time, display-line wrapping, counters,
 // the check-box pair and the pane's capacity.
 #include "FakeClock.h"
+#include "LocaleCodec.h"
 #include "ReceivePane.h"
 #include "TestWindow.h"
 
@@ -19,6 +20,7 @@ class TestReceiveDisplay : public QObject {
     void firstChunkAfterClearStartsALine();
     void hexLinesHoldThirtyTwoPairs();
     void textModeLinesAndBreaks();
+    void characterCutBetweenChunks();
     void lineBreakModeOnEmptyPane();
     void countsBytesAndBreaks();
     void checkBoxesKeepLineBreaksTextual_data();
@@ -108,6 +110,26 @@ void TestReceiveDisplay::textModeLinesAndBreaks() {
     QCOMPARE(got.size(), 4);
     QCOMPARE(got[1].size(), ReceivePane::kColumns);
     QCOMPARE(got[3].size(), 4 + 200 - 2 * ReceivePane::kColumns);
+}
+
+void TestReceiveDisplay::characterCutBetweenChunks() {
+    TestWindow w;
+    FakeClock clock(50000);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, "a\xE4\xB8"); // "中" is E4 B8 AD
+    show(*w, "\xAD\xE6");  // "文" is E6 96 87
+    show(*w, "\x96");
+    QCOMPARE(w->mem->toPlainText(), QString("a中"));
+    show(*w, "\x87"
+             "b");
+    QCOMPARE(w->mem->toPlainText(), QString("a中文b"));
+    QCOMPARE(rxTotal, 8);
+    // A broken sequence still shows, as replacement characters.
+    show(*w, "\xFF!");
+    QCOMPARE(w->mem->toPlainText(), QString("a中文b\uFFFD!"));
+    LocaleCodec::SetCharsetForTesting({});
 }
 
 void TestReceiveDisplay::lineBreakModeOnEmptyPane() {
