@@ -69,6 +69,10 @@ int main(int argc, char* argv[]) {
             }
             return argv[++i];
         };
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        }
         if (arg == "--ports")
             ports = value();
         else if (arg == "--name")
