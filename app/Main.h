@@ -147,7 +147,6 @@ class TfrmMain : public QMainWindow {
     // of the receive loop would cost far more than showing the data.
     static constexpr int kRepaintIntervalMs = 50;
 
-    QString ExecutableFolderPath() const { return exeFolder; }
     ReceivePane& Pane() { return *pane; }
 
   signals:
