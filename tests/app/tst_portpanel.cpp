@@ -24,6 +24,7 @@ class TestPortPanel : public QObject {
     void changeWhileOffDoesNothing();
     void textsThatAreNoNumberTakeDefaults();
     void failedReopenTurnsOff();
+    void switchOffFromBehindAnErrorBox();
 
   private:
     struct Panel {
@@ -162,6 +163,25 @@ void TestPortPanel::failedReopenTurnsOff() {
     QTest::keyClicks(p.w->cboRate->lineEdit(), "0"); // further changes do nothing
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(!p.w->port.IsOpen());
+}
+
+void TestPortPanel::switchOffFromBehindAnErrorBox() {
+    Panel p;
+    p.w->cmdCom->click();
+    BoxRecorder boxes;
+    // The user clicks the toggle while the error box is still open.
+    boxes.whileOpen = [&] {
+        if (p.w->port.IsOpen())
+            p.w->cmdCom->click();
+    };
+    p.pty.closeMaster(); // the device goes away: every poll of it fails
+    p.w->ReceivePass();
+    p.w->ReceivePass();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(boxes.boxes[0].ownerless);
+    QVERIFY(!portOpen);
+    QVERIFY(!p.w->port.IsOpen());
+    QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
 }
 
 QTEST_MAIN(TestPortPanel)
