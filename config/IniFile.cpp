@@ -95,10 +95,11 @@ const IniFile::Line* IniFile::find(const QByteArray& section, const QByteArray& 
 QByteArray IniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                const QByteArray& fallback) const {
     const Line* line = find(section, key);
-    if (!line)
-        return fallback;
-    QByteArray value =
-        trimmedBlanks(QByteArrayView(line->text).sliced(line->text.indexOf('=') + 1));
+    return line ? valueOf(*line) : fallback;
+}
+
+QByteArray IniFile::valueOf(const Line& line) {
+    QByteArray value = trimmedBlanks(QByteArrayView(line.text).sliced(line.text.indexOf('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.mid(1, value.size() - 2);
@@ -110,7 +111,7 @@ int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
     const Line* line = find(section, key);
     if (!line)
         return fallback;
-    return WholeNumber(QByteArrayView(ReadString(section, key, {}))).value_or(fallback);
+    return WholeNumber(QByteArrayView(valueOf(*line))).value_or(fallback);
 }
 
 IniFile::Section& IniFile::sectionForWrite(const QByteArray& name) {

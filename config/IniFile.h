@@ -37,6 +37,8 @@ class IniFile {
     };
 
     const Line* find(const QByteArray& section, const QByteArray& key) const;
+    // A key line's value: blanks trimmed, one pair of matching quotes removed.
+    static QByteArray valueOf(const Line& line);
     Section& sectionForWrite(const QByteArray& name);
 
     QString path;

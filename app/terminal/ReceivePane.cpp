@@ -23,9 +23,15 @@ int columnsOf(QChar c) {
     return wide ? 2 : 1;
 }
 
-int columnsOf(const QString& text, int used) {
+// The column after `c` when it stands at column `used`; a tab goes to the next 8-column stop.
+int advance(QChar c, int used) {
+    return c == QLatin1Char('\t') ? (used / 8 + 1) * 8 : used + columnsOf(c);
+}
+
+int columnsOf(const QString& text) {
+    int used = 0;
     for (QChar c : text)
-        used = c == QLatin1Char('\t') ? (used / 8 + 1) * 8 : used + columnsOf(c);
+        used = advance(c, used);
     return used;
 }
 } // namespace
@@ -128,14 +134,14 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
         // An empty last block: a new line goes into it; continuing goes onto the line before.
         if (!newLine && target.previous().isValid())
             target = target.previous();
-        used = target == doc->lastBlock() ? 0 : columnsOf(target.text(), 0);
+        used = target == doc->lastBlock() ? 0 : columnsOf(target.text());
         cursor.setPosition(target.position() + target.length() - 1);
     } else {
         cursor.movePosition(QTextCursor::End);
         if (newLine)
             cursor.insertBlock();
         else
-            used = columnsOf(target.text(), 0);
+            used = columnsOf(target.text());
     }
 
     cursor.beginEditBlock();
@@ -157,9 +163,7 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
         }
         // A hex pair with its blank is never cut; a character takes one or two columns.
         const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
-        const int width = pairs                    ? int(unit)
-                          : c == QLatin1Char('\t') ? (used / 8 + 1) * 8 - used
-                                                   : columnsOf(c);
+        const int width = pairs ? int(unit) : advance(c, used) - used;
         if (used > 0 && used + width > kColumns) {
             flush();
             cursor.insertBlock();
