@@ -98,7 +98,7 @@ class TfrmMain : public QMainWindow {
     QPushButton* btnInsert;
 
     bool closing = false;
-    uint32_t lastRxTime = 0;
+    uint64_t lastRxTime = 0;
     TComPort port;
 
     // Life cycle and loop.

@@ -34,7 +34,6 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
     settings.dataBits = uint8_t(dataBits);
     settings.stopBitsIndex = uint8_t(stopBitsIndex);
     settings.parityIndex = uint8_t(parityIndex);
-    settings.parityWhole = parityIndex;
     settings.hardwareHandshake = hardwareHandshake == 1;
     const bool ok = SerialDevice::Configure(hPort, settings) && SerialDevice::Purge(hPort) &&
                     (hEvent = SerialDevice::CreateEventFd()) >= 0;
@@ -52,7 +51,7 @@ bool TComPort::Close() {
     bool good = true;
     if (hPort >= 0) {
         SerialDevice::Purge(hPort);
-        good = SerialDevice::CloseFd(hPort);
+        good = SerialDevice::CloseExclusive(hPort);
         hPort = -1;
     }
     if (hEvent >= 0) {
@@ -101,7 +100,7 @@ bool TComPort::Write(const uint8_t* bytes, uint32_t count) {
     if (!CanSend())
         return false;
     // Eleven bit periods a byte; the open refuses a baud rate of 0.
-    readyAt = GetMsTime() + (count * 11000u) / baudRate;
+    readyAt = GetMsTime() + (uint64_t(count) * 11000u) / baudRate;
     if (!SerialDevice::WriteAll(hPort, bytes, count)) {
         ShowCommError();
         return false;

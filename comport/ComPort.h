@@ -34,7 +34,7 @@ class TComPort {
   private:
     template <typename Parser> int32_t Send(Parser parse, const char* text, uint8_t flag);
 
-    uint32_t readyAt = 0;
+    uint64_t readyAt = 0; // GetMsTime before which no write starts
     uint32_t baudRate = 0;
     int hEvent = -1;
     int hPort = -1;

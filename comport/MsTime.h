@@ -1,16 +1,17 @@
-// The program's millisecond clock: 32 bits, wrapping modulo 2^32, replaceable in tests.
+// The program's millisecond clock: 64-bit monotonic milliseconds, replaceable in tests.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-uint32_t GetMsTime();
+// Milliseconds since an arbitrary origin. 64 bits never wrap in practice, so pacing and the
+// 100 ms line pause compare correctly at any uptime.
+uint64_t GetMsTime();
 
-// True once `now` has reached `readyAt`, also across the wrap of the 32-bit clock
-// (the two values are at most 2^31 ms apart, about 24 days).
-inline bool MsTimeReached(uint32_t now, uint32_t readyAt) {
-    return static_cast<int32_t>(now - readyAt) >= 0;
+// True once `now` has reached `readyAt`.
+inline bool MsTimeReached(uint64_t now, uint64_t readyAt) {
+    return now >= readyAt;
 }
 
 // Tests install their own clock; an empty function restores the system clock.
-void SetMsClockForTesting(std::function<uint32_t()> clock);
+void SetMsClockForTesting(std::function<uint64_t()> clock);

@@ -25,21 +25,22 @@ int OpenExclusive(const std::string& path) {
         SetLastSystemError(errno);
         return -1;
     }
-    int error = 0;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        error = (errno == EWOULDBLOCK) ? EBUSY : errno;
-    else if (!isatty(fd))
-        error = ENOTTY;
-    else if (ioctl(fd, TIOCEXCL) != 0)
-        error = errno;
-    else if (int flags = fcntl(fd, F_GETFL);
-             flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        error = errno;
-    if (error != 0) {
+    auto refuse = [fd](int error, bool exclusive) {
+        if (exclusive)
+            ioctl(fd, TIOCNXCL);
         close(fd);
         SetLastSystemError(error);
         return -1;
-    }
+    };
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return refuse(errno == EWOULDBLOCK ? EBUSY : errno, false);
+    if (!isatty(fd))
+        return refuse(ENOTTY, false);
+    if (ioctl(fd, TIOCEXCL) != 0)
+        return refuse(errno, false);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuse(errno, true);
     return fd;
 }
 
@@ -99,6 +100,13 @@ bool WriteAll(int fd, const uint8_t* bytes, uint32_t count) {
         written += uint32_t(n);
     }
     return true;
+}
+
+bool CloseExclusive(int fd) {
+    // The exclusive flag belongs to the device, not to our descriptor: left set, it would
+    // lock out everyone but root while another process still holds the device open.
+    ioctl(fd, TIOCNXCL);
+    return CloseFd(fd);
 }
 
 bool CloseFd(int fd) {

@@ -21,6 +21,9 @@ bool QueueCounts(int fd, uint32_t& inQueue, uint32_t& outQueue);
 bool ReadWaiting(int fd, uint8_t* buffer, uint32_t count, uint32_t& bytesRead);
 // Writes all bytes, riding over short writes and signals.
 bool WriteAll(int fd, const uint8_t* bytes, uint32_t count);
+// Clears the exclusive flag that OpenExclusive set, then closes the device.
+bool CloseExclusive(int fd);
+// Closes any other descriptor.
 bool CloseFd(int fd);
 // The port's event object: an eventfd, created at open and closed at close.
 int CreateEventFd();

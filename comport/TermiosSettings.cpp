@@ -41,6 +41,9 @@ int BuildRawTermios(const LineSettings& s, RawTermios& out) {
         cflag |= CSTOPB;
         break;
     case 2:
+        // With 5 data bits a UART sends 1.5 stop bits for CSTOPB, not the 2 asked for.
+        if (s.dataBits == 5)
+            return EINVAL;
         cflag |= CSTOPB;
         break;
     default:
@@ -50,7 +53,9 @@ int BuildRawTermios(const LineSettings& s, RawTermios& out) {
         cflag |= CRTSCTS;
     out = RawTermios{};
     out.cflag = cflag;
-    out.iflag = (s.parityWhole == 1 || s.parityWhole == 2) ? INPCK : 0;
+    // No INPCK: without PARMRK Linux would hand over a byte that fails the parity check as
+    // 0x00; bytes are delivered as they arrive instead.
+    out.iflag = 0;
     out.ispeed = out.ospeed = s.baudRate;
     return 0;
 }

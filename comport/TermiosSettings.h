@@ -7,9 +7,8 @@
 struct LineSettings {
     uint32_t baudRate = 9600;
     uint8_t dataBits = 8;      // 5..8
-    uint8_t stopBitsIndex = 0; // 0: 1, 1: 1.5 (only with 5 data bits), 2: 2
+    uint8_t stopBitsIndex = 0; // 0: 1, 1: 1.5 (only with 5 data bits), 2: 2 (not with 5)
     uint8_t parityIndex = 0;   // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    int parityWhole = 0;       // the caller's whole parity index; 1 and 2 turn parity checking on
     bool hardwareHandshake = false;
 };
 
@@ -23,7 +22,7 @@ struct RawTermios {
 
 // Pure translation: 0, or EINVAL when the settings cannot be put on a line
 // (baud 0, data bits outside 5..8, an unknown parity or stop-bits code, 1.5 stop bits
-// with more than 5 data bits).
+// with more than 5 data bits, 2 stop bits with 5 data bits).
 int BuildRawTermios(const LineSettings& settings, RawTermios& out);
 // Applies the record to a tty (other special characters all 0); 0 or errno.
 int ApplyRawTermios(int fd, const RawTermios& raw);

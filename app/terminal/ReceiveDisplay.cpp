@@ -32,10 +32,10 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
 
     const bool empty = pane->IsEmpty();
     try {
-        const uint32_t now = GetMsTime();
+        const uint64_t now = GetMsTime();
         if (text.isEmpty())
             ; // only the start of a character came: it shows with the next chunk
-        else if ((now > uint32_t(lastRxTime + 100) || empty) && !lineBreaks)
+        else if ((now > lastRxTime + 100 || empty) && !lineBreaks)
             pane->StartNewLine(text, !textMode);
         else
             pane->ContinueLastLine(text, !textMode);

@@ -18,12 +18,13 @@ class TestComPort : public QObject {
     void openFailures_data();
     void openFailures();
     void secondOpenIsRefused();
+    void reopenWhileDeviceHeldElsewhere();
     void closedPortDoesNothing();
     void readsAtMostTheLargestCount();
     void pacingHoldsTheNextWrite_data();
     void pacingHoldsTheNextWrite();
-    void pacingAcrossClockWrap();
-    void readyNeedsEmptyOutputQueue();
+    void pacingAtAnyUptime_data();
+    void pacingAtAnyUptime();
     void vanishedDeviceShowsErrorBox();
 };
 
@@ -66,6 +67,7 @@ void TestComPort::openFailures_data() {
     QTest::newRow("port number 0") << 0 << 9600u << 8 << 0 << ENOENT;
     QTest::newRow("baud 0") << 1 << 0u << 8 << 0 << EINVAL;
     QTest::newRow("1.5 stop bits with 8 data bits") << 1 << 9600u << 8 << 1 << EINVAL;
+    QTest::newRow("2 stop bits with 5 data bits") << 1 << 9600u << 5 << 2 << EINVAL;
     QTest::newRow("no stop-bits entry") << 1 << 9600u << 8 << -1 << EINVAL;
 }
 
@@ -98,6 +100,20 @@ void TestComPort::secondOpenIsRefused() {
     // Once the first lets go, the second may have it.
     p.port.Close();
     QVERIFY(other.Open(1, 0, 9600, 8, 0, 0));
+}
+
+void TestComPort::reopenWhileDeviceHeldElsewhere() {
+    // The pseudo-terminal fixture keeps the device open, as a board's process does: the
+    // exclusive flag must not outlive our close, or only root could switch on again.
+    LinkedPort p;
+    BoxRecorder boxes;
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    QVERIFY(p.pty.exclusive());
+    QVERIFY(p.port.Close());
+    QVERIFY(!p.pty.exclusive());
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    QVERIFY(p.port.Open(1, 0, 19200, 8, 0, 0)); // a reopen closes first, then opens again
+    QVERIFY(boxes.boxes.isEmpty());
 }
 
 void TestComPort::closedPortDoesNothing() {
@@ -160,26 +176,39 @@ void TestComPort::pacingHoldsTheNextWrite() {
     QVERIFY(p.port.CanSend());
 }
 
-void TestComPort::pacingAcrossClockWrap() {
-    LinkedPort p;
-    FakeClock clock(0xFFFFFFF0u);
-    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
-    QVERIFY(p.port.Write(reinterpret_cast<const uint8_t*>(QByteArray(100, 'z').constData()), 100));
-    clock.now = 0xFFFFFFFFu;
-    QVERIFY(!p.port.CanSend());
-    clock.now = 0xFFFFFFF0u + 113u; // 99 after the wrap
-    QVERIFY(!p.port.CanSend());
-    clock.now = 0xFFFFFFF0u + 114u;
-    QVERIFY(p.port.CanSend());
+void TestComPort::pacingAtAnyUptime_data() {
+    QTest::addColumn<quint64>("start");
+    QTest::addColumn<quint64>("idle"); // time between the last write and the next
+    const quint64 low = 1000, high = quint64(1) << 31, wrap = quint64(1) << 32;
+    QTest::newRow("just after start") << low << quint64(200);
+    QTest::newRow("idle 2^31 ms (24.9 days)") << low << high;
+    QTest::newRow("idle 2^31 + 1 ms") << low << high + 1;
+    QTest::newRow("idle 2^32 - 1 ms") << low << wrap - 1;
+    QTest::newRow("idle 2^32 + 50 ms") << low << wrap + 50;
+    QTest::newRow("up 2^31 ms") << high - 10 << quint64(200);
+    QTest::newRow("up 2^32 ms") << wrap - 10 << quint64(200);
+    QTest::newRow("up 2^32 ms, idle 2^31 ms") << wrap - 10 << high + 7;
 }
 
-void TestComPort::readyNeedsEmptyOutputQueue() {
-    // A pseudo-terminal never queues output, so the rule is checked as the pure test it is.
-    QVERIFY(MsTimeReached(100, 100));
-    QVERIFY(MsTimeReached(101, 100));
-    QVERIFY(!MsTimeReached(99, 100));
-    QVERIFY(MsTimeReached(5, 0xFFFFFFF0u));
-    QVERIFY(!MsTimeReached(0xFFFFFFF0u, 5));
+void TestComPort::pacingAtAnyUptime() {
+    QFETCH(quint64, start);
+    QFETCH(quint64, idle);
+    LinkedPort p;
+    FakeClock clock(start);
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    const QByteArray bytes(100, 'z'); // holds the next write back for 114 ms
+    QVERIFY(p.port.Write(reinterpret_cast<const uint8_t*>(bytes.constData()), 100));
+    clock.now = start + 113;
+    QVERIFY(!p.port.CanSend());
+    clock.now = start + 114;
+    QVERIFY(p.port.CanSend());
+    clock.now = start + 114 + idle;
+    QVERIFY(p.port.CanSend());
+    QVERIFY(p.port.Write(reinterpret_cast<const uint8_t*>(bytes.constData()), 8));
+    clock.now += 8;
+    QVERIFY(!p.port.CanSend());
+    clock.now += 1;
+    QVERIFY(p.port.CanSend());
 }
 
 void TestComPort::vanishedDeviceShowsErrorBox() {

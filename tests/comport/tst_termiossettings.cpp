@@ -19,27 +19,27 @@ void TestTermiosSettings::translation_data() {
     QTest::addColumn<int>("error");
     QTest::addColumn<uint>("cflagSet");   // bits that must be on
     QTest::addColumn<uint>("cflagClear"); // bits that must be off
-    QTest::addColumn<bool>("inputCheck");
     const uint parity = PARENB | PARODD | CMSPAR;
     QTest::newRow("9600 8N1") << 9600u << 8 << 0 << 0 << 0 << uint(CS8 | CREAD | CLOCAL)
-                              << uint(parity | CSTOPB | CRTSCTS) << false;
-    QTest::newRow("odd") << 9600u << 7 << 0 << 1 << 0 << uint(CS7 | PARENB | PARODD) << uint(CMSPAR)
-                         << true;
+                              << uint(parity | CSTOPB | CRTSCTS);
+    QTest::newRow("odd") << 9600u << 7 << 0 << 1 << 0 << uint(CS7 | PARENB | PARODD)
+                         << uint(CMSPAR);
     QTest::newRow("even") << 9600u << 8 << 2 << 2 << 0 << uint(CS8 | PARENB | CSTOPB)
-                          << uint(PARODD | CMSPAR) << true;
-    QTest::newRow("mark") << 9600u << 8 << 0 << 3 << 0 << uint(CS8 | PARENB | CMSPAR | PARODD) << 0u
-                          << false;
+                          << uint(PARODD | CMSPAR);
+    QTest::newRow("mark") << 9600u << 8 << 0 << 3 << 0 << uint(CS8 | PARENB | CMSPAR | PARODD)
+                          << 0u;
     QTest::newRow("space") << 9600u << 8 << 0 << 4 << 0 << uint(CS8 | PARENB | CMSPAR)
-                           << uint(PARODD) << false;
-    QTest::newRow("1.5 stop, 5 bits")
-        << 9600u << 5 << 1 << 0 << 0 << uint(CS5 | CSTOPB) << 0u << false;
-    QTest::newRow("1.5 stop, 8 bits") << 9600u << 8 << 1 << 0 << EINVAL << 0u << 0u << false;
-    QTest::newRow("odd baud") << 31250u << 8 << 0 << 0 << 0 << uint(CS8) << 0u << false;
-    QTest::newRow("baud 0") << 0u << 8 << 0 << 0 << EINVAL << 0u << 0u << false;
-    QTest::newRow("4 data bits") << 9600u << 4 << 0 << 0 << EINVAL << 0u << 0u << false;
-    QTest::newRow("9 data bits") << 9600u << 9 << 0 << 0 << EINVAL << 0u << 0u << false;
-    QTest::newRow("no stop entry") << 9600u << 8 << 255 << 0 << EINVAL << 0u << 0u << false;
-    QTest::newRow("no parity entry") << 9600u << 8 << 0 << 255 << EINVAL << 0u << 0u << false;
+                           << uint(PARODD);
+    QTest::newRow("1.5 stop, 5 bits") << 9600u << 5 << 1 << 0 << 0 << uint(CS5 | CSTOPB) << 0u;
+    QTest::newRow("1.5 stop, 8 bits") << 9600u << 8 << 1 << 0 << EINVAL << 0u << 0u;
+    QTest::newRow("2 stop, 6 bits") << 9600u << 6 << 2 << 0 << 0 << uint(CS6 | CSTOPB) << 0u;
+    QTest::newRow("2 stop, 5 bits") << 9600u << 5 << 2 << 0 << EINVAL << 0u << 0u;
+    QTest::newRow("odd baud") << 31250u << 8 << 0 << 0 << 0 << uint(CS8) << 0u;
+    QTest::newRow("baud 0") << 0u << 8 << 0 << 0 << EINVAL << 0u << 0u;
+    QTest::newRow("4 data bits") << 9600u << 4 << 0 << 0 << EINVAL << 0u << 0u;
+    QTest::newRow("9 data bits") << 9600u << 9 << 0 << 0 << EINVAL << 0u << 0u;
+    QTest::newRow("no stop entry") << 9600u << 8 << 255 << 0 << EINVAL << 0u << 0u;
+    QTest::newRow("no parity entry") << 9600u << 8 << 0 << 255 << EINVAL << 0u << 0u;
 }
 
 void TestTermiosSettings::translation() {
@@ -50,13 +50,11 @@ void TestTermiosSettings::translation() {
     QFETCH(int, error);
     QFETCH(uint, cflagSet);
     QFETCH(uint, cflagClear);
-    QFETCH(bool, inputCheck);
     LineSettings settings;
     settings.baudRate = baud;
     settings.dataBits = uint8_t(dataBits);
     settings.stopBitsIndex = uint8_t(stopIndex);
     settings.parityIndex = uint8_t(parityIndex);
-    settings.parityWhole = parityIndex;
     RawTermios raw;
     QCOMPARE(BuildRawTermios(settings, raw), error);
     if (error)
@@ -64,7 +62,8 @@ void TestTermiosSettings::translation() {
     QCOMPARE(raw.cflag & cflagSet, cflagSet);
     QCOMPARE(raw.cflag & cflagClear, 0u);
     QCOMPARE(raw.cflag & CSIZE, cflagSet & CSIZE);
-    QCOMPARE(bool(raw.iflag & INPCK), inputCheck);
+    // Bytes are delivered as they arrive: no parity check that would turn a bad byte into 0x00.
+    QCOMPARE(raw.iflag, 0u);
     QCOMPARE(raw.ispeed, baud);
     QCOMPARE(raw.ospeed, baud);
     QCOMPARE(raw.lflag, 0u); // raw: no echo, no canonical input, no signals

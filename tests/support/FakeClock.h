@@ -4,8 +4,8 @@
 #include "MsTime.h"
 
 struct FakeClock {
-    uint32_t now;
-    explicit FakeClock(uint32_t start = 1000) : now(start) {
+    uint64_t now;
+    explicit FakeClock(uint64_t start = 1000) : now(start) {
         SetMsClockForTesting([this] { return now; });
     }
     ~FakeClock() { SetMsClockForTesting({}); }

@@ -83,6 +83,11 @@ bool PtyPair::waitForSlave(int count, int timeoutMs) const {
     return false;
 }
 
+bool PtyPair::exclusive() const {
+    int flag = 0;
+    return ioctl(slaveKeepFd, TIOCGEXCL, &flag) == 0 && flag != 0;
+}
+
 void PtyPair::closeMaster() {
     if (masterFd >= 0)
         close(masterFd);

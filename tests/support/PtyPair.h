@@ -25,6 +25,8 @@ class PtyPair {
     int waitingAtSlave() const;
     // Waits until `count` bytes wait at the slave.
     bool waitForSlave(int count, int timeoutMs = 2000) const;
+    // Whether the device's exclusive flag (TIOCEXCL) is set: then only root may open it.
+    bool exclusive() const;
     // Closes the master side: the slave hangs up.
     void closeMaster();
 
