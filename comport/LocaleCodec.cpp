@@ -88,6 +88,30 @@ QString ToQString(const char* bytes, qsizetype size) {
     return text;
 }
 
+namespace {
+// The length of the UTF-8 sequence that `lead` starts, 0 for a byte that starts none
+// (continuation bytes, C0, C1, F5-FF).
+int utf8SequenceLength(uchar lead) {
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Whether `next` may follow `lead` as its first continuation byte (no overlong forms,
+// no surrogates, nothing beyond U+10FFFF).
+bool validSecondByte(uchar lead, uchar next) {
+    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    return next >= low && next <= high;
+}
+} // namespace
+
 qsizetype IncompleteTail(const QByteArray& bytes) {
     if (!isUtf8(CharsetName()))
         return 0;
@@ -96,8 +120,11 @@ qsizetype IncompleteTail(const QByteArray& bytes) {
         const uchar b = uchar(bytes[n - back]);
         if ((b & 0xC0) == 0x80)
             continue; // a continuation byte: look further back for the lead
-        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
+        if (utf8SequenceLength(b) <= back)
+            return 0; // a whole character, or a byte that starts none: nothing to wait for
+        if (back >= 2 && !validSecondByte(b, uchar(bytes[n - back + 1])))
+            return 0; // no byte to come could complete it
+        return back;
     }
     return 0;
 }

@@ -10,8 +10,9 @@ QString ToQString(const QByteArray& bytes);
 QString ToQString(const char* bytes, qsizetype size);
 // Text to the locale charset; characters the charset cannot hold become '?'.
 QByteArray FromQString(const QString& text);
-// How many bytes at the end of `bytes` begin a character that the next bytes will complete
-// (UTF-8 only; 0 for other charsets and for text that ends on a whole character).
+// How many bytes at the end of `bytes` begin a character that the next bytes may complete:
+// the start of a valid UTF-8 sequence that is cut short (UTF-8 only; 0 for other charsets,
+// for text that ends on a whole character and for bytes that no later byte can complete).
 qsizetype IncompleteTail(const QByteArray& bytes);
 // The charset in use, as iconv names it ("UTF-8", "GB18030", ...).
 QByteArray CharsetName();

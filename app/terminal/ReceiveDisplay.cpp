@@ -14,16 +14,18 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
     const bool textMode = checkAsc->isChecked();
     const bool lineBreaks = checkN->isChecked();
     const ReceivedText built = BuildReceivedText(bytes, count, textMode, lineBreaks);
+    // The start of a character cut at the end of the last chunk comes first, in either mode.
+    const QByteArray held = std::exchange(partialCharacter, QByteArray());
     QString text;
     if (textMode) {
-        // A character cut between two chunks is shown whole with the next chunk.
-        QByteArray whole = std::exchange(partialCharacter, QByteArray()) + built.bytes;
+        QByteArray whole = held + built.bytes;
         partialCharacter = whole.right(LocaleCodec::IncompleteTail(whole));
         whole.chop(partialCharacter.size());
         text = LocaleCodec::ToQString(whole);
     } else {
-        partialCharacter.clear();
-        text = QString::fromLatin1(built.bytes);
+        const auto* heldBytes = reinterpret_cast<const uint8_t*>(held.constData());
+        text = QString::fromLatin1(
+            BuildReceivedText(heldBytes, uint32_t(held.size()), false, false).bytes + built.bytes);
     }
 
     // The counter wraps like the 32-bit counter it is, instead of overflowing.

@@ -30,7 +30,6 @@ ReceivedText BuildReceivedText(const uint8_t* chunk, uint32_t size, bool textMod
             broken.append("\r\n/");
             if (i + 1 < text.size())
                 broken.append(text[i + 1]);
-            result.count += 2;
             i += 2;
         } else {
             broken.append(text[i]);

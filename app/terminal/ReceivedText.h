@@ -6,7 +6,7 @@
 
 struct ReceivedText {
     QByteArray bytes;  // hex pairs in ASCII, or the chunk's bytes in the locale charset
-    int32_t count = 0; // the chunk's bytes plus two for every inserted line break
+    int32_t count = 0; // what the chunk adds to the receive count: the bytes read
 };
 
 // Hex mode: "01 AB 00 ". Text mode: zero bytes become spaces; with line breaks on,

@@ -20,6 +20,7 @@ void TfrmMain::btnSendClick() {
 
 void TfrmMain::btnClearClick() {
     pane->Clear();
+    partialCharacter.clear();
 }
 
 void TfrmMain::cmdClsClick() {

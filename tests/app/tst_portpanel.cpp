@@ -79,7 +79,7 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
     QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
     QCOMPARE(colourOf(p.w->cmdCom), QColor(255, 0, 0));
     QVERIFY(!portOpen);
-    QCOMPARE(p.w->lastRxTime, 0u);
+    QCOMPARE(p.w->lastRxTime, uint64_t(0));
 }
 
 void TestPortPanel::toggleOnAndOff() {
@@ -91,13 +91,13 @@ void TestPortPanel::toggleOnAndOff() {
     QVERIFY(p.w->port.IsOpen());
     QCOMPARE(p.w->cmdCom->text(), QString("ON"));
     QCOMPARE(colourOf(p.w->cmdCom), QColor(0, 128, 0));
-    QCOMPARE(p.w->lastRxTime, 0u);
+    QCOMPARE(p.w->lastRxTime, uint64_t(0));
     p.w->lastRxTime = 77;
     p.w->cmdCom->click();
     QVERIFY(!portOpen);
     QVERIFY(!p.w->port.IsOpen());
     QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
-    QCOMPARE(p.w->lastRxTime, 77u);
+    QCOMPARE(p.w->lastRxTime, uint64_t(77));
     QVERIFY(boxes.boxes.isEmpty());
 }
 

@@ -15,6 +15,7 @@
 class TestReceiveDisplay : public QObject {
     Q_OBJECT
   private slots:
+    void cleanup() { LocaleCodec::SetCharsetForTesting({}); }
     void pauseDecidesTheLine_data();
     void pauseDecidesTheLine();
     void firstChunkAfterClearStartsALine();
@@ -22,7 +23,9 @@ class TestReceiveDisplay : public QObject {
     void textModeLinesAndBreaks();
     void characterCutBetweenChunks();
     void lineBreakModeOnEmptyPane();
-    void countsBytesAndBreaks();
+    void heldBytesShowWithTheNextChunk_data();
+    void heldBytesShowWithTheNextChunk();
+    void countsTheBytesRead();
     void checkBoxesKeepLineBreaksTextual_data();
     void checkBoxesKeepLineBreaksTextual();
     void fullPaneIsClearedCountStays();
@@ -43,15 +46,17 @@ class TestReceiveDisplay : public QObject {
 };
 
 void TestReceiveDisplay::pauseDecidesTheLine_data() {
-    QTest::addColumn<uint>("gap");
+    QTest::addColumn<quint64>("gap");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("50 ms") << 50u << QStringList{"01 02 03 "};
-    QTest::newRow("exactly 100 ms") << 100u << QStringList{"01 02 03 "};
-    QTest::newRow("101 ms") << 101u << QStringList{"01 02 ", "03 "};
+    QTest::newRow("50 ms") << quint64(50) << QStringList{"01 02 03 "};
+    QTest::newRow("exactly 100 ms") << quint64(100) << QStringList{"01 02 03 "};
+    QTest::newRow("101 ms") << quint64(101) << QStringList{"01 02 ", "03 "};
+    // A pause of 2^32 ms plus 50 is no short pause, whatever the uptime.
+    QTest::newRow("2^32 + 50 ms") << (quint64(1) << 32) + 50 << QStringList{"01 02 ", "03 "};
 }
 
 void TestReceiveDisplay::pauseDecidesTheLine() {
-    QFETCH(uint, gap);
+    QFETCH(quint64, gap);
     QFETCH(QStringList, expected);
     TestWindow w;
     FakeClock clock(50000);
@@ -129,7 +134,6 @@ void TestReceiveDisplay::characterCutBetweenChunks() {
     // A broken sequence still shows, as replacement characters.
     show(*w, "\xFF!");
     QCOMPARE(w->mem->toPlainText(), QString("a中文b\uFFFD!"));
-    LocaleCodec::SetCharsetForTesting({});
 }
 
 void TestReceiveDisplay::lineBreakModeOnEmptyPane() {
@@ -144,17 +148,57 @@ void TestReceiveDisplay::lineBreakModeOnEmptyPane() {
     QCOMPARE(w->mem->toPlainText(), QString("ab\n/cde\n/f"));
 }
 
-void TestReceiveDisplay::countsBytesAndBreaks() {
+void TestReceiveDisplay::heldBytesShowWithTheNextChunk_data() {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<bool>("secondInText");
+    QTest::addColumn<bool>("clearBetween");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("C0 is shown at once")
+        << QByteArray("x\xC0") << true << false << QByteArray("y") << QString("x\uFFFDy");
+    QTest::newRow("F5 is shown at once")
+        << QByteArray("x\xF5") << true << false << QByteArray("y") << QString("x\uFFFDy");
+    QTest::newRow("FF alone is shown at once")
+        << QByteArray("\xFF") << true << false << QByteArray("y") << QString("\uFFFDy");
+    QTest::newRow("held, then hex")
+        << QByteArray("a\xE4\xB8") << false << false << QByteArray("\x41") << QString("aE4 B8 41 ");
+    QTest::newRow("held, then a byte that ends it wrongly")
+        << QByteArray("a\xE4") << true << false << QByteArray("b") << QString("a\uFFFDb");
+    QTest::newRow("Clear drops what is held")
+        << QByteArray("a\xE4") << true << true << QByteArray("b") << QString("b");
+}
+
+void TestReceiveDisplay::heldBytesShowWithTheNextChunk() {
+    QFETCH(QByteArray, first);
+    QFETCH(bool, secondInText);
+    QFETCH(bool, clearBetween);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, shown);
+    TestWindow w;
+    FakeClock clock(50000);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, first);
+    if (clearBetween)
+        w->btnClear->click();
+    w->checkAsc->setChecked(secondInText);
+    show(*w, second);
+    QCOMPARE(w->mem->toPlainText(), shown);
+    QCOMPARE(rxTotal, int(first.size() + second.size())); // each byte counted once, on arrival
+}
+
+void TestReceiveDisplay::countsTheBytesRead() {
     TestWindow w;
     FakeClock clock(50000);
     show(*w, QByteArray("\x00\x41\xFF", 3));
     QCOMPARE(rxTotal, 3);
     w->checkN->setChecked(true);
-    show(*w, "x/y/z");
-    QCOMPARE(rxTotal, 12);
-    QCOMPARE(w->labelRev->text(), QString("12"));
+    show(*w, "x/y/z"); // the line breaks shown are not bytes received
+    QCOMPARE(rxTotal, 8);
+    QCOMPARE(w->labelRev->text(), QString("8"));
     w->btnClear->click(); // clearing the pane leaves the count
-    QCOMPARE(rxTotal, 12);
+    QCOMPARE(rxTotal, 8);
     w->cmdCls->click();
     QCOMPARE(rxTotal, 0);
     QCOMPARE(w->labelRev->text(), QString("0"));

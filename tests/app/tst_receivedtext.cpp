@@ -27,18 +27,18 @@ void TestReceivedText::build_data() {
     QTest::newRow("slash without /R")
         << QByteArray("ab/cd") << true << false << QByteArray("ab/cd") << 5;
     QTest::newRow("/R ab/cd") << QByteArray("ab/cd") << true << true << QByteArray("ab\r\n/cd")
-                              << 7;
-    QTest::newRow("/R a//b") << QByteArray("a//b") << true << true << QByteArray("a\r\n//b") << 6;
+                              << 5;
+    QTest::newRow("/R a//b") << QByteArray("a//b") << true << true << QByteArray("a\r\n//b") << 4;
     QTest::newRow("/R x/y/z") << QByteArray("x/y/z") << true << true << QByteArray("x\r\n/y\r\n/z")
-                              << 9;
+                              << 5;
     QTest::newRow("/R ends with slash")
-        << QByteArray("ab/") << true << true << QByteArray("ab\r\n/") << 5;
+        << QByteArray("ab/") << true << true << QByteArray("ab\r\n/") << 3;
     QTest::newRow("/R leading slash")
-        << QByteArray("/a") << true << true << QByteArray("\r\n/a") << 4;
+        << QByteArray("/a") << true << true << QByteArray("\r\n/a") << 2;
     QTest::newRow("/R three slashes")
-        << QByteArray("///") << true << true << QByteArray("\r\n//\r\n/") << 7;
+        << QByteArray("///") << true << true << QByteArray("\r\n//\r\n/") << 3;
     QTest::newRow("/R zero byte is a space")
-        << QByteArray("a\0/b", 4) << true << true << QByteArray("a \r\n/b") << 6;
+        << QByteArray("a\0/b", 4) << true << true << QByteArray("a \r\n/b") << 4;
 }
 
 void TestReceivedText::build() {

@@ -10,6 +10,8 @@ class TestLocaleCodec : public QObject {
     void roundTrip_data();
     void roundTrip();
     void unrepresentableBecomesQuestionMark();
+    void incompleteTail_data();
+    void incompleteTail();
 };
 
 void TestLocaleCodec::roundTrip_data() {
@@ -44,6 +46,35 @@ void TestLocaleCodec::unrepresentableBecomesQuestionMark() {
     QCOMPARE(LocaleCodec::ToQString(QByteArray("a\xFF"
                                                "b")),
              QString("a\uFFFDb"));
+}
+
+void TestLocaleCodec::incompleteTail_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("held");
+    QTest::newRow("ascii") << QByteArray("ab") << 0;
+    QTest::newRow("whole 3-byte") << QByteArray("\xE4\xB8\xAD") << 0;
+    QTest::newRow("lead of 2") << QByteArray("a\xC3") << 1;
+    QTest::newRow("lead of 3") << QByteArray("a\xE4") << 1;
+    QTest::newRow("2 of 3") << QByteArray("a\xE4\xB8") << 2;
+    QTest::newRow("3 of 4") << QByteArray("\xF0\x9F\x98") << 3;
+    QTest::newRow("C0 never starts one") << QByteArray("a\xC0") << 0;
+    QTest::newRow("C1 never starts one") << QByteArray("a\xC1") << 0;
+    QTest::newRow("F5 never starts one") << QByteArray("a\xF5") << 0;
+    QTest::newRow("FF never starts one") << QByteArray("a\xFF") << 0;
+    QTest::newRow("lone continuation") << QByteArray("a\x80") << 0;
+    QTest::newRow("overlong E0 80") << QByteArray("\xE0\x80") << 0;
+    QTest::newRow("surrogate ED A0") << QByteArray("\xED\xA0") << 0;
+    QTest::newRow("beyond U+10FFFF F4 90") << QByteArray("\xF4\x90") << 0;
+    QTest::newRow("E0 A0 may go on") << QByteArray("\xE0\xA0") << 2;
+}
+
+void TestLocaleCodec::incompleteTail() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, held);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    QCOMPARE(LocaleCodec::IncompleteTail(bytes), qsizetype(held));
+    LocaleCodec::SetCharsetForTesting("GBK");
+    QCOMPARE(LocaleCodec::IncompleteTail(bytes), qsizetype(0));
 }
 
 QTEST_APPLESS_MAIN(TestLocaleCodec)
