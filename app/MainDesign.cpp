@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <limits>
 
 namespace {
 
@@ -118,6 +119,13 @@ QComboBox* comboBox(QWidget* parent, bool editable, const QStringList& items, in
     return box;
 }
 
+// A single-line field that holds a text of any length: a stored command may be far longer
+// than the 32767 characters a line edit takes by default.
+template <typename Edit> Edit* unlimited(Edit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
 QCheckBox* checkBox(QWidget* parent, const QString& caption) {
     return new QCheckBox(caption, parent);
 }
@@ -179,10 +187,10 @@ void TfrmMain::BuildDesign() {
         lstvCmd->setColumnWidth(3, 50);
     }
 
-    edtPrj = place(new QLineEdit(QStringLiteral("Project"), client), 8, 200, 89, 20);
-    edtCmd = place(new UpperCaseLineEdit(client), 8, 224, 521, 20);
+    edtPrj = place(unlimited(new QLineEdit(QStringLiteral("Project"), client)), 8, 200, 89, 20);
+    edtCmd = place(unlimited(new UpperCaseLineEdit(client)), 8, 224, 521, 20);
     edtCmd->setText(QStringLiteral("COMMAND"));
-    edtTxt = place(new QLineEdit(QStringLiteral("comments"), client), 8, 248, 617, 20);
+    edtTxt = place(unlimited(new QLineEdit(QStringLiteral("comments"), client)), 8, 248, 617, 20);
     Edit1 = place(new QLineEdit(client), 536, 224, 41, 20);
     Edit1->setEnabled(false);
     Edit1->setFocusPolicy(Qt::NoFocus);
@@ -288,7 +296,8 @@ void TfrmMain::BuildDesign() {
     checkAvr = place(new QCheckBox(groupAvr3), 8, 24, 145, 17);
     groupAvr4 = place(new QGroupBox(tabMenu), 8, 392, 161, 73);
     edtAvrcmd =
-        place(new QLineEdit(QStringLiteral("59 48 00 fe 02 00 ff ff "), groupAvr4), 8, 16, 145, 20);
+        place(unlimited(new QLineEdit(QStringLiteral("59 48 00 fe 02 00 ff ff "), groupAvr4)), 8,
+              16, 145, 20);
     cmdAvrsend = place(new QPushButton(groupAvr4), 56, 40, 49, 25);
 
     // Menu.

@@ -66,6 +66,10 @@ void TfrmMain::btnDelClick() {
     if (!item || !item->isSelected())
         return;
     delete item;
+    // The view would make the next row current and selected, and a second click would
+    // delete it too: after a delete no entry is selected.
+    lstvCmd->selectionModel()->clear();
+    lstvCmdSelectItem(nullptr, false);
 }
 
 void TfrmMain::edtCmdKeyPress(QChar&) {}

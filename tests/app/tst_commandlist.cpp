@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <thread>
 
 class TestCommandList : public QObject {
     Q_OBJECT
@@ -19,6 +21,8 @@ class TestCommandList : public QObject {
     void addTrimsTheFields();
     void doubleClickLoadsTheSelectedEntry();
     void replaceAndDeleteNeedASelection();
+    void deleteLeavesNoSelection();
+    void longCommandsStayWhole();
     void insertGoesBeforeTheSelection();
     void selectionEnablesReplaceAndDelete();
     void sendWritesAndCounts_data();
@@ -87,6 +91,69 @@ void TestCommandList::replaceAndDeleteNeedASelection() {
     w->btnDel->click();
     QCOMPARE(w->lstvCmd->topLevelItemCount(), 2);
     QCOMPARE(w->lstvCmd->topLevelItem(1)->text(0), QString("c"));
+}
+
+void TestCommandList::deleteLeavesNoSelection() {
+    TestWindow w;
+    for (const char* name : {"a", "b", "c"}) {
+        fill(*w, name, "01", "");
+        w->btnAdd->click();
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    const QPoint at = w->lstvCmd->visualItemRect(w->lstvCmd->topLevelItem(1)).center();
+    QTest::mouseClick(w->lstvCmd->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(w->lstvCmd->topLevelItem(1)->isSelected());
+    w->btnDel->click();
+    QCoreApplication::processEvents();
+    QVERIFY(w->lstvCmd->selectedItems().isEmpty());
+    QVERIFY(!w->btnReplace->isEnabled());
+    QVERIFY(!w->btnDel->isEnabled());
+    // A second click, even from code, deletes nothing more.
+    w->btnDel->setEnabled(true);
+    w->btnDel->click();
+    w->btnReplace->setEnabled(true);
+    fill(*w, "x", "02", "");
+    w->btnReplace->click();
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 2);
+    QCOMPARE(entry(w->lstvCmd->topLevelItem(0)), (QStringList{"a", "01", ""}));
+    QCOMPARE(entry(w->lstvCmd->topLevelItem(1)), (QStringList{"c", "01", ""}));
+}
+
+void TestCommandList::longCommandsStayWhole() {
+    // 15000 hex pairs: more than a line edit holds by default (32767 characters).
+    QByteArray command;
+    for (int i = 0; i < 15000; ++i)
+        command += QByteArray::number(i % 256 + 256, 16).right(2).toUpper() + ' ';
+    command.chop(1);
+    TestWindow w;
+    PtyPair pty;
+    pty.linkAs(w.folder.ports(), "COM1");
+    w->cmdCom->click();
+    auto* item = new QTreeWidgetItem(QStringList{"big", QString::fromLatin1(command), "c"});
+    w->lstvCmd->addTopLevelItem(item);
+    w->lstvCmd->setCurrentItem(item);
+    w->lstvCmdDblClick();
+    QCOMPARE(w->edtCmd->text().size(), command.size());
+    QByteArray wire; // read while the send writes: the line holds less than the command
+    std::thread reader([&] { wire = pty.receive(15000, 5000); });
+    w->btnSend->click();
+    reader.join();
+    QCOMPARE(wire, QByteArray::fromHex(command));
+    QCOMPARE(txTotal, 15000);
+    w->btnReplace->click();
+    QCOMPARE(item->text(1).size(), command.size());
+    for (QLineEdit* field :
+         {static_cast<QLineEdit*>(w->edtCmd), w->edtPrj, w->edtTxt, w->edtAvrcmd}) {
+        field->setText(QString(70000, 'A'));
+        QCOMPARE(field->text().size(), 70000);
+    }
+    // The command buffer, not the field, decides what can be sent.
+    BoxRecorder boxes;
+    w->edtCmd->setText(QString::fromLatin1(QByteArray(65537 * 2, 'A')));
+    w->btnSend->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
 }
 
 void TestCommandList::insertGoesBeforeTheSelection() {
