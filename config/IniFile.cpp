@@ -11,11 +11,15 @@
 #include <sys/stat.h>
 
 namespace {
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 QByteArray trimmedBlanks(QByteArrayView text) {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+    while (begin < end && isBlank(text[begin]))
         ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin).toByteArray();
 }
@@ -44,6 +48,18 @@ QByteArray singleLine(QByteArray value) {
     value.replace('\r', ' ');
     value.replace('\n', ' ');
     return value;
+}
+
+// Reading trims blanks and removes one pair of matching quotes; a value that reading would
+// alter goes inside one extra pair of double quotes, so it reads back as it was written.
+QByteArray quotedIfNeeded(const QByteArray& value) {
+    if (value.isEmpty())
+        return value;
+    const bool blankAtEnd = isBlank(value.front()) || isBlank(value.back());
+    const bool quotedAlready = value.size() >= 2 &&
+                               (value.front() == '"' || value.front() == '\'') &&
+                               value.back() == value.front();
+    return blankAtEnd || quotedAlready ? '"' + value + '"' : value;
 }
 
 bool writeProtected(const QString& file) {
@@ -130,7 +146,7 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
     changed = true;
     Section& s = sectionForWrite(section);
     const QByteArray lower = key.toLower();
-    const QByteArray text = key + '=' + singleLine(value);
+    const QByteArray text = key + '=' + quotedIfNeeded(singleLine(value));
     if (const auto k = s.keys.constFind(lower); k != s.keys.cend()) {
         s.lines[*k].text = text;
         return;

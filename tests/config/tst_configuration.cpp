@@ -27,6 +27,7 @@ class TestConfiguration : public QObject {
     void shrunkenListLeavesStaleSections();
     void firstEntryIsLoaded();
     void longCommandComesBackWhole();
+    void awkwardTextsComeBackUnchanged();
     void failedWriteKeepsTheOldFile();
 };
 
@@ -238,6 +239,25 @@ void TestConfiguration::longCommandComesBackWhole() {
     w.destroy();
     w.start();
     QCOMPARE(w->lstvCmd->topLevelItem(0)->text(1), command.trimmed());
+}
+
+void TestConfiguration::awkwardTextsComeBackUnchanged() {
+    const QStringList texts{"\"AT\"", "'x'", " lead", "trail\t",
+                            "  ",     "=a",  ";b",    "[c]",
+                            " 命令 ", "\"",  "\"\"",  QString(4500, QChar('q')) + ' '};
+    TestWindow w;
+    for (const QString& text : texts)
+        w->lstvCmd->addTopLevelItem(new QTreeWidgetItem(QStringList{text, text, text}));
+    w->edtAvrcmd->setText(texts[0]);
+    SetComboText(w->cboAvr, texts[2]);
+    w.destroy();
+    w.start();
+    QStringList expected;
+    for (const QString& text : texts)
+        expected << text + "|" + text + "|" + text;
+    QCOMPARE(entries(*w), expected);
+    QCOMPARE(w->edtAvrcmd->text(), texts[0]);
+    QCOMPARE(w->cboAvr->currentText(), texts[2]);
 }
 
 void TestConfiguration::failedWriteKeepsTheOldFile() {

@@ -14,6 +14,8 @@ class TestIniFile : public QObject {
     void missingFileReadsDefaultsAndCreatesNothing();
     void writes_data();
     void writes();
+    void everyWrittenValueReadsBack_data();
+    void everyWrittenValueReadsBack();
     void longAndNonAsciiValuesRoundTrip();
     void failedReplaceKeepsTheOldFile();
     void permissionsAreKept();
@@ -121,6 +123,46 @@ void TestIniFile::writes() {
     ini.WriteInteger("T", "k", 2);
     QVERIFY(ini.UpdateFile());
     QCOMPARE(read(path), after);
+}
+
+void TestIniFile::everyWrittenValueReadsBack_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("line"); // as written; empty: not checked
+    QTest::newRow("plain") << QByteArray("AT") << QByteArray("k=AT");
+    QTest::newRow("double-quoted") << QByteArray("\"AT\"") << QByteArray("k=\"\"AT\"\"");
+    QTest::newRow("single-quoted") << QByteArray("'AT'") << QByteArray("k=\"'AT'\"");
+    QTest::newRow("two quotes") << QByteArray("\"\"") << QByteArray();
+    QTest::newRow("one quote") << QByteArray("\"") << QByteArray("k=\"");
+    QTest::newRow("mixed quotes kept") << QByteArray("\"a'") << QByteArray("k=\"a'");
+    QTest::newRow("leading blank") << QByteArray(" a") << QByteArray("k=\" a\"");
+    QTest::newRow("trailing blanks") << QByteArray("a  ") << QByteArray();
+    QTest::newRow("tab at the ends") << QByteArray("\ta\t") << QByteArray();
+    QTest::newRow("only blanks") << QByteArray("   ") << QByteArray();
+    QTest::newRow("quotes inside blanks") << QByteArray(" \"x\" ") << QByteArray();
+    QTest::newRow("equals first") << QByteArray("=a=b") << QByteArray("k==a=b");
+    QTest::newRow("semicolon first") << QByteArray(";not a comment") << QByteArray();
+    QTest::newRow("bracket first") << QByteArray("[cmd0]") << QByteArray();
+    QTest::newRow("empty") << QByteArray("") << QByteArray("k=");
+    QTest::newRow("non-ascii") << QByteArray(" \xE5\x91\xBD\xE4\xBB\xA4 ") << QByteArray();
+    QTest::newRow("4500 bytes") << QByteArray(" " + QByteArray(4498, 'x') + "'") << QByteArray();
+}
+
+void TestIniFile::everyWrittenValueReadsBack() {
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    const QString path = write(dir, "[S]\nk=old\n");
+    {
+        IniFile ini(path);
+        ini.WriteString("S", "k", value);
+        ini.WriteString("S", "other", value); // a new key, added at the section's end
+        QVERIFY(ini.UpdateFile());
+    }
+    const IniFile ini(path);
+    QCOMPARE(ini.ReadString("S", "k", "missing"), value);
+    QCOMPARE(ini.ReadString("S", "other", "missing"), value);
+    if (!line.isEmpty())
+        QCOMPARE(read(path).split('\n').at(1), line);
 }
 
 void TestIniFile::longAndNonAsciiValuesRoundTrip() {
