@@ -1,6 +1,7 @@
 // Binds each control's events to its handler, as the window's design lists them.
 #include "Main.h"
 
+#include "ComboChange.h"
 #include "ListView.h"
 #include "UpperCaseLineEdit.h"
 
@@ -12,18 +13,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace {
-// A combo box's change handler runs on user action only: picking an entry or typing.
-template <typename Handler> void onUserChange(QComboBox* box, TfrmMain* window, Handler handler) {
-    QObject::connect(box, &QComboBox::activated, window,
-                     [window, handler] { (window->*handler)(); });
-    if (box->isEditable())
-        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, window,
-                         [window, handler] { (window->*handler)(); });
-}
-
-} // namespace
-
 void TfrmMain::BindHandlers() {
     connect(menuChinesesimple, &QAction::triggered, this, &TfrmMain::menuChinesesimpleClick);
     connect(menuEnglish, &QAction::triggered, this, &TfrmMain::menuEnglishClick);
@@ -34,11 +23,11 @@ void TfrmMain::BindHandlers() {
     connect(checkAsc, &QCheckBox::toggled, this, &TfrmMain::checkAscClick);
 
     connect(cmdCom, &QPushButton::clicked, this, &TfrmMain::cmdComClick);
-    onUserChange(cboComN, this, &TfrmMain::cboComNChange);
-    onUserChange(cboEven, this, &TfrmMain::cboComNChange);
-    onUserChange(cboRate, this, &TfrmMain::cboRateChange);
-    onUserChange(cboN, this, &TfrmMain::cboNChange);
-    onUserChange(cboStop, this, &TfrmMain::cboStopChange);
+    OnUserChange(cboComN, this, [this] { cboComNChange(); });
+    OnUserChange(cboEven, this, [this] { cboComNChange(); });
+    OnUserChange(cboRate, this, [this] { cboRateChange(); });
+    OnUserChange(cboN, this, [this] { cboNChange(); });
+    OnUserChange(cboStop, this, [this] { cboStopChange(); });
 
     connect(static_cast<TListView*>(lstvCmd), &TListView::DoubleClicked, this,
             &TfrmMain::lstvCmdDblClick);

@@ -21,6 +21,9 @@ class TestPortPanel : public QObject {
     void toggleOnAndOff();
     void changeWhileOnReopensWithAllSettings();
     void typingReopensAfterEveryKeystroke();
+    void leavingATypedValueIsNoChange_data();
+    void leavingATypedValueIsNoChange();
+    void typedStopBitsAndParityAreWhatTheBoxShows();
     void changeWhileOffDoesNothing();
     void textsThatAreNoNumberTakeDefaults();
     void failedReopenTurnsOff();
@@ -128,6 +131,73 @@ void TestPortPanel::typingReopensAfterEveryKeystroke() {
     QTest::keyClicks(rate, "1250");
     QCOMPARE(p.line().ospeed, 31250u);
     QCOMPARE(p.w->cboRate->currentText(), QString("31250")); // no completion added text
+}
+
+void TestPortPanel::leavingATypedValueIsNoChange_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed"); // matches an entry of the box
+    QTest::addColumn<bool>("byEnter");  // else by leaving the field
+    QTest::newRow("rate, Enter") << "cboRate"
+                                 << "57600" << true;
+    QTest::newRow("rate, leaving") << "cboRate"
+                                   << "57600" << false;
+    QTest::newRow("data bits, Enter") << "cboN"
+                                      << "7" << true;
+    QTest::newRow("stop bits, leaving") << "cboStop"
+                                        << "2" << false;
+    QTest::newRow("data bits, leaving") << "cboN"
+                                        << "7" << false;
+}
+
+void TestPortPanel::leavingATypedValueIsNoChange() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    Panel p;
+    BoxRecorder boxes;
+    auto* combo = p.w->findChild<QComboBox*>(box);
+    QVERIFY(combo);
+    p.w->cmdCom->click();
+    SetComboText(combo, QString()); // an empty text: a keystroke per character follows
+    QTest::keyClicks(combo->lineEdit(), typed);
+    QVERIFY(p.w->port.IsOpen());
+    // A reopen purges the input queue: a byte waiting there shows whether one happened.
+    QVERIFY(p.pty.send("x"));
+    QVERIFY(p.pty.waitForSlave(1));
+    if (byEnter) {
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    } else {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(combo->lineEdit(), &out);
+    }
+    QCOMPARE(p.pty.waitingAtSlave(), 1);
+    QCOMPARE(combo->currentText(), typed);
+    // A pick from the list is a change, also of the entry already shown.
+    pick(combo, combo->currentIndex());
+    QCOMPARE(p.pty.waitingAtSlave(), 0);
+    QVERIFY(p.w->port.IsOpen());
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestPortPanel::typedStopBitsAndParityAreWhatTheBoxShows() {
+    Panel p;
+    BoxRecorder boxes;
+    p.w->cmdCom->click();
+    p.w->cboStop->lineEdit()->selectAll();
+    QTest::keyClicks(p.w->cboStop->lineEdit(), "2");
+    QCOMPARE(p.w->cboStop->currentIndex(), 2);
+    QCOMPARE(p.line().cflag & CSTOPB, uint(CSTOPB));
+    p.w->cboEven->lineEdit()->selectAll();
+    QTest::keyClicks(p.w->cboEven->lineEdit(), "Od");
+    // "O" names no parity: the port is not left on with a parity the box does not show.
+    QCOMPARE(p.w->cboEven->currentIndex(), -1);
+    QCOMPARE(p.w->cboEven->currentText(), QString("Od"));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(!p.w->port.IsOpen());
+    QTest::keyClicks(p.w->cboEven->lineEdit(), "d");
+    QCOMPARE(p.w->cboEven->currentIndex(), 1);
+    p.w->cmdCom->click();
+    QCOMPARE(p.line().cflag & PARODD, uint(PARODD));
 }
 
 void TestPortPanel::changeWhileOffDoesNothing() {

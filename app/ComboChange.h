@@ -1,0 +1,13 @@
+// What counts as the user changing a combo box: a pick from its list, or an edit of its text.
+#pragma once
+
+#include <functional>
+
+class QComboBox;
+class QObject;
+
+// Runs `handler` once for each pick from the box's list and once for each edit of its text,
+// never when code sets the box. While the user types, the box selects the entry with exactly
+// the text shown, or none: whoever reads its selection reads what it shows, and the box does
+// not re-pick that entry as a change when the user presses Enter or leaves it.
+void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handler);
