@@ -101,6 +101,10 @@ void TestPortPanel::toggleOnAndOff() {
     QVERIFY(!p.w->port.IsOpen());
     QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
     QCOMPARE(p.w->lastRxTime, uint64_t(77));
+    // On again while the device stays open elsewhere (here: the test's own end of the line).
+    p.w->cmdCom->click();
+    QVERIFY(p.w->port.IsOpen());
+    QCOMPARE(p.w->cmdCom->text(), QString("ON"));
     QVERIFY(boxes.boxes.isEmpty());
 }
 

@@ -1,11 +1,12 @@
 // virtual-board: a board on a pseudo-terminal for trying Tarvex without hardware.
 #include "Board.h"
+#include "Options.h"
 #include "Pattern.h"
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -42,114 +43,85 @@ std::string ownFolder() {
     return exe.substr(0, exe.rfind('/'));
 }
 
-// "12 AB C6" or "12abc6" as bytes; a leftover digit is ignored.
-std::string fromHex(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if (c != ' ')
-            digits.push_back(c);
-    std::string bytes;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(char(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
+// Every way of being told to stop ends the board's loops, so that it removes its link.
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { stopRequested = true; };
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
-} // namespace
 
-int main(int argc, char* argv[]) {
-    std::string ports = ownFolder() + "/ports", name = "COM1", mode, file, expectHex;
-    double rate = 11520, seconds = 10, timeout = -1;
-    PatternKind kind = PatternKind::Binary;
-    bool wait = true, expect = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            usage();
-            return 0;
-        }
-        if (arg == "--ports")
-            ports = value();
-        else if (arg == "--name")
-            name = value();
-        else if (arg == "--rate")
-            rate = std::stod(value());
-        else if (arg == "--seconds")
-            seconds = std::stod(value());
-        else if (arg == "--timeout")
-            timeout = std::stod(value());
-        else if (arg == "--text")
-            kind = PatternKind::Lines;
-        else if (arg == "--records")
-            kind = PatternKind::Records;
-        else if (arg == "--expect") {
-            expect = true;
-            expectHex = value();
-        } else if (arg == "--no-wait")
-            wait = false;
-        else if (arg == "echo" || arg == "stream")
-            mode = arg;
-        else if (arg == "replay") {
-            mode = arg;
-            file = value();
-        } else {
-            usage();
+int run(const BoardOptions& options) {
+    std::string bytes; // what replay sends, read before the board is linked
+    if (options.mode == "replay") {
+        std::ifstream in(options.file, std::ios::binary);
+        if (!in) {
+            std::cerr << "virtual-board: cannot read " << options.file << "\n";
             return 2;
         }
-    }
-    if (mode.empty() || rate <= 0) {
-        usage();
-        return 2;
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::signal(SIGINT, [](int) { stopRequested = true; });
-    std::signal(SIGTERM, [](int) { stopRequested = true; });
+    stopOnSignals();
     Board board;
     std::string error;
-    if (!board.Open(ports, name, error)) {
+    const std::string ports = options.ports.empty() ? ownFolder() + "/ports" : options.ports;
+    if (!board.Open(ports, options.name, error)) {
         std::cerr << "virtual-board: " << error << "\n";
         return 1;
     }
     std::cout << "device: " << board.Device() << "\nlinked: " << board.Link() << std::endl;
 
-    const int timeoutMs = timeout < 0 ? -1 : int(timeout * 1000);
-    if (mode != "echo" && wait) {
-        std::cout << "waiting for a program to open " << name << " ..." << std::endl;
+    const int timeoutMs = options.timeout < 0 ? -1 : int(std::min(options.timeout * 1000, 2e9));
+    if (options.mode != "echo" && options.wait) {
+        std::cout << "waiting for a program to open " << options.name << " ..." << std::endl;
         if (!board.WaitForOpen(-1, stopRequested))
             return 0;
     }
-    if (mode == "echo") {
+    if (options.mode == "echo") {
         board.Serve(true, timeoutMs, stopRequested);
-    } else if (mode == "stream") {
-        const uint64_t total = uint64_t(rate * seconds);
-        board.Stream([kind](uint64_t i) { return PatternByte(kind, i); }, total, rate,
+    } else if (options.mode == "stream") {
+        const auto kind = options.kind;
+        const uint64_t total = uint64_t(std::min(options.rate * options.seconds, 1e18));
+        board.Stream([kind](uint64_t i) { return PatternByte(kind, i); }, total, options.rate,
                      stopRequested);
         board.Serve(false, 300, stopRequested);
     } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::cerr << "virtual-board: cannot read " << file << "\n";
-            return 1;
-        }
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        board.Stream([&bytes](uint64_t i) { return uint8_t(bytes[i]); }, bytes.size(), rate,
+        board.Stream([&bytes](uint64_t i) { return uint8_t(bytes[i]); }, bytes.size(), options.rate,
                      stopRequested);
         board.Serve(false, 300, stopRequested);
     }
-    if (expect && timeoutMs >= 0 && mode != "echo")
+    if (options.expect && timeoutMs >= 0 && options.mode != "echo")
         board.Serve(false, timeoutMs, stopRequested);
 
     std::cout << "sent " << board.sent << " bytes";
     if (board.dropped)
         std::cout << ", dropped " << board.dropped << " (the program's input queue was full)";
     std::cout << "\nreceived " << board.received.size() << " bytes";
-    if (expect)
-        std::cout << (board.received == fromHex(expectHex) ? ": as expected" : ": NOT as expected");
+    const bool asExpected = !options.expect || board.received == *options.expect;
+    if (options.expect)
+        std::cout << (asExpected ? ": as expected" : ": NOT as expected");
     std::cout << std::endl;
-    return expect && board.received != fromHex(expectHex) ? 3 : 0;
+    return asExpected ? 0 : 3;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    std::string error;
+    const auto options = ParseBoardOptions(argc, argv, error);
+    if (!options) {
+        std::cerr << "virtual-board: " << error << " (see virtual-board --help)\n";
+        return 2;
+    }
+    if (options->help) {
+        usage();
+        return 0;
+    }
+    try {
+        return run(*options); // returns, never exits, so the board removes its link
+    } catch (const std::exception& e) {
+        std::cerr << "virtual-board: " << e.what() << "\n";
+        return 1;
+    }
 }
