@@ -79,8 +79,8 @@ constexpr Captions kEnglish = {
 };
 } // namespace
 
-void TfrmMain::ApplyCaptions(int table) {
-    const Captions& c = table == 2 ? kEnglish : kChinese;
+void TfrmMain::ApplyCaptions(Language language) {
+    const Captions& c = language == English ? kEnglish : kChinese;
     auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
     setWindowTitle(text(c.window));
     btnAdd->setText(text(c.btnAdd));
@@ -108,11 +108,11 @@ void TfrmMain::ApplyCaptions(int table) {
 }
 
 void TfrmMain::menuChinesesimpleClick() {
-    languageCode = 1;
-    ApplyCaptions(1);
+    languageCode = Chinese;
+    ApplyCaptions(Chinese);
 }
 
 void TfrmMain::menuEnglishClick() {
-    languageCode = 2;
-    ApplyCaptions(2);
+    languageCode = English;
+    ApplyCaptions(English);
 }

@@ -1,26 +1,20 @@
-// TfrmMain: construction, start-up, the receive loop and the orderly close.
+// TfrmMain: construction, start-up, the receive loop, repaint pacing and the orderly close.
 #include "Main.h"
 
+#include "CommErrorBox.h"
 #include "ExecutableFolder.h"
 #include "ModalBoxes.h"
-#include "terminal/ReceivePane.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
-#include <exception>
 #include <thread>
-
-TfrmMain* frmMain = nullptr;
-int32_t rxTotal = 0;
-int32_t txTotal = 0;
-bool portOpen = false;
-int32_t languageCode = 0;
 
 TfrmMain::TfrmMain(const WindowOptions& options)
     : exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder) {
@@ -29,6 +23,7 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     BindHandlers();
     pane = std::make_unique<ReceivePane>(mem);
     port.SetPortsFolder((exeFolder + QStringLiteral("/ports")).toStdString());
+    port.SetFailureHandler(ShowCommError);
     ModalBoxes::SetMainWindow(this);
     FormCreate();
     if (options.startReceiveLoop)
@@ -45,7 +40,7 @@ void TfrmMain::FormCreate() {
     txTotal = 0;
     FillPortLists();
     const int32_t storedCount = ReadConfiguration();
-    if (languageCode == 2)
+    if (languageCode == English)
         menuEnglish->trigger();
     else
         menuChinesesimple->trigger();
@@ -80,22 +75,12 @@ void TfrmMain::ReceiveLoop() {
     while (!closing) {
         try {
             ReceivePass();
-        } catch (const std::exception& error) {
-            ModalBoxes::ShowException(QString::fromLocal8Bit(error.what()));
         } catch (...) {
-            ModalBoxes::ShowException(QStringLiteral("Unknown error"));
+            ModalBoxes::ShowCurrentException();
         }
     }
     pane->Flush();
     emit ReceiveLoopEnded();
-}
-
-void TfrmMain::ShowCount(QLabel* label, int32_t count) {
-    const QString text = QString::number(count);
-    const bool resize = text.size() != label->text().size();
-    label->setText(text);
-    if (resize) // the label keeps its size while the number of digits does
-        label->adjustSize();
 }
 
 void TfrmMain::ReceivePass() {
@@ -104,9 +89,30 @@ void TfrmMain::ReceivePass() {
     btnSend->setEnabled(port.CanSend());
     if (!port.IsOpen())
         return;
-    uint8_t buffer[256];
+    uint8_t buffer[kReadChunk];
     const uint32_t count = port.Read(buffer, sizeof buffer);
     if (count == 0)
         return;
     ShowReceived(buffer, count);
+}
+
+bool TfrmMain::event(QEvent* event) {
+    // Qt asks a window to bring its widgets on screen with one UpdateRequest for all that
+    // changed since the last; holding it back gathers the changes of several passes.
+    if (event->type() == QEvent::UpdateRequest) {
+        if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintIntervalMs) {
+            sinceRepaint.restart();
+            return QMainWindow::event(event);
+        }
+        if (!repaintDue) {
+            repaintDue = true;
+            QTimer::singleShot(int(kRepaintIntervalMs - sinceRepaint.elapsed()), this, [this] {
+                repaintDue = false;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest),
+                                            Qt::LowEventPriority);
+            });
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
 }

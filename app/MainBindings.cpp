@@ -23,11 +23,8 @@ void TfrmMain::BindHandlers() {
     connect(checkAsc, &QCheckBox::toggled, this, &TfrmMain::checkAscClick);
 
     connect(cmdCom, &QPushButton::clicked, this, &TfrmMain::cmdComClick);
-    OnUserChange(cboComN, this, [this] { cboComNChange(); });
-    OnUserChange(cboEven, this, [this] { cboComNChange(); });
-    OnUserChange(cboRate, this, [this] { cboRateChange(); });
-    OnUserChange(cboN, this, [this] { cboNChange(); });
-    OnUserChange(cboStop, this, [this] { cboStopChange(); });
+    for (QComboBox* box : {cboComN, cboRate, cboN, cboStop, cboEven})
+        OnUserChange(box, this, [this] { PortSettingChange(); });
 
     connect(static_cast<TListView*>(lstvCmd), &TListView::DoubleClicked, this,
             &TfrmMain::lstvCmdDblClick);

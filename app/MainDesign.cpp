@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "ListView.h"
+#include "Palette.h"
 #include "TabControl.h"
 #include "UpperCaseLineEdit.h"
 
@@ -80,22 +81,11 @@ QString columnRuler() {
 }
 
 void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Text, colour);
-        palette.setColor(group, QPalette::WindowText, colour);
-        palette.setColor(group, QPalette::ButtonText, colour);
-    }
-    widget->setPalette(palette);
+    SetRoleColour(widget, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}, colour);
 }
 
 void setBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, colour);
-        palette.setColor(group, QPalette::Window, colour);
-    }
-    widget->setPalette(palette);
+    SetRoleColour(widget, {QPalette::Base, QPalette::Window}, colour);
     widget->setAutoFillBackground(true);
 }
 

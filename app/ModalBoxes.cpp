@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <exception>
 #include <utility>
 
 namespace ModalBoxes {
@@ -48,6 +49,16 @@ void ShowMessage(const QString& text) {
 
 void ShowException(const QString& text) {
     runBlocking(QMessageBox::Critical, text);
+}
+
+void ShowCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown error"));
+    }
 }
 
 void SetMainWindow(QWidget* window) {

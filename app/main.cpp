@@ -3,8 +3,6 @@
 #include "ModalBoxes.h"
 #include "TApplication.h"
 
-#include <exception>
-
 int main(int argc, char* argv[]) {
     // Qt's own poll-based event dispatcher: the receive loop processes events 200 times a
     // second, and GLib's main loop costs a third more CPU for each of those passes.
@@ -14,17 +12,13 @@ int main(int argc, char* argv[]) {
         QApplication::setApplicationName(QStringLiteral("Tarvex"));
         // The window closes itself through its loop; closing it must not end the run early.
         QApplication::setQuitOnLastWindowClosed(false);
-        frmMain = new TfrmMain;
-        QObject::connect(frmMain, &TfrmMain::ReceiveLoopEnded, &application,
+        TfrmMain window;
+        QObject::connect(&window, &TfrmMain::ReceiveLoopEnded, &application,
                          &QCoreApplication::quit);
-        frmMain->show();
+        window.show();
         QApplication::exec();
-        delete frmMain;
-        frmMain = nullptr;
-    } catch (const std::exception& error) {
-        ModalBoxes::ShowException(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ModalBoxes::ShowException(QStringLiteral("Unknown error"));
+        ModalBoxes::ShowCurrentException();
     }
     return 0;
 }

@@ -16,7 +16,6 @@ BenchWindow::BenchWindow(int baud) {
     if (!board.Open((folder.path() + "/ports").toStdString(), "COM1", error))
         throw std::runtime_error(error);
     window = std::make_unique<TfrmMain>(WindowOptions{folder.path(), false});
-    frmMain = window.get();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         throw std::runtime_error("the window was never shown");
@@ -24,5 +23,4 @@ BenchWindow::BenchWindow(int baud) {
 
 BenchWindow::~BenchWindow() {
     window.reset();
-    frmMain = nullptr;
 }

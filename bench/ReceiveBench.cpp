@@ -74,7 +74,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
     int settle = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-        if (boardDone && (uint64_t(rxTotal) >= bench.board.sent || ++settle > 100))
+        if (boardDone && (uint64_t(w.rxTotal) >= bench.board.sent || ++settle > 100))
             w.close();
     });
     watch.start(20);
@@ -90,13 +90,13 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
     const bool paneMatches =
         textMode ? withoutLineBreaks(pane.toStdString()) == withoutLineBreaks(expected)
                  : bytesFromHexPane(pane) == expected;
-    const bool lossless = bench.board.dropped == 0 && uint64_t(rxTotal) == total && paneMatches;
+    const bool lossless = bench.board.dropped == 0 && uint64_t(w.rxTotal) == total && paneMatches;
     std::printf("receive %-4s %7d baud %3d s: sent %llu, dropped %llu, counted %d, pane %s "
                 "(%.0f bytes/s over %.1f s, window thread %.2f s CPU = %.2f s/MB) -> %s\n",
                 textMode ? "text" : "hex", baud, seconds,
                 static_cast<unsigned long long>(bench.board.sent),
-                static_cast<unsigned long long>(bench.board.dropped), rxTotal,
-                paneMatches ? "matches" : "DIFFERS", double(rxTotal) / elapsed, elapsed, cpu,
-                cpu / (double(rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
+                static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
+                paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
+                cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
     return lossless;
 }

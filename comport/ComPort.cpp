@@ -1,7 +1,6 @@
 // TComPort: opening, pacing, polling and closing, over the POSIX port layer.
 #include "ComPort.h"
 
-#include "CommError.h"
 #include "DeviceNames.h"
 #include "MsTime.h"
 #include "SerialDevice.h"
@@ -20,31 +19,32 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
     Close();
     const std::string path = ResolveDevicePath(ComDeviceName(portNumber), portsFolder);
     if (path.empty()) {
-        SetLastSystemError(ENOENT);
-        ShowCommError();
+        SetLastSystemFailure("device name", ENOENT);
+        ReportFailure();
         return false;
     }
     hPort = SerialDevice::OpenExclusive(path);
     if (hPort < 0) {
-        ShowCommError();
+        ReportFailure();
         return false;
     }
-    LineSettings settings;
-    settings.baudRate = baud;
-    settings.dataBits = uint8_t(dataBits);
-    settings.stopBitsIndex = uint8_t(stopBitsIndex);
-    settings.parityIndex = uint8_t(parityIndex);
-    settings.hardwareHandshake = hardwareHandshake == 1;
+    const LineSettings settings =
+        MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1);
     const bool ok = SerialDevice::Configure(hPort, settings) && SerialDevice::Purge(hPort) &&
                     (hEvent = SerialDevice::CreateEventFd()) >= 0;
     if (!ok) {
-        ShowCommError();
+        ReportFailure();
         Close();
         return false;
     }
     baudRate = baud;
     readyAt = GetMsTime();
     return true;
+}
+
+void TComPort::ReportFailure() const {
+    if (failureHandler)
+        failureHandler(LastSystemFailure());
 }
 
 bool TComPort::Close() {
@@ -59,7 +59,7 @@ bool TComPort::Close() {
         hEvent = -1;
     }
     if (!good)
-        ShowCommError();
+        ReportFailure();
     return good;
 }
 
@@ -68,7 +68,7 @@ bool TComPort::CanSend() {
         return false;
     uint32_t inQueue = 0, outQueue = 0;
     if (!SerialDevice::QueueCounts(hPort, inQueue, outQueue)) {
-        ShowCommError();
+        ReportFailure();
         return false;
     }
     return MsTimeReached(GetMsTime(), readyAt) && outQueue == 0;
@@ -79,7 +79,7 @@ uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
         return 0;
     uint32_t inQueue = 0, outQueue = 0;
     if (!SerialDevice::QueueCounts(hPort, inQueue, outQueue)) {
-        ShowCommError();
+        ReportFailure();
         return 0;
     }
     if (inQueue == 0)
@@ -87,7 +87,7 @@ uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
     const uint32_t wanted = largestCount < inQueue ? largestCount : inQueue;
     uint32_t got = 0;
     if (!SerialDevice::ReadWaiting(hPort, buffer, wanted, got)) {
-        ShowCommError();
+        ReportFailure();
         // The box ran its own loop: the port may have been switched off meanwhile.
         if (hPort >= 0)
             SerialDevice::QueueCounts(hPort, inQueue, outQueue);
@@ -102,7 +102,7 @@ bool TComPort::Write(const uint8_t* bytes, uint32_t count) {
     // Eleven bit periods a byte; the open refuses a baud rate of 0.
     readyAt = GetMsTime() + (uint64_t(count) * 11000u) / baudRate;
     if (!SerialDevice::WriteAll(hPort, bytes, count)) {
-        ShowCommError();
+        ReportFailure();
         return false;
     }
     return true;

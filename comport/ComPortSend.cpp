@@ -2,19 +2,16 @@
 #include "ComPort.h"
 
 #include "CommandEncoding.h"
-#include "ModalBoxes.h"
 
 #include <array>
 
 template <typename Parser>
-int32_t TComPort::Send(Parser parse, const char* text, uint8_t checkByteFlag) {
+std::optional<int32_t> TComPort::Send(Parser parse, const char* text, uint8_t checkByteFlag) {
     // One byte beyond the parse limit, so a full command still takes its check byte.
     std::array<uint8_t, kParseLimit + 1> buffer;
     int32_t count = parse(buffer.data(), text, kParseLimit);
-    if (count == 0) {
-        ModalBoxes::ShowMessage(QStringLiteral("命令串无效"));
-        return 0;
-    }
+    if (count == 0)
+        return std::nullopt;
     if (checkByteFlag == 1) {
         buffer[size_t(count)] = XorCheckByte(buffer.data(), uint32_t(count));
         ++count;
@@ -23,10 +20,10 @@ int32_t TComPort::Send(Parser parse, const char* text, uint8_t checkByteFlag) {
     return Write(buffer.data(), uint32_t(count)) ? count : 0;
 }
 
-int32_t TComPort::SendText(const char* text, uint8_t checkByteFlag) {
+std::optional<int32_t> TComPort::SendText(const char* text, uint8_t checkByteFlag) {
     return Send(TextToBytes, text, checkByteFlag);
 }
 
-int32_t TComPort::SendHex(const char* text, uint8_t checkByteFlag) {
+std::optional<int32_t> TComPort::SendHex(const char* text, uint8_t checkByteFlag) {
     return Send(HexTextToBytes, text, checkByteFlag);
 }

@@ -1,6 +1,7 @@
 // POSIX implementation of the port layer over a tty file descriptor.
 #include "SerialDevice.h"
 
+#include "PosixWrite.h"
 #include "SystemError.h"
 
 #include <cerrno>
@@ -13,8 +14,8 @@
 
 namespace SerialDevice {
 namespace {
-bool fail(int error) {
-    SetLastSystemError(error);
+bool fail(const char* call, int error) {
+    SetLastSystemFailure(call, error);
     return false;
 }
 } // namespace
@@ -22,53 +23,53 @@ bool fail(int error) {
 int OpenExclusive(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        SetLastSystemError(errno);
+        SetLastSystemFailure("open", errno);
         return -1;
     }
-    auto refuse = [fd](int error, bool exclusive) {
+    auto refuse = [fd](const char* call, int error, bool exclusive) {
         if (exclusive)
             ioctl(fd, TIOCNXCL);
         close(fd);
-        SetLastSystemError(error);
+        SetLastSystemFailure(call, error);
         return -1;
     };
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return refuse(errno == EWOULDBLOCK ? EBUSY : errno, false);
+        return refuse("flock", errno == EWOULDBLOCK ? EBUSY : errno, false);
     if (!isatty(fd))
-        return refuse(ENOTTY, false);
+        return refuse("isatty", ENOTTY, false);
     if (ioctl(fd, TIOCEXCL) != 0)
-        return refuse(errno, false);
+        return refuse("ioctl(TIOCEXCL)", errno, false);
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return refuse(errno, true);
+        return refuse("fcntl(F_SETFL)", errno, true);
     return fd;
 }
 
 bool Configure(int fd, const LineSettings& settings) {
     RawTermios raw;
     if (int error = BuildRawTermios(settings, raw))
-        return fail(error);
+        return fail("line settings", error);
     if (int error = ApplyRawTermios(fd, raw))
-        return fail(error);
+        return fail("ioctl(TCSETS2)", error);
     // A device without modem lines (a pseudo-terminal) has nothing to raise.
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
-        return fail(errno);
+        return fail("ioctl(TIOCMBIS)", errno);
     return true;
 }
 
 bool Purge(int fd) {
     if (tcflush(fd, TCIOFLUSH) != 0)
-        return fail(errno);
+        return fail("tcflush", errno);
     return true;
 }
 
 bool QueueCounts(int fd, uint32_t& inQueue, uint32_t& outQueue) {
     int in = 0, out = 0;
     if (ioctl(fd, FIONREAD, &in) != 0)
-        return fail(errno);
+        return fail("ioctl(FIONREAD)", errno);
     if (ioctl(fd, TIOCOUTQ, &out) != 0)
-        return fail(errno);
+        return fail("ioctl(TIOCOUTQ)", errno);
     inQueue = uint32_t(in < 0 ? 0 : in);
     outQueue = uint32_t(out < 0 ? 0 : out);
     return true;
@@ -81,24 +82,18 @@ bool ReadWaiting(int fd, uint8_t* buffer, uint32_t count, uint32_t& bytesRead) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return fail(errno);
+            return fail("read", errno);
         if (n == 0) // hung up between the count and the read
-            return bytesRead > 0 || fail(EIO);
+            return bytesRead > 0 || fail("read", EIO);
         bytesRead += uint32_t(n);
     }
     return true;
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, uint32_t count) {
-    uint32_t written = 0;
-    while (written < count) {
-        const ssize_t n = write(fd, bytes + written, count - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(errno);
-        written += uint32_t(n);
-    }
+    size_t written = 0;
+    if (int error = WriteRetrying(fd, bytes, count, written))
+        return fail("write", error);
     return true;
 }
 
@@ -111,14 +106,14 @@ bool CloseExclusive(int fd) {
 
 bool CloseFd(int fd) {
     if (close(fd) != 0 && errno != EINTR)
-        return fail(errno);
+        return fail("close", errno);
     return true;
 }
 
 int CreateEventFd() {
     const int fd = eventfd(0, EFD_CLOEXEC);
     if (fd < 0)
-        SetLastSystemError(errno);
+        SetLastSystemFailure("eventfd", errno);
     return fd;
 }
 

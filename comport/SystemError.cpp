@@ -1,4 +1,4 @@
-// Keeps the last system error and turns it into the C library's text.
+// Keeps the last failing system call and turns its error into the C library's text.
 #include "SystemError.h"
 
 #include "LocaleCodec.h"
@@ -6,15 +6,15 @@
 #include <cstring>
 
 namespace {
-int lastError = 0;
+SystemFailure lastFailure;
 }
 
-void SetLastSystemError(int error) {
-    lastError = error;
+void SetLastSystemFailure(const char* call, int error) {
+    lastFailure = SystemFailure{call, error};
 }
 
-int LastSystemError() {
-    return lastError;
+SystemFailure LastSystemFailure() {
+    return lastFailure;
 }
 
 QString SystemErrorText(int error) {

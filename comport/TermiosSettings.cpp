@@ -6,6 +6,12 @@
 #include <cerrno>
 #include <sys/ioctl.h>
 
+LineSettings MakeLineSettings(uint32_t baudRate, int dataBits, int stopBitsIndex, int parityIndex,
+                              bool hardwareHandshake) {
+    return LineSettings{baudRate, uint8_t(dataBits), uint8_t(stopBitsIndex), uint8_t(parityIndex),
+                        hardwareHandshake};
+}
+
 int BuildRawTermios(const LineSettings& s, RawTermios& out) {
     if (s.baudRate == 0)
         return EINVAL;

@@ -16,19 +16,23 @@ QString trimmed(const QString& text) {
         --end;
     return text.mid(begin, end - begin);
 }
-
-// An entry always holds its caption and exactly two sub-items: command and comment.
-void setEntry(QTreeWidgetItem* item, const QString& project, const QString& command,
-              const QString& comment) {
-    item->setText(0, project);
-    item->setText(1, command);
-    item->setText(2, comment);
-}
 } // namespace
 
-void TfrmMain::lstvCmdDblClick() {
+QTreeWidgetItem* TfrmMain::SelectedEntry() const {
     QTreeWidgetItem* item = lstvCmd->currentItem();
-    if (!item || !item->isSelected())
+    return item && item->isSelected() ? item : nullptr;
+}
+
+// An entry always holds its caption and exactly two sub-items: command and comment.
+void TfrmMain::FillEntry(QTreeWidgetItem* item) const {
+    item->setText(0, trimmed(edtPrj->text()));
+    item->setText(1, trimmed(edtCmd->text()));
+    item->setText(2, trimmed(edtTxt->text()));
+}
+
+void TfrmMain::lstvCmdDblClick() {
+    QTreeWidgetItem* item = SelectedEntry();
+    if (!item)
         return;
     edtPrj->setText(item->text(0));
     edtCmd->setText(item->text(1));
@@ -42,28 +46,25 @@ void TfrmMain::lstvCmdSelectItem(QTreeWidgetItem*, bool selected) {
 
 void TfrmMain::btnAddClick() {
     auto* item = new QTreeWidgetItem;
-    setEntry(item, trimmed(edtPrj->text()), trimmed(edtCmd->text()), trimmed(edtTxt->text()));
+    FillEntry(item);
     lstvCmd->addTopLevelItem(item);
 }
 
 void TfrmMain::btnInsertClick() {
     auto* item = new QTreeWidgetItem;
-    setEntry(item, trimmed(edtPrj->text()), trimmed(edtCmd->text()), trimmed(edtTxt->text()));
-    QTreeWidgetItem* selected = lstvCmd->currentItem();
-    const int at = selected && selected->isSelected() ? lstvCmd->indexOfTopLevelItem(selected) : 0;
-    lstvCmd->insertTopLevelItem(at, item);
+    FillEntry(item);
+    QTreeWidgetItem* selected = SelectedEntry();
+    lstvCmd->insertTopLevelItem(selected ? lstvCmd->indexOfTopLevelItem(selected) : 0, item);
 }
 
 void TfrmMain::btnReplaceClick() {
-    QTreeWidgetItem* item = lstvCmd->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    setEntry(item, trimmed(edtPrj->text()), trimmed(edtCmd->text()), trimmed(edtTxt->text()));
+    if (QTreeWidgetItem* item = SelectedEntry())
+        FillEntry(item);
 }
 
 void TfrmMain::btnDelClick() {
-    QTreeWidgetItem* item = lstvCmd->currentItem();
-    if (!item || !item->isSelected())
+    QTreeWidgetItem* item = SelectedEntry();
+    if (!item)
         return;
     delete item;
     // The view would make the next row current and selected, and a second click would

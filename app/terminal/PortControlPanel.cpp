@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "DeviceNames.h"
+#include "Palette.h"
 #include "WholeNumber.h"
 
 #include <QComboBox>
@@ -10,48 +11,50 @@
 namespace {
 void showToggle(QPushButton* button, bool on) {
     button->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    QPalette palette = button->palette();
-    const QColor colour = on ? QColor(0, 128, 0) : QColor(255, 0, 0);
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::ButtonText, colour);
-    button->setPalette(palette);
+    SetRoleColour(button, {QPalette::ButtonText}, on ? QColor(0, 128, 0) : QColor(255, 0, 0));
+}
+
+QString deviceText(const std::string& device) {
+    return device.empty() ? QStringLiteral("(no device)") : QString::fromStdString(device);
 }
 } // namespace
 
 void TfrmMain::FillPortLists() {
     const std::string portsFolder = port.PortsFolder();
-    for (int n = 1; n <= 256; ++n) {
+    for (int n = 1; n <= kPortNames; ++n) {
         const QString name = QStringLiteral("Com%1").arg(n);
         cboComN->addItem(name);
         cboAvrcom->addItem(name);
         // Which device the entry stands for, shown as the list's tooltip.
-        const std::string device = ResolveDevicePath(ComDeviceName(n), portsFolder);
-        cboComN->setItemData(
-            n - 1, device.empty() ? QStringLiteral("(no device)") : QString::fromStdString(device),
-            Qt::ToolTipRole);
+        cboComN->setItemData(n - 1, deviceText(ResolveDevicePath(ComDeviceName(n), portsFolder)),
+                             Qt::ToolTipRole);
     }
     cboComN->setCurrentIndex(-1);
     cboAvrcom->setCurrentIndex(-1);
     // Resolved again when chosen: a board may have been linked into ports/ since the start.
     connect(cboComN, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const std::string device = ResolveDevicePath(ComDeviceName(index + 1), port.PortsFolder());
-        cboComN->setToolTip(index < 0        ? QString()
-                            : device.empty() ? QStringLiteral("(no device)")
-                                             : QString::fromStdString(device));
+        cboComN->setToolTip(index < 0 ? QString()
+                                      : deviceText(ResolveDevicePath(ComDeviceName(index + 1),
+                                                                     port.PortsFolder())));
     });
 }
 
 void TfrmMain::cmdComClick() {
+    SwitchPort(!portOpen);
+}
+
+void TfrmMain::SwitchPort(bool on) {
     const int baud = ParseWholeNumber(cboRate->currentText(), 9600);
     const int dataBits = ParseWholeNumber(cboN->currentText(), 8);
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
-    portOpen = !portOpen;
+    portOpen = on;
     if (!portOpen) {
         showToggle(cmdCom, false);
         port.Close();
         return;
     }
+    // ON shows while the port opens, and stays ON behind an error box until it closes.
     showToggle(cmdCom, true);
     if (!port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity)) {
         showToggle(cmdCom, false);
@@ -61,22 +64,7 @@ void TfrmMain::cmdComClick() {
     lastRxTime = 0;
 }
 
-void TfrmMain::ReopenIfOn() {
-    if (!portOpen)
-        return;
-    portOpen = false;
-    cmdCom->click();
-}
-
-void TfrmMain::cboComNChange() {
-    ReopenIfOn();
-}
-void TfrmMain::cboRateChange() {
-    ReopenIfOn();
-}
-void TfrmMain::cboNChange() {
-    ReopenIfOn();
-}
-void TfrmMain::cboStopChange() {
-    ReopenIfOn();
+void TfrmMain::PortSettingChange() {
+    if (portOpen)
+        SwitchPort(true);
 }

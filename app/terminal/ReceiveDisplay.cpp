@@ -1,4 +1,5 @@
-// The receive display: each chunk shown as hex pairs or text, grouped into lines by time.
+// The receive display: each chunk shown as hex pairs or text, grouped into lines by time;
+// its Clear button and mode boxes.
 #include "Main.h"
 
 #include "LocaleCodec.h"
@@ -37,7 +38,7 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
         const uint64_t now = GetMsTime();
         if (text.isEmpty())
             ; // only the start of a character came: it shows with the next chunk
-        else if ((now > lastRxTime + 100 || empty) && !lineBreaks)
+        else if ((now > lastRxTime + kLinePauseMs || empty) && !lineBreaks)
             pane->StartNewLine(text, !textMode);
         else
             pane->ContinueLastLine(text, !textMode);
@@ -45,6 +46,11 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
         pane->Clear();
     }
     lastRxTime = GetMsTime();
+}
+
+void TfrmMain::btnClearClick() {
+    pane->Clear();
+    partialCharacter.clear();
 }
 
 void TfrmMain::checkNClick() {

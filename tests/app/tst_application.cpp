@@ -1,9 +1,8 @@
 // The application object: an error escaping an event handler is shown and the program goes on.
 #include "BoxRecorder.h"
 #include "FakeClock.h"
-#include "PtyPair.h"
 #include "TApplication.h"
-#include "TestWindow.h"
+#include "WindowOnPort.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -29,9 +28,7 @@ void TestApplication::errorInAnEventIsShown() {
 }
 
 void TestApplication::errorInAWindowHandlerIsShown() {
-    TestWindow w;
-    PtyPair pty;
-    pty.linkAs(w.folder.ports(), "COM1");
+    WindowOnPort w(WindowOnPort::SwitchedOff);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     BoxRecorder boxes;

@@ -65,10 +65,10 @@ void TestCaptions::targets() {
     QWidget* control = w->findChild<QWidget*>(name);
     QCOMPARE(captionOf(control), chinese);
     w->menuEnglish->trigger();
-    QCOMPARE(languageCode, 2);
+    QCOMPARE(w->languageCode, 2);
     QCOMPARE(captionOf(control), english);
     w->menuChinesesimple->trigger();
-    QCOMPARE(languageCode, 1);
+    QCOMPARE(w->languageCode, 1);
     QCOMPARE(captionOf(control), chinese);
 }
 

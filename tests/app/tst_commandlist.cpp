@@ -1,8 +1,7 @@
 // The command list and the send controls in the real window.
 #include "BoxRecorder.h"
-#include "PtyPair.h"
-#include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
+#include "WindowOnPort.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,21 +125,18 @@ void TestCommandList::longCommandsStayWhole() {
     for (int i = 0; i < 15000; ++i)
         command += QByteArray::number(i % 256 + 256, 16).right(2).toUpper() + ' ';
     command.chop(1);
-    TestWindow w;
-    PtyPair pty;
-    pty.linkAs(w.folder.ports(), "COM1");
-    w->cmdCom->click();
+    WindowOnPort w;
     auto* item = new QTreeWidgetItem(QStringList{"big", QString::fromLatin1(command), "c"});
     w->lstvCmd->addTopLevelItem(item);
     w->lstvCmd->setCurrentItem(item);
     w->lstvCmdDblClick();
     QCOMPARE(w->edtCmd->text().size(), command.size());
     QByteArray wire; // read while the send writes: the line holds less than the command
-    std::thread reader([&] { wire = pty.receive(15000, 5000); });
+    std::thread reader([&] { wire = w.pty.receive(15000, 5000); });
     w->btnSend->click();
     reader.join();
     QCOMPARE(wire, QByteArray::fromHex(command));
-    QCOMPARE(txTotal, 15000);
+    QCOMPARE(w->txTotal, 15000);
     w->btnReplace->click();
     QCOMPARE(item->text(1).size(), command.size());
     for (QLineEdit* field :
@@ -202,31 +198,25 @@ void TestCommandList::sendWritesAndCounts() {
     QFETCH(bool, text);
     QFETCH(bool, check);
     QFETCH(QByteArray, wire);
-    TestWindow w;
-    PtyPair pty;
-    pty.linkAs(w.folder.ports(), "COM1");
-    w->cmdCom->click();
+    WindowOnPort w;
     w->edtCmd->setText(command);
     w->checkSasc->setChecked(text);
     w->checkEcc->setChecked(check);
     w->btnSend->click();
-    QCOMPARE(pty.receive(wire.size()), wire);
-    QCOMPARE(txTotal, int32_t(wire.size()));
+    QCOMPARE(w.pty.receive(wire.size()), wire);
+    QCOMPARE(w->txTotal, int32_t(wire.size()));
     QCOMPARE(w->labelSend->text(), QString::number(wire.size()));
 }
 
 void TestCommandList::invalidCommandCountsNothing() {
-    TestWindow w;
-    PtyPair pty;
-    pty.linkAs(w.folder.ports(), "COM1");
-    w->cmdCom->click();
+    WindowOnPort w;
     BoxRecorder boxes;
     w->edtCmd->setText("01  02");
     w->btnSend->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
     QVERIFY(!boxes.boxes[0].ownerless);
-    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->txTotal, 0);
     QCOMPARE(w->labelSend->text(), QString("0"));
 }
 
@@ -235,20 +225,20 @@ void TestCommandList::sendWhileClosedCountsNothing() {
     BoxRecorder boxes;
     w->edtCmd->setText("01 02");
     w->btnSend->click();
-    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->txTotal, 0);
     QVERIFY(boxes.boxes.isEmpty());
 }
 
 void TestCommandList::clearAndClearCount() {
     TestWindow w;
-    rxTotal = 12;
-    txTotal = 34;
+    w->rxTotal = 12;
+    w->txTotal = 34;
     w->btnClear->click();
     QCOMPARE(w->mem->toPlainText(), QString());
-    QCOMPARE(rxTotal, 12);
+    QCOMPARE(w->rxTotal, 12);
     w->cmdCls->click();
-    QCOMPARE(rxTotal, 0);
-    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->rxTotal, 0);
+    QCOMPARE(w->txTotal, 0);
     QCOMPARE(w->labelRev->text(), QString("0"));
     QCOMPARE(w->labelSend->text(), QString("0"));
 }

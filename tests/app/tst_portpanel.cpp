@@ -1,15 +1,15 @@
 // The port settings row and its toggle against a pseudo-terminal.
 #include "BoxRecorder.h"
 #include "ComboText.h"
-#include "PtyPair.h"
 #include "TermiosSettings.h"
-#include "TestWindow.h"
+#include "WindowOnPort.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 #include <termios.h>
 
 class TestPortPanel : public QObject {
@@ -30,16 +30,6 @@ class TestPortPanel : public QObject {
     void switchOffFromBehindAnErrorBox();
 
   private:
-    struct Panel {
-        TestWindow w;
-        PtyPair pty;
-        Panel() { pty.linkAs(w.folder.ports(), "COM1"); }
-        RawTermios line() const {
-            RawTermios raw;
-            ReadRawTermios(pty.master(), raw);
-            return raw;
-        }
-    };
     static QColor colourOf(QPushButton* button) {
         return button->palette().color(QPalette::ButtonText);
     }
@@ -64,69 +54,69 @@ void TestPortPanel::portListsHoldComOneToTwoFiftySix() {
 }
 
 void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
-    Panel p;
+    WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
     QString captionDuringBox;
     QColor colourDuringBox;
     boxes.whileOpen = [&] {
-        captionDuringBox = p.w->cmdCom->text();
-        colourDuringBox = colourOf(p.w->cmdCom);
+        captionDuringBox = p->cmdCom->text();
+        colourDuringBox = colourOf(p->cmdCom);
     };
-    pick(p.w->cboComN, 199); // Com200: no device behind it
-    p.w->lastRxTime = 1234;
-    p.w->cmdCom->click();
+    pick(p->cboComN, 199); // Com200: no device behind it
+    p->lastRxTime = 1234;
+    p->cmdCom->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
+    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(ENOENT)));
+    QVERIFY(boxes.boxes[0].ownerless);
     QCOMPARE(captionDuringBox, QString("ON"));
     QCOMPARE(colourDuringBox, QColor(0, 128, 0));
-    QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
-    QCOMPARE(colourOf(p.w->cmdCom), QColor(255, 0, 0));
-    QVERIFY(!portOpen);
-    QCOMPARE(p.w->lastRxTime, uint64_t(0));
+    QCOMPARE(p->cmdCom->text(), QString("OFF"));
+    QCOMPARE(colourOf(p->cmdCom), QColor(255, 0, 0));
+    QVERIFY(!p->portOpen);
+    QCOMPARE(p->lastRxTime, uint64_t(0));
 }
 
 void TestPortPanel::toggleOnAndOff() {
-    Panel p;
+    WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
-    p.w->lastRxTime = 1234;
-    p.w->cmdCom->click();
-    QVERIFY(portOpen);
-    QVERIFY(p.w->port.IsOpen());
-    QCOMPARE(p.w->cmdCom->text(), QString("ON"));
-    QCOMPARE(colourOf(p.w->cmdCom), QColor(0, 128, 0));
-    QCOMPARE(p.w->lastRxTime, uint64_t(0));
-    p.w->lastRxTime = 77;
-    p.w->cmdCom->click();
-    QVERIFY(!portOpen);
-    QVERIFY(!p.w->port.IsOpen());
-    QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
-    QCOMPARE(p.w->lastRxTime, uint64_t(77));
+    p->lastRxTime = 1234;
+    p->cmdCom->click();
+    QVERIFY(p->portOpen);
+    QVERIFY(p->port.IsOpen());
+    QCOMPARE(p->cmdCom->text(), QString("ON"));
+    QCOMPARE(colourOf(p->cmdCom), QColor(0, 128, 0));
+    QCOMPARE(p->lastRxTime, uint64_t(0));
+    p->lastRxTime = 77;
+    p->cmdCom->click();
+    QVERIFY(!p->portOpen);
+    QVERIFY(!p->port.IsOpen());
+    QCOMPARE(p->cmdCom->text(), QString("OFF"));
+    QCOMPARE(p->lastRxTime, uint64_t(77));
     // On again while the device stays open elsewhere (here: the test's own end of the line).
-    p.w->cmdCom->click();
-    QVERIFY(p.w->port.IsOpen());
-    QCOMPARE(p.w->cmdCom->text(), QString("ON"));
+    p->cmdCom->click();
+    QVERIFY(p->port.IsOpen());
+    QCOMPARE(p->cmdCom->text(), QString("ON"));
     QVERIFY(boxes.boxes.isEmpty());
 }
 
 void TestPortPanel::changeWhileOnReopensWithAllSettings() {
-    Panel p;
-    p.w->cmdCom->click();
+    WindowOnPort p;
     QCOMPARE(p.line().ospeed, 9600u);
-    p.w->cboRate->setEditText("57600"); // set from code: no reopen
+    p->cboRate->setEditText("57600"); // set from code: no reopen
     QCOMPARE(p.line().ospeed, 9600u);
-    pick(p.w->cboStop, 2);
+    pick(p->cboStop, 2);
     QCOMPARE(p.line().ospeed, 57600u); // all five settings are read afresh
     QCOMPARE(p.line().cflag & CSTOPB, uint(CSTOPB));
-    pick(p.w->cboEven, 1);
+    pick(p->cboEven, 1);
     QCOMPARE(p.line().cflag & PARODD, uint(PARODD));
-    QVERIFY(portOpen);
-    QCOMPARE(p.w->cmdCom->text(), QString("ON"));
+    QVERIFY(p->portOpen);
+    QCOMPARE(p->cmdCom->text(), QString("ON"));
 }
 
 void TestPortPanel::typingReopensAfterEveryKeystroke() {
-    Panel p;
-    p.w->cmdCom->click();
-    QLineEdit* rate = p.w->cboRate->lineEdit();
+    WindowOnPort p;
+    QLineEdit* rate = p->cboRate->lineEdit();
     rate->selectAll();
     QTest::keyClick(rate, Qt::Key_Backspace); // empty text: 9600
     QCOMPARE(p.line().ospeed, 9600u);
@@ -134,7 +124,7 @@ void TestPortPanel::typingReopensAfterEveryKeystroke() {
     QCOMPARE(p.line().ospeed, 3u);
     QTest::keyClicks(rate, "1250");
     QCOMPARE(p.line().ospeed, 31250u);
-    QCOMPARE(p.w->cboRate->currentText(), QString("31250")); // no completion added text
+    QCOMPARE(p->cboRate->currentText(), QString("31250")); // no completion added text
 }
 
 void TestPortPanel::leavingATypedValueIsNoChange_data() {
@@ -157,14 +147,14 @@ void TestPortPanel::leavingATypedValueIsNoChange() {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(bool, byEnter);
-    Panel p;
+    WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
-    auto* combo = p.w->findChild<QComboBox*>(box);
+    auto* combo = p->findChild<QComboBox*>(box);
     QVERIFY(combo);
-    p.w->cmdCom->click();
+    p->cmdCom->click();
     SetComboText(combo, QString()); // an empty text: a keystroke per character follows
     QTest::keyClicks(combo->lineEdit(), typed);
-    QVERIFY(p.w->port.IsOpen());
+    QVERIFY(p->port.IsOpen());
     // A reopen purges the input queue: a byte waiting there shows whether one happened.
     QVERIFY(p.pty.send("x"));
     QVERIFY(p.pty.waitForSlave(1));
@@ -179,83 +169,82 @@ void TestPortPanel::leavingATypedValueIsNoChange() {
     // A pick from the list is a change, also of the entry already shown.
     pick(combo, combo->currentIndex());
     QCOMPARE(p.pty.waitingAtSlave(), 0);
-    QVERIFY(p.w->port.IsOpen());
+    QVERIFY(p->port.IsOpen());
     QVERIFY(boxes.boxes.isEmpty());
 }
 
 void TestPortPanel::typedStopBitsAndParityAreWhatTheBoxShows() {
-    Panel p;
+    WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
-    p.w->cmdCom->click();
-    p.w->cboStop->lineEdit()->selectAll();
-    QTest::keyClicks(p.w->cboStop->lineEdit(), "2");
-    QCOMPARE(p.w->cboStop->currentIndex(), 2);
+    p->cmdCom->click();
+    p->cboStop->lineEdit()->selectAll();
+    QTest::keyClicks(p->cboStop->lineEdit(), "2");
+    QCOMPARE(p->cboStop->currentIndex(), 2);
     QCOMPARE(p.line().cflag & CSTOPB, uint(CSTOPB));
-    p.w->cboEven->lineEdit()->selectAll();
-    QTest::keyClicks(p.w->cboEven->lineEdit(), "Od");
+    p->cboEven->lineEdit()->selectAll();
+    QTest::keyClicks(p->cboEven->lineEdit(), "Od");
     // "O" names no parity: the port is not left on with a parity the box does not show.
-    QCOMPARE(p.w->cboEven->currentIndex(), -1);
-    QCOMPARE(p.w->cboEven->currentText(), QString("Od"));
+    QCOMPARE(p->cboEven->currentIndex(), -1);
+    QCOMPARE(p->cboEven->currentText(), QString("Od"));
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(!p.w->port.IsOpen());
-    QTest::keyClicks(p.w->cboEven->lineEdit(), "d");
-    QCOMPARE(p.w->cboEven->currentIndex(), 1);
-    p.w->cmdCom->click();
+    QVERIFY(!p->port.IsOpen());
+    QTest::keyClicks(p->cboEven->lineEdit(), "d");
+    QCOMPARE(p->cboEven->currentIndex(), 1);
+    p->cmdCom->click();
     QCOMPARE(p.line().cflag & PARODD, uint(PARODD));
 }
 
 void TestPortPanel::changeWhileOffDoesNothing() {
-    Panel p;
-    pick(p.w->cboRate, 18);
-    p.w->cboN->lineEdit()->selectAll();
-    QTest::keyClicks(p.w->cboN->lineEdit(), "7");
-    QVERIFY(!p.w->port.IsOpen());
-    QVERIFY(!portOpen);
-    p.w->cmdCom->click();
+    WindowOnPort p(WindowOnPort::SwitchedOff);
+    pick(p->cboRate, 18);
+    p->cboN->lineEdit()->selectAll();
+    QTest::keyClicks(p->cboN->lineEdit(), "7");
+    QVERIFY(!p->port.IsOpen());
+    QVERIFY(!p->portOpen);
+    p->cmdCom->click();
     QCOMPARE(p.line().ospeed, 115200u);
 }
 
 void TestPortPanel::textsThatAreNoNumberTakeDefaults() {
-    Panel p;
-    p.w->cboRate->setEditText("fast");
-    p.w->cboN->setEditText("");
-    p.w->cmdCom->click();
-    QVERIFY(p.w->port.IsOpen());
+    WindowOnPort p(WindowOnPort::SwitchedOff);
+    p->cboRate->setEditText("fast");
+    p->cboN->setEditText("");
+    p->cmdCom->click();
+    QVERIFY(p->port.IsOpen());
     QCOMPARE(p.line().ospeed, 9600u);
 }
 
 void TestPortPanel::failedReopenTurnsOff() {
-    Panel p;
+    WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
-    p.w->cmdCom->click();
-    SetComboText(p.w->cboStop, "1.5"); // 1.5 stop bits with 8 data bits: refused
-    QCOMPARE(p.w->cboStop->currentIndex(), 1);
-    pick(p.w->cboStop, 1);
+    p->cmdCom->click();
+    SetComboText(p->cboStop, "1.5"); // 1.5 stop bits with 8 data bits: refused
+    QCOMPARE(p->cboStop->currentIndex(), 1);
+    pick(p->cboStop, 1);
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(!portOpen);
-    QVERIFY(!p.w->port.IsOpen());
-    QTest::keyClicks(p.w->cboRate->lineEdit(), "0"); // further changes do nothing
+    QVERIFY(!p->portOpen);
+    QVERIFY(!p->port.IsOpen());
+    QTest::keyClicks(p->cboRate->lineEdit(), "0"); // further changes do nothing
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(!p.w->port.IsOpen());
+    QVERIFY(!p->port.IsOpen());
 }
 
 void TestPortPanel::switchOffFromBehindAnErrorBox() {
-    Panel p;
-    p.w->cmdCom->click();
+    WindowOnPort p;
     BoxRecorder boxes;
     // The user clicks the toggle while the error box is still open.
     boxes.whileOpen = [&] {
-        if (p.w->port.IsOpen())
-            p.w->cmdCom->click();
+        if (p->port.IsOpen())
+            p->cmdCom->click();
     };
     p.pty.closeMaster(); // the device goes away: every poll of it fails
-    p.w->ReceivePass();
-    p.w->ReceivePass();
+    p->ReceivePass();
+    p->ReceivePass();
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(boxes.boxes[0].ownerless);
-    QVERIFY(!portOpen);
-    QVERIFY(!p.w->port.IsOpen());
-    QCOMPARE(p.w->cmdCom->text(), QString("OFF"));
+    QVERIFY(!p->portOpen);
+    QVERIFY(!p->port.IsOpen());
+    QCOMPARE(p->cmdCom->text(), QString("OFF"));
 }
 
 QTEST_MAIN(TestPortPanel)

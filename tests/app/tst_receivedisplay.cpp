@@ -130,7 +130,7 @@ void TestReceiveDisplay::characterCutBetweenChunks() {
     show(*w, "\x87"
              "b");
     QCOMPARE(w->mem->toPlainText(), QString("a中文b"));
-    QCOMPARE(rxTotal, 8);
+    QCOMPARE(w->rxTotal, 8);
     // A broken sequence still shows, as replacement characters.
     show(*w, "\xFF!");
     QCOMPARE(w->mem->toPlainText(), QString("a中文b\uFFFD!"));
@@ -185,22 +185,22 @@ void TestReceiveDisplay::heldBytesShowWithTheNextChunk() {
     w->checkAsc->setChecked(secondInText);
     show(*w, second);
     QCOMPARE(w->mem->toPlainText(), shown);
-    QCOMPARE(rxTotal, int(first.size() + second.size())); // each byte counted once, on arrival
+    QCOMPARE(w->rxTotal, int(first.size() + second.size())); // each byte counted once, on arrival
 }
 
 void TestReceiveDisplay::countsTheBytesRead() {
     TestWindow w;
     FakeClock clock(50000);
     show(*w, QByteArray("\x00\x41\xFF", 3));
-    QCOMPARE(rxTotal, 3);
+    QCOMPARE(w->rxTotal, 3);
     w->checkN->setChecked(true);
     show(*w, "x/y/z"); // the line breaks shown are not bytes received
-    QCOMPARE(rxTotal, 8);
+    QCOMPARE(w->rxTotal, 8);
     QCOMPARE(w->labelRev->text(), QString("8"));
     w->btnClear->click(); // clearing the pane leaves the count
-    QCOMPARE(rxTotal, 8);
+    QCOMPARE(w->rxTotal, 8);
     w->cmdCls->click();
-    QCOMPARE(rxTotal, 0);
+    QCOMPARE(w->rxTotal, 0);
     QCOMPARE(w->labelRev->text(), QString("0"));
 }
 
@@ -243,7 +243,7 @@ void TestReceiveDisplay::fullPaneIsClearedCountStays() {
     }
     QVERIFY(w->mem->document()->blockCount() <= ReceivePane::kCapacityLines);
     QCOMPARE(w->mem->toPlainText(), QString());
-    QCOMPARE(rxTotal, shown);
+    QCOMPARE(w->rxTotal, shown);
     show(*w, "\x01");
     QCOMPARE(lines(*w), QStringList{"01 "});
 }

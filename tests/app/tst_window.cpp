@@ -1,11 +1,10 @@
 // The main window's design and life cycle: controls, fonts, rulers, start-up, loop and close.
 #include "BoxRecorder.h"
 #include "FakeClock.h"
-#include "PtyPair.h"
 #include "ReceivePane.h"
 #include "TabControl.h"
-#include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
+#include "WindowOnPort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,7 +200,7 @@ void TestWindow_::commandFieldIsUpperCase() {
     QCOMPARE(w->edtCmd->text(), QString("FE X"));
     // Enter sends nothing: no button is the default.
     QTest::keyClick(w->edtCmd, Qt::Key_Return);
-    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->txTotal, 0);
 }
 
 void TestWindow_::otherTabChangesNothing() {
@@ -214,11 +213,11 @@ void TestWindow_::otherTabChangesNothing() {
 
 void TestWindow_::startUpState() {
     TestWindow w;
-    QCOMPARE(languageCode, 1);
-    QVERIFY(!portOpen);
+    QCOMPARE(w->languageCode, 1);
+    QVERIFY(!w->portOpen);
     QVERIFY(!w->port.IsOpen());
-    QCOMPARE(rxTotal, 0);
-    QCOMPARE(txTotal, 0);
+    QCOMPARE(w->rxTotal, 0);
+    QCOMPARE(w->txTotal, 0);
     QCOMPARE(w->lstvCmd->topLevelItemCount(), 0);
     QCOMPARE(w->edtPrj->text(), QString("Project"));
     QCOMPARE(w->edtCmd->text(), QString("COMMAND"));
@@ -237,10 +236,7 @@ void TestWindow_::firstPassDisablesSend() {
 }
 
 void TestWindow_::loopSurvivesAnErrorInAPass() {
-    TestWindow w;
-    PtyPair pty;
-    pty.linkAs(w.folder.ports(), "COM1");
-    w->cmdCom->click();
+    WindowOnPort w;
     QVERIFY(w->port.IsOpen());
     BoxRecorder boxes;
     bool failClock = true;
@@ -252,11 +248,11 @@ void TestWindow_::loopSurvivesAnErrorInAPass() {
         return 1000;
     });
     // The real loop: the test acts from timers, as a user acts from events.
-    QTimer::singleShot(100, [&] { pty.send("\x11\x22"); });
+    QTimer::singleShot(100, [&] { w.pty.send("\x11\x22"); });
     QTimer::singleShot(5000, w.window.get(), [&] { w->close(); });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (rxTotal == 2)
+        if (w->rxTotal == 2)
             w->close();
     });
     poll.start(20);
@@ -264,15 +260,12 @@ void TestWindow_::loopSurvivesAnErrorInAPass() {
     SetMsClockForTesting({});
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("clock failed"));
-    QCOMPARE(rxTotal, 2); // the port kept being polled
+    QCOMPARE(w->rxTotal, 2); // the port kept being polled
     QVERIFY(w->mem->toPlainText().endsWith("11 22 "));
 }
 
 void TestWindow_::closeWritesConfigurationThenClosesPort() {
-    TestWindow w;
-    PtyPair pty;
-    pty.linkAs(w.folder.ports(), "COM1");
-    w->cmdCom->click();
+    WindowOnPort w;
     QVERIFY(w->port.IsOpen());
     QTimer::singleShot(0, w.window.get(), [&] { w->close(); });
     w->ReceiveLoop(); // returns once the close request is processed

@@ -1,11 +1,9 @@
 // The port object against pseudo-terminals: open, settings, exclusivity, reads, pacing, hang-up.
-#include "BoxRecorder.h"
 #include "ComPort.h"
 #include "FakeClock.h"
 #include "LinkedPort.h"
 #include "TermiosSettings.h"
 
-#include <QApplication>
 #include <QTest>
 #include <cstring>
 #include <termios.h>
@@ -13,7 +11,6 @@
 class TestComPort : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void openAndReopenApplySettings();
     void openFailures_data();
     void openFailures();
@@ -25,12 +22,12 @@ class TestComPort : public QObject {
     void pacingHoldsTheNextWrite();
     void pacingAtAnyUptime_data();
     void pacingAtAnyUptime();
-    void vanishedDeviceShowsErrorBox();
+    void vanishedDeviceIsReported();
+    void handlerMayCloseThePort();
 };
 
 void TestComPort::openAndReopenApplySettings() {
     LinkedPort p;
-    BoxRecorder boxes;
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     QVERIFY(p.port.IsOpen());
     RawTermios seen;
@@ -54,7 +51,7 @@ void TestComPort::openAndReopenApplySettings() {
     QVERIFY(p.port.Close());
     QVERIFY(!p.port.IsOpen());
     QVERIFY(p.port.Close()); // closing a closed port is fine and silent
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(p.failures.isEmpty());
 }
 
 void TestComPort::openFailures_data() {
@@ -78,25 +75,24 @@ void TestComPort::openFailures() {
     QFETCH(int, stopIndex);
     QFETCH(int, error);
     LinkedPort p;
-    BoxRecorder boxes;
     QVERIFY(!p.port.Open(portNumber, 0, baud, dataBits, stopIndex, 0));
     QVERIFY(!p.port.IsOpen());
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
-    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(error)));
-    QVERIFY(boxes.boxes[0].ownerless);
+    QCOMPARE(p.failures.size(), 1);
+    QCOMPARE(p.failures[0].error, error);
 }
 
 void TestComPort::secondOpenIsRefused() {
     LinkedPort p;
-    BoxRecorder boxes;
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     TComPort other;
     other.SetPortsFolder(p.folder.ports().toStdString());
+    QList<SystemFailure> otherFailures;
+    other.SetFailureHandler([&](const SystemFailure& failure) { otherFailures.append(failure); });
     QVERIFY(!other.Open(1, 0, 9600, 8, 0, 0));
     QVERIFY(!other.IsOpen());
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(EBUSY)));
+    QCOMPARE(otherFailures.size(), 1);
+    QCOMPARE(otherFailures[0].error, EBUSY);
+    QVERIFY(p.failures.isEmpty());
     // Once the first lets go, the second may have it.
     p.port.Close();
     QVERIFY(other.Open(1, 0, 9600, 8, 0, 0));
@@ -106,25 +102,23 @@ void TestComPort::reopenWhileDeviceHeldElsewhere() {
     // The pseudo-terminal fixture keeps the device open, as a board's process does: the
     // exclusive flag must not outlive our close, or only root could switch on again.
     LinkedPort p;
-    BoxRecorder boxes;
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     QVERIFY(p.pty.exclusive());
     QVERIFY(p.port.Close());
     QVERIFY(!p.pty.exclusive());
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
     QVERIFY(p.port.Open(1, 0, 19200, 8, 0, 0)); // a reopen closes first, then opens again
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(p.failures.isEmpty());
 }
 
 void TestComPort::closedPortDoesNothing() {
-    BoxRecorder boxes;
-    TComPort port;
+    LinkedPort p;
     uint8_t buffer[16];
-    QVERIFY(!port.IsOpen());
-    QVERIFY(!port.CanSend());
-    QCOMPARE(port.Read(buffer, sizeof buffer), 0u);
-    QVERIFY(!port.Write(buffer, 1));
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(!p.port.IsOpen());
+    QVERIFY(!p.port.CanSend());
+    QCOMPARE(p.port.Read(buffer, sizeof buffer), 0u);
+    QVERIFY(!p.port.Write(buffer, 1));
+    QVERIFY(p.failures.isEmpty());
 }
 
 void TestComPort::readsAtMostTheLargestCount() {
@@ -211,22 +205,37 @@ void TestComPort::pacingAtAnyUptime() {
     QVERIFY(p.port.CanSend());
 }
 
-void TestComPort::vanishedDeviceShowsErrorBox() {
+void TestComPort::vanishedDeviceIsReported() {
     LinkedPort p;
     QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
-    BoxRecorder boxes;
     p.pty.closeMaster();
     uint8_t buffer[256];
     QVERIFY(!p.port.CanSend());
     QCOMPARE(p.port.Read(buffer, 256), 0u);
-    QCOMPARE(boxes.boxes.size(), 2);
-    for (const RecordedBox& box : boxes.boxes) {
-        QCOMPARE(box.title, QString("串口操作错误"));
-        QCOMPARE(box.text, QString::fromLocal8Bit(strerror(EIO)));
-    }
+    QCOMPARE(p.failures.size(), 2);
+    for (const SystemFailure& failure : p.failures)
+        QCOMPARE(failure.error, EIO);
     p.port.Close();
     QVERIFY(!p.port.IsOpen());
 }
 
-QTEST_MAIN(TestComPort)
+void TestComPort::handlerMayCloseThePort() {
+    // The window's handler runs a message box, and the user may switch the port off meanwhile.
+    LinkedPort p;
+    p.port.SetFailureHandler([&](const SystemFailure& failure) {
+        p.failures.append(failure);
+        p.port.Close();
+    });
+    QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    p.pty.closeMaster();
+    uint8_t buffer[256];
+    QCOMPARE(p.port.Read(buffer, 256), 0u);
+    QCOMPARE(p.failures.size(), 1);
+    QVERIFY(!p.port.IsOpen());
+    QCOMPARE(p.port.Read(buffer, 256), 0u); // closed now: nothing more to report
+    QVERIFY(!p.port.Write(buffer, 1));
+    QCOMPARE(p.failures.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestComPort)
 #include "tst_comport.moc"

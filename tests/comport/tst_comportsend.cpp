@@ -1,17 +1,14 @@
 // Command sends through a pseudo-terminal: bytes on the wire, check byte, counts, refusals.
-#include "BoxRecorder.h"
 #include "ComPort.h"
 #include "FakeClock.h"
 #include "LinkedPort.h"
 
-#include <QApplication>
 #include <QTest>
 #include <thread>
 
 class TestComPortSend : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void sendsCommands_data();
     void sendsCommands();
     void refusedTextSendsNothing_data();
@@ -43,13 +40,12 @@ void TestComPortSend::sendsCommands() {
     QFETCH(int, flag);
     QFETCH(QByteArray, wire);
     LinkedPort line("COM3");
-    BoxRecorder boxes;
     QVERIFY(line.port.Open(3, 0, 115200, 8, 0, 0));
-    const int32_t n = textMode ? line.port.SendText(text.constData(), uint8_t(flag))
-                               : line.port.SendHex(text.constData(), uint8_t(flag));
-    QCOMPARE(n, int32_t(wire.size()));
+    const std::optional<int32_t> n = textMode ? line.port.SendText(text.constData(), uint8_t(flag))
+                                              : line.port.SendHex(text.constData(), uint8_t(flag));
+    QCOMPARE(n.value_or(-1), int32_t(wire.size()));
     QCOMPARE(line.pty.receive(wire.size()), wire);
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(line.failures.isEmpty());
 }
 
 void TestComPortSend::refusedTextSendsNothing_data() {
@@ -66,14 +62,11 @@ void TestComPortSend::refusedTextSendsNothing() {
     QFETCH(bool, textMode);
     QFETCH(QByteArray, text);
     LinkedPort line("COM3");
-    BoxRecorder boxes;
     QVERIFY(line.port.Open(3, 0, 115200, 8, 0, 0));
-    const int32_t n =
+    const std::optional<int32_t> n =
         textMode ? line.port.SendText(text.constData(), 1) : line.port.SendHex(text.constData(), 1);
-    QCOMPARE(n, 0);
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].title, QString("Tarvex"));
-    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QVERIFY(!n.has_value()); // refused: the caller tells the user
+    QVERIFY(line.failures.isEmpty());
     QCOMPARE(line.pty.receive(1, 50), QByteArray());
 }
 
@@ -86,25 +79,24 @@ void TestComPortSend::fullCommandTakesItsCheckByte() {
     // The write blocks until the other end has read it, as on a real line.
     QByteArray wire;
     std::thread reader([&] { wire = line.pty.receive(65537, 5000); });
-    const int32_t n = line.port.SendHex(text.constData(), 1);
+    const std::optional<int32_t> n = line.port.SendHex(text.constData(), 1);
     reader.join();
-    QCOMPARE(n, 65537);
+    QCOMPARE(n.value_or(-1), 65537);
     QCOMPARE(wire.size(), 65537);
     QCOMPARE(uchar(wire.back()), uchar(0x7F)); // an even count of equal bytes cancels out
 }
 
 void TestComPortSend::unsentCommandCountsNothing() {
     LinkedPort line("COM3");
-    BoxRecorder boxes;
     FakeClock clock;
-    QCOMPARE(line.port.SendHex("01 02", 1), 0); // closed
+    QCOMPARE(line.port.SendHex("01 02", 1).value_or(-1), 0); // closed
     QVERIFY(line.port.Open(3, 0, 9600, 8, 0, 0));
-    QCOMPARE(line.port.SendHex("01 02 03 04 05 06 07 08", 0), 8);
-    QCOMPARE(line.port.SendHex("01", 0), 0); // still pacing
+    QCOMPARE(line.port.SendHex("01 02 03 04 05 06 07 08", 0).value_or(-1), 8);
+    QCOMPARE(line.port.SendHex("01", 0).value_or(-1), 0); // still pacing
     clock.now += 9;
-    QCOMPARE(line.port.SendHex("01", 0), 1);
-    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(line.port.SendHex("01", 0).value_or(-1), 1);
+    QVERIFY(line.failures.isEmpty());
 }
 
-QTEST_MAIN(TestComPortSend)
+QTEST_GUILESS_MAIN(TestComPortSend)
 #include "tst_comportsend.moc"

@@ -50,11 +50,7 @@ void TestTermiosSettings::translation() {
     QFETCH(int, error);
     QFETCH(uint, cflagSet);
     QFETCH(uint, cflagClear);
-    LineSettings settings;
-    settings.baudRate = baud;
-    settings.dataBits = uint8_t(dataBits);
-    settings.stopBitsIndex = uint8_t(stopIndex);
-    settings.parityIndex = uint8_t(parityIndex);
+    const LineSettings settings = MakeLineSettings(baud, dataBits, stopIndex, parityIndex);
     RawTermios raw;
     QCOMPARE(BuildRawTermios(settings, raw), error);
     if (error)

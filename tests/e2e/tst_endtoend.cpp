@@ -1,11 +1,10 @@
 // The whole program in one process: the real window and receive loop against a pseudo-terminal
 // board, from switching on to a restart that restores what was set.
 #include "BoxRecorder.h"
-#include "PtyPair.h"
 #include "Scenario.h"
 #include "TermiosSettings.h"
-#include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
+#include "WindowOnPort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,18 +39,17 @@ uint32_t baudOf(const PtyPair& pty) {
 } // namespace
 
 void TestEndToEnd::sessionWithABoard() {
-    TestWindow w;
-    PtyPair board;
-    QVERIFY(board.linkAs(w.folder.ports(), "COM1"));
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    PtyPair& board = w.pty;
     QByteArray heard;
     Scenario s;
     s.then("switch on at 115200", [&] {
         w->cboRate->setCurrentIndex(18);
         w->cmdCom->click();
-        return portOpen && baudOf(board) == 115200;
+        return w->portOpen && baudOf(board) == 115200;
     });
     s.then("send from the board", [&] { return board.send("\x01\x02\xAB"); });
-    s.then("hex appears", [&] { return lastLine(*w) == "01 02 AB " && rxTotal == 3; });
+    s.then("hex appears", [&] { return lastLine(*w) == "01 02 AB " && w->rxTotal == 3; });
     s.then("text mode after a pause", [&] {
         w->checkAsc->click();
         QTest::qWait(150);
@@ -83,13 +81,13 @@ void TestEndToEnd::sessionWithABoard() {
     });
     s.then("the board hears the text", [&] {
         heard += board.receive(1, 10);
-        return heard == "AT+V" && txTotal == 7 && w->labelSend->text() == "7";
+        return heard == "AT+V" && w->txTotal == 7 && w->labelSend->text() == "7";
     });
     s.then("typing a new rate reopens the port", [&] {
         QLineEdit* rate = w->cboRate->lineEdit();
         rate->selectAll();
         QTest::keyClicks(rate, "9600");
-        return baudOf(board) == 9600 && portOpen && w->cmdCom->text() == "ON";
+        return baudOf(board) == 9600 && w->portOpen && w->cmdCom->text() == "ON";
     });
     s.then("switch off", [&] {
         w->cmdCom->click();
@@ -102,31 +100,30 @@ void TestEndToEnd::sessionWithABoard() {
     QVERIFY(w.configText().contains("BaudRate=9600\n"));
     w.start();
     QCOMPARE(w->cboRate->currentText(), QString("9600"));
-    QVERIFY(!portOpen);
+    QVERIFY(!w->portOpen);
     QVERIFY(!w->checkAsc->isChecked()); // display options are not stored
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
 void TestEndToEnd::bytesWaitWhileABoxIsOpen() {
-    TestWindow w;
-    PtyPair board;
-    QVERIFY(board.linkAs(w.folder.ports(), "COM1"));
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    PtyPair& board = w.pty;
     BoxRecorder boxes(300); // the About box stays open for a while
     int32_t countWhileOpen = -1;
     boxes.whileOpen = [&] {
         board.send(QByteArray(600, '\x55'));
-        QTimer::singleShot(200, [&] { countWhileOpen = rxTotal; });
+        QTimer::singleShot(200, [&] { countWhileOpen = w->rxTotal; });
     };
     Scenario s;
     s.then("switch on", [&] {
         w->cmdCom->click();
-        return portOpen;
+        return w->portOpen;
     });
     s.then("open About while the board sends", [&] {
         w->About1->trigger();
         return true;
     });
-    s.then("everything appears after the box", [&] { return rxTotal == 600; });
+    s.then("everything appears after the box", [&] { return w->rxTotal == 600; });
     s.run(*w);
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
     QCOMPARE(countWhileOpen, 0);

@@ -1,6 +1,8 @@
 // openpty-based stand-in for a serial line.
 #include "PtyPair.h"
 
+#include "PosixWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -42,16 +44,8 @@ bool PtyPair::linkAs(const QString& portsFolder, const QString& comName) const {
 }
 
 bool PtyPair::send(const QByteArray& bytes) const {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(masterFd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    size_t written = 0;
+    return WriteRetrying(masterFd, bytes.constData(), size_t(bytes.size()), written) == 0;
 }
 
 QByteArray PtyPair::receive(int expected, int timeoutMs) const {

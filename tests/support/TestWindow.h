@@ -24,13 +24,9 @@ struct TestWindow {
     }
     void start(bool startReceiveLoop = false) {
         window = std::make_unique<TfrmMain>(WindowOptions{folder.path(), startReceiveLoop});
-        frmMain = window.get();
     }
     // Destroys the window as the application does at exit (writing the configuration).
-    void destroy() {
-        window.reset();
-        frmMain = nullptr;
-    }
+    void destroy() { window.reset(); }
     QByteArray configText() const {
         QFile file(folder.config());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

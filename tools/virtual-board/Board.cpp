@@ -1,6 +1,8 @@
 // The board's pseudo-terminal, its link in the ports folder, and its sending and receiving.
 #include "Board.h"
 
+#include "PosixWrite.h"
+
 #include <asm/termbits.h>
 #include <cerrno>
 #include <cstring>
@@ -78,20 +80,11 @@ bool Board::WaitForOpen(int timeoutMs, const std::atomic<bool>& stop) {
 
 bool Board::WriteSome(const char* bytes, size_t count) {
     size_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(master, bytes + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN) {
-            dropped += count - done; // the receiver's queue is full: a real line loses them
-            break;
-        }
-        if (n < 0)
-            return false;
-        done += size_t(n);
-    }
+    const int error = WriteRetrying(master, bytes, count, done);
     sent += done;
-    return true;
+    if (error == EAGAIN)
+        dropped += count - done; // the receiver's queue is full: a real line loses them
+    return error == 0 || error == EAGAIN;
 }
 
 bool Board::Send(const std::string& bytes) {

@@ -12,6 +12,11 @@ struct LineSettings {
     bool hardwareHandshake = false;
 };
 
+// The settings from the callers' whole numbers; out-of-range codes are left for
+// BuildRawTermios to refuse.
+LineSettings MakeLineSettings(uint32_t baudRate, int dataBits, int stopBitsIndex, int parityIndex,
+                              bool hardwareHandshake = false);
+
 // The termios2 fields the port layer sets, free of the kernel header so that callers
 // can include <termios.h> beside it.
 struct RawTermios {

@@ -14,6 +14,8 @@ void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon 
 void ShowMessage(const QString& text);
 // The standard error display for an error that reached an event handler or the loop.
 void ShowException(const QString& text);
+// ShowException for the exception being handled; call only inside a catch block.
+void ShowCurrentException();
 
 // The window that blocking boxes belong to.
 void SetMainWindow(QWidget* window);

@@ -41,7 +41,8 @@ QString TfrmMain::ConfigurationPath() const {
 int32_t TfrmMain::ReadConfiguration() {
     const IniFile ini(ConfigurationPath());
 
-    languageCode = ini.ReadInteger("SYSTEM", "Language", 1);
+    // Any stored code is taken; the start shows English for 2 and Chinese for the rest.
+    languageCode = Language(ini.ReadInteger("SYSTEM", "Language", Chinese));
     selectIndex(cboComN, ini.ReadInteger("SYSTEM", "SerialPort", 1) - 1);
     SetComboText(cboRate, QString::number(ini.ReadInteger("SYSTEM", "BaudRate", 9600)));
     SetComboText(cboN, QString::number(ini.ReadInteger("SYSTEM", "Length", 8)));

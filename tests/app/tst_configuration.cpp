@@ -95,7 +95,7 @@ void TestConfiguration::everyControlSurvivesARestart() {
     }
     w.destroy();
     w.start();
-    QCOMPARE(languageCode, 2);
+    QCOMPARE(w->languageCode, 2);
     QCOMPARE(w->btnAdd->text(), QString("Append"));
     QCOMPARE(w->cboComN->currentText(), QString("Com12"));
     QCOMPARE(w->cboRate->currentText(), QString("31250"));

@@ -1,7 +1,11 @@
 // TComPort: the program's one serial port: open, paced write, polled read, close.
 #pragma once
 
+#include "SystemError.h"
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 class TComPort {
@@ -19,10 +23,15 @@ class TComPort {
     uint32_t Read(uint8_t* buffer, uint32_t largestCount);
     bool Write(const uint8_t* bytes, uint32_t count);
 
-    // Command sends: the count of bytes handed to the system (check byte included),
-    // 0 when the text was refused or nothing could be written.
-    int32_t SendText(const char* text, uint8_t checkByteFlag);
-    int32_t SendHex(const char* text, uint8_t checkByteFlag);
+    // Command sends: the count of bytes handed to the system (check byte included), 0 when
+    // nothing could be written, nothing when the text is no valid command.
+    std::optional<int32_t> SendText(const char* text, uint8_t checkByteFlag);
+    std::optional<int32_t> SendHex(const char* text, uint8_t checkByteFlag);
+
+    // Called at the moment a system call fails, with the call and its errno. The handler may
+    // run an event loop (a message box) and even close this port: every caller re-checks.
+    using FailureHandler = std::function<void(const SystemFailure&)>;
+    void SetFailureHandler(FailureHandler handler) { failureHandler = std::move(handler); }
 
     // Where COM names are looked up before the fixed device table.
     void SetPortsFolder(const std::string& folder) { portsFolder = folder; }
@@ -32,11 +41,14 @@ class TComPort {
     static constexpr int kParseLimit = 65536;
 
   private:
-    template <typename Parser> int32_t Send(Parser parse, const char* text, uint8_t flag);
+    template <typename Parser> std::optional<int32_t> Send(Parser parse, const char* text, uint8_t flag);
 
     uint64_t readyAt = 0; // GetMsTime before which no write starts
     uint32_t baudRate = 0;
     int hEvent = -1;
     int hPort = -1;
     std::string portsFolder;
+    FailureHandler failureHandler;
+
+    void ReportFailure() const;
 };

@@ -1,0 +1,9 @@
+// Shows a failed port call's system text in the ownerless box captioned "串口操作错误".
+#include "CommErrorBox.h"
+
+#include "ModalBoxes.h"
+
+void ShowCommError(const SystemFailure& failure) {
+    ModalBoxes::ShowOwnerless(QStringLiteral("串口操作错误"), SystemErrorText(failure.error),
+                              QMessageBox::Information);
+}

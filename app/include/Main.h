@@ -1,0 +1,194 @@
+// TfrmMain: the one main window, its controls, its life cycle and the loop that polls the port.
+#pragma once
+
+#include "ComPort.h"
+#include "ReceivePane.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TTabControl;
+class UpperCaseLineEdit;
+
+// Where the window finds its files, and whether it starts polling by itself.
+struct WindowOptions {
+    QString exeFolder;            // folder of Pellum.cfg and ports/; empty: the executable's
+    bool startReceiveLoop = true; // unit tests run the passes themselves
+};
+
+// The caption languages, by the codes Pellum.cfg stores under "Language".
+enum Language : int32_t { Chinese = 1, English = 2 };
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TfrmMain(const WindowOptions& options = {});
+    ~TfrmMain() override;
+
+    // --- Window, life cycle and receive loop: Main.cpp (design: MainDesign.cpp, object
+    // names: MainNames.cpp, connections: MainBindings.cpp) ---
+    void FormCreate();
+    void FormDestroy();
+    void FormCloseQuery(bool& canClose);
+    void ReceiveLoop();
+    void ReceivePass();
+    bool closing = false; // set by a close: the loop ends after its pass
+    TComPort port;        // the one serial port
+    ReceivePane& Pane() { return *pane; }
+    // A pass reads at most this many bytes.
+    static constexpr uint32_t kReadChunk = 256;
+    // The window repaints at most once per frame of the receive pane: while data streams in,
+    // painting at every pass of the loop would cost far more than showing the data.
+    static constexpr int kRepaintIntervalMs = ReceivePane::kFlushIntervalMs;
+
+    // --- Menu: Captions.cpp (languages), AboutBox.cpp (help) ---
+    QMenuBar* menuLanguage;          // the window's menu bar
+    QMenu* Language1;                // "Language" menu
+    QAction* menuChinesesimple;      // simplified Chinese captions
+    QAction* menuEnglish;            // English captions
+    QMenu* Help1;                    // "Help" menu
+    QAction* About1;                 // the About box
+    Language languageCode = Chinese; // captions shown; stored as "Language"
+    void menuChinesesimpleClick();
+    void menuEnglishClick();
+    void About1Click();
+
+    // --- Port settings row: PortControlPanel.cpp ---
+    QComboBox* cboComN;    // port: "Com1" to "Com256"
+    QComboBox* cboRate;    // baud rate, editable
+    QComboBox* cboN;       // data bits, editable
+    QComboBox* cboStop;    // stop bits, editable
+    QComboBox* cboEven;    // parity, editable
+    QCheckBox* checkDTR;   // DTR (kept in the design, no behaviour)
+    QCheckBox* chectRTS;   // RTS (kept in the design, no behaviour)
+    QPushButton* cmdCom;   // the ON/OFF toggle
+    bool portOpen = false; // what the toggle shows: ON
+    // Entries of the port lists.
+    static constexpr int kPortNames = 256;
+    void FillPortLists();
+    void cmdComClick();
+    // Switches the port on with the row's settings (OFF again if that fails), or off.
+    void SwitchPort(bool on);
+    // Any change of a box of the row while ON: reopen with the new settings.
+    void PortSettingChange();
+
+    // --- Receive pane and its controls: ReceiveDisplay.cpp (the pane: ReceivePane.cpp) ---
+    QPlainTextEdit* mem;     // the receive pane
+    QPlainTextEdit* Memo2;   // column ruler over the pane: "00" then "01" to "32"
+    QPlainTextEdit* Memo1;   // row ruler beside the pane: "01" to "18"
+    QPushButton* btnClear;   // empties the pane
+    QCheckBox* checkAsc;     // show received bytes as text, not hex pairs
+    QCheckBox* checkN;       // "/R": a line break after each '/' (text only)
+    uint64_t lastRxTime = 0; // when the last chunk came, for the line pause
+    // A chunk that comes this long after the last starts a new line.
+    static constexpr uint64_t kLinePauseMs = 100;
+    void ShowReceived(const uint8_t* bytes, uint32_t count);
+    void btnClearClick();
+    void checkNClick();
+    void checkAscClick();
+
+    // --- Command list and its entry fields: CommandList.cpp ---
+    QTreeWidget* lstvCmd;      // the stored commands: project, command, comment
+    QLineEdit* edtPrj;         // the entry's project name
+    UpperCaseLineEdit* edtCmd; // the command, hex pairs or text
+    QLineEdit* edtTxt;         // the entry's comment
+    QPushButton* btnAdd;       // append the fields as a new entry
+    QPushButton* btnInsert;    // insert them before the selected entry
+    QPushButton* btnReplace;   // overwrite the selected entry
+    QPushButton* btnDel;       // delete the selected entry
+    void lstvCmdDblClick();
+    void lstvCmdSelectItem(QTreeWidgetItem* item, bool selected);
+    void btnAddClick();
+    void btnInsertClick();
+    void btnReplaceClick();
+    void btnDelClick();
+    void edtCmdKeyPress(QChar& key);
+
+    // --- Send controls: SendControls.cpp ---
+    QPushButton* btnSend; // sends the command field
+    QCheckBox* checkEcc;  // add the XOR check byte
+    QCheckBox* checkSasc; // the command is text, not hex pairs
+    QLineEdit* Edit1;     // yellow field beside the command (decoration)
+    void btnSendClick();
+
+    // --- Counters: Counters.cpp ---
+    QGroupBox* groupS;   // frame of the sent count
+    QLabel* labelSend;   // bytes sent
+    QGroupBox* groupR;   // frame of the received count
+    QLabel* labelRev;    // bytes received
+    QPushButton* cmdCls; // resets both counts
+    int32_t rxTotal = 0; // bytes received, wrapping as a 32-bit counter
+    int32_t txTotal = 0; // bytes sent, the same
+    void cmdClsClick();
+
+    // --- The "AVR IAP" tab: kept in the configuration file only (MainDesign.cpp) ---
+    TTabControl* tabMenu;    // the tabs "AVR IAP" and "Other"
+    QGroupBox* groupAvr1;    // chip
+    QComboBox* cboAvr;       // chip type
+    QComboBox* cboAvrinbps;  // the chip's update baud rate
+    QGroupBox* groupAvr2;    // the port that sends the update command
+    QComboBox* cboAvrcom;    // its port
+    QLabel* labelA;          // caption of the port
+    QComboBox* cboAvrbps;    // its baud rate
+    QLabel* labelB;          // caption of the baud rate
+    QComboBox* cboAvrbits;   // its data bits
+    QLabel* labelC;          // caption of the data bits
+    QComboBox* cboAvrstop;   // its stop bits
+    QLabel* Label5;          // empty label of the design
+    QLabel* labelD;          // caption of the stop bits
+    QComboBox* cboAvreven;   // its parity
+    QLabel* labelE;          // caption of the parity
+    QGroupBox* groupAvr3;    // reload
+    QCheckBox* checkAvr;     // reload the program after the update
+    QGroupBox* groupAvr4;    // the update command
+    QLineEdit* edtAvrcmd;    // the command, hex pairs
+    QPushButton* cmdAvrsend; // sends it (no behaviour)
+
+    // --- Pellum.cfg onto the controls and back: Configuration.cpp ---
+    // Reading returns the stored command count.
+    int32_t ReadConfiguration();
+    void WriteConfiguration();
+    QString ConfigurationPath() const;
+
+  signals:
+    // The receive loop has returned after the window was closed.
+    void ReceiveLoopEnded();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void BuildDesign();
+    void NameControls();
+    void BindHandlers();
+    void ApplyCaptions(Language language);
+    // A counter label sizes itself to its text.
+    static void ShowCount(QLabel* label, int32_t count);
+    // The selected entry of the command list, or null.
+    QTreeWidgetItem* SelectedEntry() const;
+    // The entry fields, trimmed, written into `item`.
+    void FillEntry(QTreeWidgetItem* item) const;
+
+    QString exeFolder;
+    std::unique_ptr<ReceivePane> pane;
+    QByteArray partialCharacter; // received text's last bytes, waiting for the rest
+    QElapsedTimer sinceRepaint;
+    bool repaintDue = false;
+};

@@ -1,0 +1,19 @@
+// The sent and received counters: showing a count and resetting both.
+#include "Main.h"
+
+#include <QLabel>
+
+void TfrmMain::ShowCount(QLabel* label, int32_t count) {
+    const QString text = QString::number(count);
+    const bool resize = text.size() != label->text().size();
+    label->setText(text);
+    if (resize) // the label keeps its size while the number of digits does
+        label->adjustSize();
+}
+
+void TfrmMain::cmdClsClick() {
+    rxTotal = 0;
+    txTotal = 0;
+    ShowCount(labelRev, 0);
+    ShowCount(labelSend, 0);
+}

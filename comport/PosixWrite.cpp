@@ -1,0 +1,21 @@
+// The one write loop of the program and its tools.
+#include "PosixWrite.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+int WriteRetrying(int fd, const void* bytes, size_t count, size_t& written) {
+    const auto* data = static_cast<const char*>(bytes);
+    written = 0;
+    while (written < count) {
+        const ssize_t n = write(fd, data + written, count - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO; // nothing taken and no reason given: never loop on it
+        written += size_t(n);
+    }
+    return 0;
+}
