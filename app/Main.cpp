@@ -89,11 +89,19 @@ void TfrmMain::ReceivePass() {
     btnSend->setEnabled(port.CanSend());
     if (!port.IsOpen())
         return;
+    // Everything that waits is read, chunk by chunk as the display rules expect, so that a
+    // fast board cannot outrun a loop that sleeps between passes; the events are served again
+    // once the pass has used its budget.
+    const auto deadline = std::chrono::steady_clock::now() + kDrainBudget;
     uint8_t buffer[kReadChunk];
-    const uint32_t count = port.Read(buffer, sizeof buffer);
-    if (count == 0)
-        return;
-    ShowReceived(buffer, count);
+    while (!closing) {
+        const uint32_t count = port.Read(buffer, sizeof buffer);
+        if (count == 0)
+            return;
+        ShowReceived(buffer, count);
+        if (count < kReadChunk || std::chrono::steady_clock::now() >= deadline)
+            return;
+    }
 }
 
 bool TfrmMain::event(QEvent* event) {

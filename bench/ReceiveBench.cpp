@@ -5,11 +5,17 @@
 #include "BenchWindow.h"
 #include "Pattern.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
@@ -50,9 +56,56 @@ std::string withoutLineBreaks(std::string text) {
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
 }
+
+// The pane clears itself when full: what it shows must be the end of what was sent.
+bool isTailOf(const std::string& shown, const std::string& sent) {
+    return !shown.empty() && sent.ends_with(shown);
+}
+
+// Clicks a control with no behaviour of its own (DTR) through the event queue every 100 ms and
+// measures how long each click waits for its handler while the loop is busy receiving.
+class ClickProbe {
+  public:
+    explicit ClickProbe(QAbstractButton* target) : target(target) {
+        QObject::connect(target, &QAbstractButton::clicked, target, [this] {
+            waits.push_back(std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - postedAt)
+                                .count());
+        });
+        QObject::connect(&timer, &QTimer::timeout, target, [this] { click(); });
+        timer.start(100);
+    }
+    void stop() { timer.stop(); }
+    std::string report() {
+        if (waits.empty())
+            return "no click answered";
+        std::sort(waits.begin(), waits.end());
+        char text[160];
+        std::snprintf(text, sizeof text, "click to handler: median %.1f ms, max %.1f ms (%zu clicks)",
+                      waits[waits.size() / 2], waits.back(), waits.size());
+        return text;
+    }
+
+  private:
+    void click() {
+        const QPointF at = QRectF(target->rect()).center();
+        const QPointF global = target->mapToGlobal(at);
+        postedAt = std::chrono::steady_clock::now();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                target, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                        type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                         : Qt::NoButton,
+                                        Qt::NoModifier));
+    }
+    QAbstractButton* target;
+    QTimer timer;
+    std::chrono::steady_clock::time_point postedAt;
+    std::vector<double> waits;
+};
 } // namespace
 
-bool ReceiveBench(int baud, int seconds, bool textMode) {
+bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks) {
     const double bytesPerSecond = baud / 10.0;
     const uint64_t total = uint64_t(bytesPerSecond * seconds);
     const PatternKind kind = textMode ? PatternKind::Lines : PatternKind::Binary;
@@ -78,7 +131,12 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
             w.close();
     });
     watch.start(20);
+    std::unique_ptr<ClickProbe> clicks;
+    if (probeClicks)
+        clicks = std::make_unique<ClickProbe>(w.checkDTR);
     w.ReceiveLoop();
+    if (clicks)
+        clicks->stop();
     const double cpu = mainThreadCpuSeconds() - cpuBefore;
     stop = true;
     boardThread.join();
@@ -88,8 +146,8 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
     const std::string expected = PatternBytes(kind, bench.board.sent);
     const QString pane = w.mem->toPlainText();
     const bool paneMatches =
-        textMode ? withoutLineBreaks(pane.toStdString()) == withoutLineBreaks(expected)
-                 : bytesFromHexPane(pane) == expected;
+        textMode ? isTailOf(withoutLineBreaks(pane.toStdString()), withoutLineBreaks(expected))
+                 : isTailOf(bytesFromHexPane(pane), expected);
     const bool lossless = bench.board.dropped == 0 && uint64_t(w.rxTotal) == total && paneMatches;
     std::printf("receive %-4s %7d baud %3d s: sent %llu, dropped %llu, counted %d, pane %s "
                 "(%.0f bytes/s over %.1f s, window thread %.2f s CPU = %.2f s/MB) -> %s\n",
@@ -98,5 +156,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode) {
                 static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
                 paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
                 cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
+    if (clicks)
+        std::printf("   while receiving: %s\n", clicks->report().c_str());
     return lossless;
 }

@@ -15,9 +15,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tarvex");
     const std::string what = argc > 1 ? argv[1] : "";
-    if (what == "receive" && argc == 5) {
+    if (what == "receive" && (argc == 5 || argc == 6)) {
+        const bool probeClicks = argc == 6 && std::strcmp(argv[5], "clicks") == 0;
         return ReceiveBench(std::atoi(argv[2]), std::atoi(argv[3]),
-                            std::strcmp(argv[4], "text") == 0)
+                            std::strcmp(argv[4], "text") == 0, probeClicks)
                    ? 0
                    : 1;
     }
@@ -42,7 +43,7 @@ int main(int argc, char* argv[]) {
         app.exec();
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text | display | memory | "
+    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks] | display | memory | "
                          "latency | startup\n");
     return 2;
 }

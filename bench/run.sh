@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every benchmark once and prints its figures (about 12 minutes). Nothing here asserts a
+# Runs every benchmark once and prints its figures (about 20 minutes). Nothing here asserts a
 # time: the figures go into docs/performance.md by hand. Usage: bench/run.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,16 +11,16 @@ seconds=60
 export QT_QPA_PLATFORM=offscreen
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 
-echo "== 1. receive without loss ($seconds s each)"
-for baud in 115200 460800; do
+echo "== 1. receive without loss, and CPU per MB of the window thread ($seconds s each)"
+for baud in 115200 460800 921600 2000000 3000000; do
     for mode in hex text; do
-        "$bin/tarvex-bench" receive $baud $seconds $mode 2>/dev/null || true
+        probe=""
+        [ $baud = 3000000 ] && [ $mode = hex ] && probe=clicks # click to handler while streaming
+        "$bin/tarvex-bench" receive $baud $seconds $mode $probe 2>/dev/null || true
     done
 done
-echo "   above the target, to find the ceiling (20 s each):"
-for baud in 500000 520000; do
-    "$bin/tarvex-bench" receive $baud 20 hex 2>/dev/null || true
-done
+echo "   far above any UART, to find the loop's ceiling (10 s):"
+"$bin/tarvex-bench" receive 15000000 10 hex 2>/dev/null || true
 
 echo "== 2. flat display cost"
 "$bin/tarvex-bench" display 2>/dev/null

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -51,8 +52,10 @@ class TfrmMain : public QMainWindow {
     bool closing = false; // set by a close: the loop ends after its pass
     TComPort port;        // the one serial port
     ReceivePane& Pane() { return *pane; }
-    // A pass reads at most this many bytes.
+    // A pass reads in chunks of at most this many bytes, while bytes wait and for at most
+    // kDrainBudget: with the 5 ms sleep, events are served at least every 20 ms.
     static constexpr uint32_t kReadChunk = 256;
+    static constexpr std::chrono::milliseconds kDrainBudget{10};
     // The window repaints at most once per frame of the receive pane: while data streams in,
     // painting at every pass of the loop would cost far more than showing the data.
     static constexpr int kRepaintIntervalMs = ReceivePane::kFlushIntervalMs;

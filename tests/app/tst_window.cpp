@@ -36,6 +36,7 @@ class TestWindow_ : public QObject {
     void startUpState();
     void firstPassDisablesSend();
     void loopSurvivesAnErrorInAPass();
+    void onePassTakesAllThatWaits();
     void closeWritesConfigurationThenClosesPort();
 };
 
@@ -262,6 +263,23 @@ void TestWindow_::loopSurvivesAnErrorInAPass() {
     QCOMPARE(boxes.boxes[0].text, QString("clock failed"));
     QCOMPARE(w->rxTotal, 2); // the port kept being polled
     QVERIFY(w->mem->toPlainText().endsWith("11 22 "));
+}
+
+void TestWindow_::onePassTakesAllThatWaits() {
+    // A fast board fills the input queue between two passes: a pass reads all of it, in
+    // chunks, so that the loop's sleep does not cap the rate it can take.
+    WindowOnPort w;
+    w->checkAsc->setChecked(true);
+    QByteArray sent;
+    for (int i = 0; i < 1000; ++i)
+        sent += char('a' + i % 26);
+    QVERIFY(w.pty.send(sent));
+    QVERIFY(w.pty.waitForSlave(sent.size()));
+    w->ReceivePass();
+    QCOMPARE(w->rxTotal, int32_t(sent.size()));
+    QCOMPARE(w.pty.waitingAtSlave(), 0);
+    w->Pane().Flush();
+    QCOMPARE(w->mem->toPlainText(), QString::fromLatin1(sent));
 }
 
 void TestWindow_::closeWritesConfigurationThenClosesPort() {

@@ -1,0 +1,35 @@
+// Chooses the folder of Pellum.cfg and ports/, and the file to start from.
+#include "SettingsFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+const QString kConfigName = QStringLiteral("Pellum.cfg");
+}
+
+QString ChooseSettingsFolder(const QString& exeFolder, bool exeFolderWritable,
+                             const QString& xdgConfigHome, const QString& home) {
+    if (exeFolderWritable)
+        return exeFolder;
+    const QString base = QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome
+                                                             : home + QStringLiteral("/.config");
+    return QDir::cleanPath(base + QStringLiteral("/tarvex"));
+}
+
+QString SettingsFolder(const QString& exeFolder) {
+    const bool writable = access(QFile::encodeName(exeFolder).constData(), W_OK) == 0;
+    return ChooseSettingsFolder(exeFolder, writable, qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                QDir::homePath());
+}
+
+QString StartingConfiguration(const QString& settingsFolder, const QString& exeFolder) {
+    for (const QString& folder : {settingsFolder, exeFolder}) {
+        const QString path = folder + QLatin1Char('/') + kConfigName;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
