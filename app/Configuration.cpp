@@ -5,11 +5,13 @@
 #include "IniFile.h"
 #include "LocaleCodec.h"
 #include "ModalBoxes.h"
+#include "SettingsFolder.h"
 #include "UpperCaseLineEdit.h"
 #include "WholeNumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QTreeWidget>
 
 namespace {
@@ -35,11 +37,11 @@ QByteArray entrySection(int32_t i) {
 } // namespace
 
 QString TfrmMain::ConfigurationPath() const {
-    return exeFolder + QStringLiteral("/Pellum.cfg");
+    return settingsFolder + QStringLiteral("/Pellum.cfg");
 }
 
 int32_t TfrmMain::ReadConfiguration() {
-    const IniFile ini(ConfigurationPath());
+    const IniFile ini(StartingConfiguration(settingsFolder, exeFolder));
 
     // Any stored code is taken; the start shows English for 2 and Chinese for the rest.
     languageCode = Language(ini.ReadInteger("SYSTEM", "Language", Chinese));
@@ -74,7 +76,10 @@ int32_t TfrmMain::ReadConfiguration() {
 }
 
 void TfrmMain::WriteConfiguration() {
-    IniFile ini(ConfigurationPath());
+    // Unknown sections and keys of the starting file go along into the user's own.
+    IniFile ini(StartingConfiguration(settingsFolder, exeFolder));
+    ini.MoveTo(ConfigurationPath());
+    QDir().mkpath(settingsFolder); // an installed copy's folder is made when first needed
 
     ini.WriteInteger("SYSTEM", "Language", languageCode);
     ini.WriteInteger("SYSTEM", "SerialPort", cboComN->currentIndex() + 1);

@@ -4,6 +4,7 @@
 #include "CommErrorBox.h"
 #include "ExecutableFolder.h"
 #include "ModalBoxes.h"
+#include "SettingsFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,12 +18,13 @@
 #include <thread>
 
 TfrmMain::TfrmMain(const WindowOptions& options)
-    : exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder) {
+    : exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder),
+      settingsFolder(SettingsFolder(exeFolder)) {
     BuildDesign();
     NameControls();
     BindHandlers();
     pane = std::make_unique<ReceivePane>(mem);
-    port.SetPortsFolder((exeFolder + QStringLiteral("/ports")).toStdString());
+    port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler(ShowCommError);
     ModalBoxes::SetMainWindow(this);
     FormCreate();

@@ -3,6 +3,7 @@
 
 #include "ListView.h"
 #include "Palette.h"
+#include "PortList.h"
 #include "TabControl.h"
 #include "UpperCaseLineEdit.h"
 
@@ -189,7 +190,7 @@ void TfrmMain::BuildDesign() {
     checkSasc = place(checkBox(client, QStringLiteral("ASC")), 648, 224, 57, 17);
 
     // Port settings row.
-    cboComN = place(comboBox(client, false, {}, -1, {}), 128, 192, 65, 20);
+    cboComN = place(new PortList(client), 128, 192, 65, 20);
     cboRate = place(comboBox(client, true, kRates, 12, QStringLiteral("9600")), 200, 192, 65, 20);
     cboN = place(comboBox(client, true, kDataBits, 3, QStringLiteral("8")), 272, 192, 41, 20);
     cboStop = place(comboBox(client, true, kStopBits, 0, QStringLiteral("1")), 320, 192, 41, 20);
@@ -273,7 +274,7 @@ void TfrmMain::BuildDesign() {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
     }
-    cboAvrcom = place(comboBox(groupAvr2, false, {}, -1, {}), 80, 24, 73, 20);
+    cboAvrcom = place(new PortList(groupAvr2), 80, 24, 73, 20);
     cboAvrbps =
         place(comboBox(groupAvr2, true, kRates, -1, QStringLiteral("9600")), 80, 56, 73, 20);
     cboAvrbits =

@@ -1,5 +1,6 @@
 // Entry point: the application titled "Tarvex", its one window, and the guarded run.
 #include "Main.h"
+#include "CloseOnSignal.h"
 #include "ModalBoxes.h"
 #include "TApplication.h"
 
@@ -10,11 +11,13 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     try {
         QApplication::setApplicationName(QStringLiteral("Tarvex"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvex.Tarvex"));
         // The window closes itself through its loop; closing it must not end the run early.
         QApplication::setQuitOnLastWindowClosed(false);
         TfrmMain window;
         QObject::connect(&window, &TfrmMain::ReceiveLoopEnded, &application,
                          &QCoreApplication::quit);
+        CloseOnTerminationSignals(&window);
         window.show();
         QApplication::exec();
     } catch (...) {

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 
 namespace {
+// A CR left over from a damaged line end counts as a blank: read the same way every time,
+// a line's trailing CRs cannot make a second section or key of the same name.
 bool isBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 QByteArray trimmedBlanks(QByteArrayView text) {
@@ -70,6 +72,8 @@ bool writeProtected(const QString& file) {
 
 IniFile::IniFile(const QString& path) : path(path) {
     sections.append(Section{});
+    if (path.isEmpty())
+        return; // nothing to read: a file that does not exist yet
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -164,6 +168,13 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
 
 void IniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int32_t value) {
     WriteString(section, key, QByteArray::number(value));
+}
+
+void IniFile::MoveTo(const QString& newPath) {
+    if (newPath == path)
+        return;
+    path = newPath;
+    changed = true;
 }
 
 bool IniFile::UpdateFile() {

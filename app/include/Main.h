@@ -28,7 +28,7 @@ class UpperCaseLineEdit;
 
 // Where the window finds its files, and whether it starts polling by itself.
 struct WindowOptions {
-    QString exeFolder;            // folder of Pellum.cfg and ports/; empty: the executable's
+    QString exeFolder;            // stands in for the executable's folder; empty: the real one
     bool startReceiveLoop = true; // unit tests run the passes themselves
 };
 
@@ -73,7 +73,7 @@ class TfrmMain : public QMainWindow {
     void About1Click();
 
     // --- Port settings row: PortControlPanel.cpp ---
-    QComboBox* cboComN;    // port: "Com1" to "Com256"
+    QComboBox* cboComN;    // port: "Com1" to "Com256", present devices in bold
     QComboBox* cboRate;    // baud rate, editable
     QComboBox* cboN;       // data bits, editable
     QComboBox* cboStop;    // stop bits, editable
@@ -85,6 +85,8 @@ class TfrmMain : public QMainWindow {
     // Entries of the port lists.
     static constexpr int kPortNames = 256;
     void FillPortLists();
+    // Bold for each entry whose device is there now, and a tooltip naming the device.
+    void MarkPresentDevices(QComboBox* list);
     void cmdComClick();
     // Switches the port on with the row's settings (OFF again if that fails), or off.
     void SwitchPort(bool on);
@@ -189,7 +191,8 @@ class TfrmMain : public QMainWindow {
     // The entry fields, trimmed, written into `item`.
     void FillEntry(QTreeWidgetItem* item) const;
 
-    QString exeFolder;
+    QString exeFolder;      // the executable's folder (or the test's stand-in)
+    QString settingsFolder; // where Pellum.cfg and ports/ live
     std::unique_ptr<ReceivePane> pane;
     QByteArray partialCharacter; // received text's last bytes, waiting for the rest
     QElapsedTimer sinceRepaint;

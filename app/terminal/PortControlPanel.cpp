@@ -1,8 +1,11 @@
-// The port settings row: filling the port lists, the ON/OFF toggle and reopening on a change.
+// The port settings row: the port lists and their marks of present devices, the ON/OFF toggle
+// and reopening on a change.
 #include "Main.h"
 
 #include "DeviceNames.h"
+#include "DevicePresence.h"
 #include "Palette.h"
+#include "PortList.h"
 #include "WholeNumber.h"
 
 #include <QComboBox>
@@ -14,29 +17,46 @@ void showToggle(QPushButton* button, bool on) {
     SetRoleColour(button, {QPalette::ButtonText}, on ? QColor(0, 128, 0) : QColor(255, 0, 0));
 }
 
-QString deviceText(const std::string& device) {
-    return device.empty() ? QStringLiteral("(no device)") : QString::fromStdString(device);
+// The device a port entry stands for, looked at now.
+struct PortDevice {
+    bool present = false;
+    QString description; // "/dev/ttyUSB0 - FT232R USB UART - A50285BI", or "(no device)"
+};
+
+PortDevice portDevice(int portNumber, const std::string& portsFolder) {
+    const std::string path = ResolveDevicePath(ComDeviceName(portNumber), portsFolder);
+    if (path.empty())
+        return {false, QStringLiteral("(no device)")};
+    const DevicePresence presence = ProbeDevice(path);
+    return {presence.present, QString::fromStdString(DescribeDevice(presence))};
 }
 } // namespace
 
 void TfrmMain::FillPortLists() {
-    const std::string portsFolder = port.PortsFolder();
-    for (int n = 1; n <= kPortNames; ++n) {
-        const QString name = QStringLiteral("Com%1").arg(n);
-        cboComN->addItem(name);
-        cboAvrcom->addItem(name);
-        // Which device the entry stands for, shown as the list's tooltip.
-        cboComN->setItemData(n - 1, deviceText(ResolveDevicePath(ComDeviceName(n), portsFolder)),
-                             Qt::ToolTipRole);
+    for (QComboBox* list : {cboComN, cboAvrcom}) {
+        for (int n = 1; n <= kPortNames; ++n)
+            list->addItem(QStringLiteral("Com%1").arg(n));
+        list->setCurrentIndex(-1);
+        MarkPresentDevices(list);
+        connect(static_cast<PortList*>(list), &PortList::PopupAboutToShow, this,
+                [this, list] { MarkPresentDevices(list); });
     }
-    cboComN->setCurrentIndex(-1);
-    cboAvrcom->setCurrentIndex(-1);
-    // Resolved again when chosen: a board may have been linked into ports/ since the start.
+    // Looked at again when chosen: a board may have been linked into ports/ since the start.
     connect(cboComN, &QComboBox::currentIndexChanged, this, [this](int index) {
         cboComN->setToolTip(index < 0 ? QString()
-                                      : deviceText(ResolveDevicePath(ComDeviceName(index + 1),
-                                                                     port.PortsFolder())));
+                                      : portDevice(index + 1, port.PortsFolder()).description);
     });
+}
+
+void TfrmMain::MarkPresentDevices(QComboBox* list) {
+    const std::string portsFolder = port.PortsFolder();
+    QFont bold = list->font();
+    bold.setBold(true);
+    for (int n = 1; n <= kPortNames && n <= list->count(); ++n) {
+        const PortDevice device = portDevice(n, portsFolder);
+        list->setItemData(n - 1, device.present ? QVariant(bold) : QVariant(), Qt::FontRole);
+        list->setItemData(n - 1, device.description, Qt::ToolTipRole);
+    }
 }
 
 void TfrmMain::cmdComClick() {

@@ -2,32 +2,18 @@
 // its Clear button and mode boxes.
 #include "Main.h"
 
-#include "LocaleCodec.h"
 #include "MsTime.h"
 #include "ReceivePane.h"
 #include "ReceivedText.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <utility>
 
 void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
     const bool textMode = checkAsc->isChecked();
     const bool lineBreaks = checkN->isChecked();
     const ReceivedText built = BuildReceivedText(bytes, count, textMode, lineBreaks);
-    // The start of a character cut at the end of the last chunk comes first, in either mode.
-    const QByteArray held = std::exchange(partialCharacter, QByteArray());
-    QString text;
-    if (textMode) {
-        QByteArray whole = held + built.bytes;
-        partialCharacter = whole.right(LocaleCodec::IncompleteTail(whole));
-        whole.chop(partialCharacter.size());
-        text = LocaleCodec::ToQString(whole);
-    } else {
-        const auto* heldBytes = reinterpret_cast<const uint8_t*>(held.constData());
-        text = QString::fromLatin1(
-            BuildReceivedText(heldBytes, uint32_t(held.size()), false, false).bytes + built.bytes);
-    }
+    const QString text = JoinCharacters(partialCharacter, built.bytes, textMode);
 
     // The counter wraps like the 32-bit counter it is, instead of overflowing.
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));

@@ -24,6 +24,9 @@ class IniFile {
     // nothing was written). False when the file could not be replaced: the old one is intact.
     bool UpdateFile();
     const QString& Path() const { return path; }
+    // From now on the file lives at `newPath`: the next UpdateFile writes all of it there
+    // (a file read from one place and kept in another, such as a starting configuration).
+    void MoveTo(const QString& newPath);
 
   private:
     struct Line {

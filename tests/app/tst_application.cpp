@@ -1,12 +1,16 @@
 // The application object: an error escaping an event handler is shown and the program goes on.
 #include "BoxRecorder.h"
+#include "CloseOnSignal.h"
 #include "FakeClock.h"
 #include "TApplication.h"
 #include "WindowOnPort.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <stdexcept>
 
 class TestApplication : public QObject {
@@ -14,6 +18,7 @@ class TestApplication : public QObject {
   private slots:
     void errorInAnEventIsShown();
     void errorInAWindowHandlerIsShown();
+    void terminationSignalClosesTheWindowInOrder();
 };
 
 void TestApplication::errorInAnEventIsShown() {
@@ -41,6 +46,19 @@ void TestApplication::errorInAWindowHandlerIsShown() {
     QTest::mouseClick(w->cmdCom, Qt::LeftButton);
     QVERIFY(!w->port.IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
+}
+
+void TestApplication::terminationSignalClosesTheWindowInOrder() {
+    // A logout or `kill` closes the window as its close button does: the settings are saved.
+    TestWindow w;
+    CloseOnTerminationSignals(w.window.get());
+    w->cboRate->setEditText("4800");
+    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
+    QTimer::singleShot(0, [] { raise(SIGTERM); });
+    w->ReceiveLoop(); // returns once the close has been processed
+    QCOMPARE(ended.count(), 1);
+    w.destroy();
+    QVERIFY(w.configText().contains("BaudRate=4800"));
 }
 
 int main(int argc, char* argv[]) {

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <unistd.h>
 
 class TestConfiguration : public QObject {
     Q_OBJECT
@@ -29,6 +31,7 @@ class TestConfiguration : public QObject {
     void longCommandComesBackWhole();
     void awkwardTextsComeBackUnchanged();
     void failedWriteKeepsTheOldFile();
+    void installedCopyKeepsSettingsInTheUsersFolder();
 };
 
 namespace {
@@ -269,6 +272,41 @@ void TestConfiguration::failedWriteKeepsTheOldFile() {
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, "Unable to write to " + w.folder.config());
     QCOMPARE(w.configText(), old);
+}
+
+void TestConfiguration::installedCopyKeepsSettingsInTheUsersFolder() {
+    if (geteuid() == 0)
+        QSKIP("root writes into any folder: the unprivileged run checks this");
+    // The executable's folder holds a starting file but cannot be written, as /usr/bin.
+    TestFolder exe;
+    QTemporaryDir config;
+    const QByteArray starting = "[SYSTEM]\nBaudRate=57600\n[Mine]\nkeep=me\n";
+    {
+        QFile file(exe.config());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(starting);
+    }
+    QVERIFY(QFile::setPermissions(exe.path(), QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString userFile = config.path() + "/tarvex/Pellum.cfg";
+    BoxRecorder boxes;
+    {
+        TfrmMain w(WindowOptions{exe.path(), false});
+        QCOMPARE(w.cboRate->currentText(), QString("57600")); // read from the starting file
+        QCOMPARE(w.port.PortsFolder(), (config.path() + "/tarvex/ports").toStdString());
+        w.cboRate->setEditText("19200");
+    }                               // closing writes the configuration
+    QVERIFY(boxes.boxes.isEmpty()); // no "Unable to write" at close
+    qunsetenv("XDG_CONFIG_HOME");
+    QFile::setPermissions(exe.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile user(userFile);
+    QVERIFY(user.open(QIODevice::ReadOnly));
+    const QByteArray written = user.readAll();
+    QVERIFY(written.contains("BaudRate=19200"));
+    QVERIFY(written.contains("[Mine]\nkeep=me")); // unknown sections come along
+    QFile original(exe.config());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), starting);
 }
 
 QTEST_MAIN(TestConfiguration)

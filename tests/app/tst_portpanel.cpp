@@ -1,11 +1,14 @@
 // The port settings row and its toggle against a pseudo-terminal.
 #include "BoxRecorder.h"
 #include "ComboText.h"
+#include "PtyPair.h"
 #include "TermiosSettings.h"
 #include "WindowOnPort.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +20,7 @@ class TestPortPanel : public QObject {
   private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void portListsHoldComOneToTwoFiftySix();
+    void presentDevicesAreMarkedWhenAListOpens();
     void switchOnMissingDeviceFallsBackToOff();
     void toggleOnAndOff();
     void changeWhileOnReopensWithAllSettings();
@@ -51,6 +55,33 @@ void TestPortPanel::portListsHoldComOneToTwoFiftySix() {
     // The tooltip names the device behind the entry.
     QCOMPARE(w->cboComN->itemData(0, Qt::ToolTipRole).toString(), QString("/dev/ttyS0"));
     QCOMPARE(w->cboComN->toolTip(), QString("/dev/ttyS0"));
+}
+
+void TestPortPanel::presentDevicesAreMarkedWhenAListOpens() {
+    WindowOnPort p(WindowOnPort::SwitchedOff); // COM1 is linked after the window started
+    auto bold = [](QComboBox* box, int index) {
+        return box->itemData(index, Qt::FontRole).value<QFont>().bold();
+    };
+    for (QComboBox* box : {p->cboComN, p->cboAvrcom}) {
+        box->showPopup(); // opening the list looks again
+        box->hidePopup();
+        QVERIFY(bold(box, 0));
+        QCOMPARE(box->itemData(0, Qt::ToolTipRole).toString(), p.pty.slavePath());
+        QVERIFY(!bold(box, 199));
+        QCOMPARE(box->itemData(199, Qt::ToolTipRole).toString(), QString("(no device)"));
+        QVERIFY(!bold(box, 99));
+    }
+    PtyPair later;
+    QVERIFY(later.linkAs(p.folder.ports(), "COM100"));
+    p->cboComN->showPopup();
+    p->cboComN->hidePopup();
+    QVERIFY(bold(p->cboComN, 99));
+    QCOMPARE(p->cboComN->itemData(99, Qt::ToolTipRole).toString(), later.slavePath());
+    // Gone again: no longer marked the next time the list opens.
+    QFile::remove(p.folder.ports() + "/COM100");
+    p->cboComN->showPopup();
+    p->cboComN->hidePopup();
+    QVERIFY(!bold(p->cboComN, 99));
 }
 
 void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {

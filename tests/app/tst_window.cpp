@@ -269,6 +269,7 @@ void TestWindow_::onePassTakesAllThatWaits() {
     // A fast board fills the input queue between two passes: a pass reads all of it, in
     // chunks, so that the loop's sleep does not cap the rate it can take.
     WindowOnPort w;
+    w->btnClear->click();
     w->checkAsc->setChecked(true);
     QByteArray sent;
     for (int i = 0; i < 1000; ++i)
@@ -279,7 +280,7 @@ void TestWindow_::onePassTakesAllThatWaits() {
     QCOMPARE(w->rxTotal, int32_t(sent.size()));
     QCOMPARE(w.pty.waitingAtSlave(), 0);
     w->Pane().Flush();
-    QCOMPARE(w->mem->toPlainText(), QString::fromLatin1(sent));
+    QCOMPARE(w->mem->toPlainText().remove('\n'), QString::fromLatin1(sent)); // wrapped at 96
 }
 
 void TestWindow_::closeWritesConfigurationThenClosesPort() {

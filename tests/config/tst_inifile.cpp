@@ -64,6 +64,8 @@ void TestIniFile::reads_data() {
         << QByteArray("k=1\n[A]\n") << QByteArray("A") << QByteArray("k") << QByteArray();
     QTest::newRow("CRLF") << QByteArray("[A]\r\nk=v\r\n") << QByteArray("A") << QByteArray("k")
                           << QByteArray("v");
+    QTest::newRow("stray CRs") << QByteArray("[A\r\r\nk\r=v\r\r\n") << QByteArray("A")
+                               << QByteArray("k") << QByteArray("v");
     QTest::newRow("equals in value")
         << QByteArray("[A]\nk=a=b\n") << QByteArray("A") << QByteArray("k") << QByteArray("a=b");
     QTest::newRow("empty value") << QByteArray("[A]\nk=\n") << QByteArray("A") << QByteArray("k")
@@ -110,6 +112,12 @@ void TestIniFile::writes_data() {
                                << QByteArray("[S]\r\nk=1\r\nname=abc\r\n[T]\r\nk=2\r\n");
     QTest::newRow("names matched without case")
         << QByteArray("[s]\nK = 0\n") << QByteArray("[s]\nk=1\nname=abc\n[T]\nk=2\n");
+    // A stray CR reads like a blank: the writes go into the section that later reads find.
+    QTest::newRow("stray CR after a section name")
+        << QByteArray("[S\r\r\nk=0\r\n") << QByteArray("[S\r\r\nk=1\r\nname=abc\r\n[T]\r\nk=2\r\n");
+    QTest::newRow("stray CR after a section line")
+        << QByteArray("[S]\r\r\nK\r=0\r\r\n")
+        << QByteArray("[S]\r\r\nk=1\r\nname=abc\r\n[T]\r\nk=2\r\n");
 }
 
 void TestIniFile::writes() {

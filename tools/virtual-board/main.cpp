@@ -2,6 +2,9 @@
 #include "Board.h"
 #include "Options.h"
 #include "Pattern.h"
+#include "SettingsFolder.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <climits>
@@ -28,7 +31,9 @@ void usage() {
         --records         '/'-separated text records
     replay FILE           send the file's bytes (--rate as for stream)
   options:
-    --ports DIR           the ports folder beside tarvex (default: ports/ beside this program)
+    --ports DIR           the ports folder Tarvex reads (default: ports/ in the settings
+                          folder of a tarvex beside this program: that folder when it is
+                          writable, else $XDG_CONFIG_HOME/tarvex or ~/.config/tarvex)
     --name NAME           the COM name to link (default COM1)
     --expect HEX          report whether the bytes received are exactly these
     --no-wait             start sending at once instead of when a program opens the port
@@ -66,7 +71,13 @@ int run(const BoardOptions& options) {
     stopOnSignals();
     Board board;
     std::string error;
-    const std::string ports = options.ports.empty() ? ownFolder() + "/ports" : options.ports;
+    std::string ports = options.ports;
+    if (ports.empty()) {
+        // The ports folder Tarvex reads when it sits beside this program.
+        const QString folder = SettingsFolder(QString::fromStdString(ownFolder()));
+        QDir().mkpath(folder);
+        ports = (folder + QStringLiteral("/ports")).toStdString();
+    }
     if (!board.Open(ports, options.name, error)) {
         std::cerr << "virtual-board: " << error << "\n";
         return 1;

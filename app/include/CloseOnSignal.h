@@ -1,0 +1,8 @@
+// Closing the window in order when the system asks the program to end (SIGTERM, SIGINT,
+// SIGHUP: a logout, `kill`, Ctrl-C in the starting terminal), so that the settings are saved.
+#pragma once
+
+class QWidget;
+
+// From now on each of those signals closes `window` as its close button does.
+void CloseOnTerminationSignals(QWidget* window);

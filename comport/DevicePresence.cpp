@@ -1,0 +1,67 @@
+// Finds out whether a device is there now, and reads a USB adapter's description from sysfs.
+#include "DevicePresence.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+// The path with every link followed, or empty when it leads nowhere.
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// A sysfs attribute's first line, trailing blanks dropped; empty when there is none.
+std::string firstLine(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
+        line.pop_back();
+    return line;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+} // namespace
+
+UsbDetails ReadUsbDetails(const std::string& ttyName, const std::string& sysRoot) {
+    if (ttyName.empty() || ttyName.find('/') != std::string::npos || ttyName == "." ||
+        ttyName == "..")
+        return {};
+    const std::string root = resolved(sysRoot);
+    std::string dir = resolved(sysRoot + "/class/tty/" + ttyName + "/device");
+    if (root.empty() || dir.empty())
+        return {};
+    // The tty's interface sits below the USB device, whose folder holds idVendor; the walk
+    // never leaves the sysfs tree.
+    while (dir.size() > root.size() && dir.compare(0, root.size() + 1, root + "/") == 0) {
+        if (exists(dir + "/idVendor"))
+            return UsbDetails{firstLine(dir + "/product"), firstLine(dir + "/serial")};
+        dir.erase(dir.rfind('/'));
+    }
+    return {};
+}
+
+DevicePresence ProbeDevice(const std::string& path, const std::string& sysRoot) {
+    DevicePresence presence;
+    const std::string device = resolved(path);
+    presence.device = device.empty() ? path : device;
+    struct stat st {};
+    presence.present = !device.empty() && stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    if (presence.present)
+        presence.usb = ReadUsbDetails(device.substr(device.rfind('/') + 1), sysRoot);
+    return presence;
+}
+
+std::string DescribeDevice(const DevicePresence& presence) {
+    std::string text = presence.device;
+    for (const std::string* part : {&presence.usb.product, &presence.usb.serial})
+        if (!part->empty())
+            text += " - " + *part;
+    return text;
+}

@@ -1,0 +1,27 @@
+// What the system tells about a serial device now: whether it is there, and for a USB adapter
+// the product and serial number that sysfs reports.
+#pragma once
+
+#include <string>
+
+struct UsbDetails {
+    std::string product; // "FT232R USB UART"; empty when unknown
+    std::string serial;  // "A50285BI"; empty when unknown
+};
+
+struct DevicePresence {
+    bool present = false; // the path leads to a character device
+    std::string device;   // the path with links followed; the path as given when it leads nowhere
+    UsbDetails usb;       // filled for USB adapters only
+};
+
+// Looks at `path` (a device or a link to one). `sysRoot` is where sysfs is mounted: "/sys"
+// outside tests.
+DevicePresence ProbeDevice(const std::string& path, const std::string& sysRoot = "/sys");
+
+// The USB device above the tty named `ttyName` ("ttyUSB0") in sysfs: its product and serial
+// files. Empty fields for a tty that is no USB adapter, or a name that is no plain file name.
+UsbDetails ReadUsbDetails(const std::string& ttyName, const std::string& sysRoot = "/sys");
+
+// "/dev/ttyUSB0 - FT232R USB UART - A50285BI": the device, then what is known of the adapter.
+std::string DescribeDevice(const DevicePresence& presence);

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt as a fresh machine would, runs the installed
+# program as an unprivileged user against the installed virtual board, then removes the package
+# and checks that nothing of it is left. Needs root (apt).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh xdotool
+deb=$(realpath "$(scripts/package.sh | tail -1)")
+echo "package: $deb"
+dpkg-deb -f "$deb" Depends
+
+apt-get install -y -qq "$deb" >/dev/null
+files=$(dpkg -L tarvex)
+for f in /usr/bin/tarvex /usr/bin/tarvex-virtual-board \
+         /usr/share/applications/org.tarvex.Tarvex.desktop \
+         /usr/share/metainfo/org.tarvex.Tarvex.metainfo.xml \
+         /usr/share/icons/hicolor/scalable/apps/org.tarvex.Tarvex.svg \
+         /usr/share/icons/hicolor/48x48/apps/org.tarvex.Tarvex.png; do
+    [ -e "$f" ] || { echo "FAIL: $f not installed"; exit 1; }
+done
+desktop-file-validate /usr/share/applications/org.tarvex.Tarvex.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.tarvex.Tarvex.metainfo.xml >/dev/null
+
+# A normal user: settings and ports go to ~/.config/tarvex, since /usr/bin is not writable.
+home=$(mktemp -d)
+chown 65534:65534 "$home"
+display=:77
+Xvfb $display -screen 0 1280x760x24 -ac >/dev/null 2>&1 &
+xvfb=$!
+as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" \
+                PATH=/usr/bin:/bin DISPLAY=$display "$@"; }
+as_user tarvex-virtual-board echo >"$home/board.log" 2>&1 &
+board=$!
+trap 'kill $board $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
+for _ in $(seq 50); do [ -L "$home/.config/tarvex/ports/COM1" ] && break; sleep 0.1; done
+[ -L "$home/.config/tarvex/ports/COM1" ] || { echo "FAIL: no board link"; exit 1; }
+as_user tarvex 2>/dev/null &
+app=$!
+wid=$(DISPLAY=$display xdotool search --sync --onlyvisible --class tarvex | head -1)
+DISPLAY=$display xdotool mousemove --window "$wid" 504 230 click 1 # the OFF toggle
+device=$(readlink "$home/.config/tarvex/ports/COM1")
+for _ in $(seq 50); do
+    ls -l "/proc/$app/fd" 2>/dev/null | grep -q " $device\$" && break
+    sleep 0.1
+done
+ls -l "/proc/$app/fd" | grep -q " $device\$" || { echo "FAIL: the port did not switch on"; exit 1; }
+kill -TERM $app # closes the window in order, as a logout does
+for _ in $(seq 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+if kill -0 $app 2>/dev/null; then
+    echo "FAIL: tarvex did not close (an error box?)"
+    exit 1
+fi
+grep -q '^SerialPort=1' "$home/.config/tarvex/Pellum.cfg" ||
+    { echo "FAIL: no Pellum.cfg in ~/.config/tarvex"; exit 1; }
+echo "installed copy: switched on through ~/.config/tarvex/ports/COM1, closed, settings saved"
+
+apt-get remove --purge -y -qq tarvex >/dev/null
+left=0
+while read -r f; do
+    [ -f "$f" ] || [ -L "$f" ] && { echo "FAIL: $f left behind"; left=1; }
+done <<<"$files"
+[ $left -eq 0 ] && echo "removed: nothing of the package is left"
+exit $left
