@@ -27,14 +27,15 @@ chown 65534:65534 "$home"
 display=:77
 Xvfb $display -screen 0 1280x760x24 -ac >/dev/null 2>&1 &
 xvfb=$!
-as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" \
+# Started in the background only: exec keeps $! the program's own process id.
+as_user() { exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" \
                 PATH=/usr/bin:/bin DISPLAY=$display "$@"; }
-as_user tarvex-virtual-board echo >"$home/board.log" 2>&1 &
+(as_user tarvex-virtual-board echo >"$home/board.log" 2>&1) &
 board=$!
 trap 'kill $board $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
 for _ in $(seq 50); do [ -L "$home/.config/tarvex/ports/COM1" ] && break; sleep 0.1; done
 [ -L "$home/.config/tarvex/ports/COM1" ] || { echo "FAIL: no board link"; exit 1; }
-as_user tarvex 2>/dev/null &
+(as_user tarvex 2>/dev/null) &
 app=$!
 wid=$(DISPLAY=$display xdotool search --sync --onlyvisible --class tarvex | head -1)
 DISPLAY=$display xdotool mousemove --window "$wid" 504 230 click 1 # the OFF toggle
