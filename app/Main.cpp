@@ -26,6 +26,9 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     pane = std::make_unique<ReceivePane>(mem);
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler(ShowCommError);
+    countRefresh.setSingleShot(true);
+    countRefresh.setInterval(kRepaintIntervalMs);
+    connect(&countRefresh, &QTimer::timeout, this, [this] { ShowCount(labelRev, rxTotal); });
     ModalBoxes::SetMainWindow(this);
     FormCreate();
     if (options.startReceiveLoop)

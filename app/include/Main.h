@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -196,5 +197,6 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<ReceivePane> pane;
     QByteArray partialCharacter; // received text's last bytes, waiting for the rest
     QElapsedTimer sinceRepaint;
+    QTimer countRefresh; // shows rxTotal in labelRev once a frame while bytes come in
     bool repaintDue = false;
 };

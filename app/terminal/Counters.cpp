@@ -14,6 +14,7 @@ void TfrmMain::ShowCount(QLabel* label, int32_t count) {
 void TfrmMain::cmdClsClick() {
     rxTotal = 0;
     txTotal = 0;
+    countRefresh.stop();
     ShowCount(labelRev, 0);
     ShowCount(labelSend, 0);
 }

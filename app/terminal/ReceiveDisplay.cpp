@@ -17,7 +17,10 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
 
     // The counter wraps like the 32-bit counter it is, instead of overflowing.
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));
-    ShowCount(labelRev, rxTotal);
+    // The window paints once a frame, so the label takes the count once a frame too: setting
+    // a label's text re-lays it out, and at every pass that cost more than the rest of it.
+    if (!countRefresh.isActive())
+        countRefresh.start();
 
     const bool empty = pane->IsEmpty();
     try {

@@ -196,7 +196,7 @@ void TestReceiveDisplay::countsTheBytesRead() {
     w->checkN->setChecked(true);
     show(*w, "x/y/z"); // the line breaks shown are not bytes received
     QCOMPARE(w->rxTotal, 8);
-    QCOMPARE(w->labelRev->text(), QString("8"));
+    QTRY_COMPARE(w->labelRev->text(), QString("8")); // shown with the next frame
     w->btnClear->click(); // clearing the pane leaves the count
     QCOMPARE(w->rxTotal, 8);
     w->cmdCls->click();
