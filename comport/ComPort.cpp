@@ -66,8 +66,8 @@ bool TComPort::Close() {
 bool TComPort::CanSend() {
     if (hPort < 0)
         return false;
-    uint32_t inQueue = 0, outQueue = 0;
-    if (!SerialDevice::QueueCounts(hPort, inQueue, outQueue)) {
+    uint32_t outQueue = 0;
+    if (!SerialDevice::OutputQueueCount(hPort, outQueue)) {
         ReportFailure();
         return false;
     }
@@ -77,8 +77,8 @@ bool TComPort::CanSend() {
 uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
     if (hPort < 0)
         return 0;
-    uint32_t inQueue = 0, outQueue = 0;
-    if (!SerialDevice::QueueCounts(hPort, inQueue, outQueue)) {
+    uint32_t inQueue = 0;
+    if (!SerialDevice::InputQueueCount(hPort, inQueue)) {
         ReportFailure();
         return 0;
     }
@@ -90,7 +90,7 @@ uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
         ReportFailure();
         // The box ran its own loop: the port may have been switched off meanwhile.
         if (hPort >= 0)
-            SerialDevice::QueueCounts(hPort, inQueue, outQueue);
+            SerialDevice::InputQueueCount(hPort, inQueue);
         return 0;
     }
     return got;

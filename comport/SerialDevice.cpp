@@ -64,13 +64,18 @@ bool Purge(int fd) {
     return true;
 }
 
-bool QueueCounts(int fd, uint32_t& inQueue, uint32_t& outQueue) {
-    int in = 0, out = 0;
+bool InputQueueCount(int fd, uint32_t& inQueue) {
+    int in = 0;
     if (ioctl(fd, FIONREAD, &in) != 0)
         return fail("ioctl(FIONREAD)", errno);
+    inQueue = uint32_t(in < 0 ? 0 : in);
+    return true;
+}
+
+bool OutputQueueCount(int fd, uint32_t& outQueue) {
+    int out = 0;
     if (ioctl(fd, TIOCOUTQ, &out) != 0)
         return fail("ioctl(TIOCOUTQ)", errno);
-    inQueue = uint32_t(in < 0 ? 0 : in);
     outQueue = uint32_t(out < 0 ? 0 : out);
     return true;
 }

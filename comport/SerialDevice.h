@@ -15,8 +15,10 @@ int OpenExclusive(const std::string& path);
 bool Configure(int fd, const LineSettings& settings);
 // Discards both queues.
 bool Purge(int fd);
-// Bytes waiting in the input queue and still queued for output.
-bool QueueCounts(int fd, uint32_t& inQueue, uint32_t& outQueue);
+// Bytes waiting in the input queue. One ioctl: the receive loop asks 200 times a second.
+bool InputQueueCount(int fd, uint32_t& inQueue);
+// Bytes still queued for output.
+bool OutputQueueCount(int fd, uint32_t& outQueue);
 // Reads `count` bytes that are already waiting.
 bool ReadWaiting(int fd, uint8_t* buffer, uint32_t count, uint32_t& bytesRead);
 // Writes all bytes, riding over short writes and signals.
