@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 1),
                            strnlen(reinterpret_cast<const char*>(data + 1), size - 1));
     // Exactly `limit` bytes: a write past the limit is a heap overflow the sanitizer reports.
-    std::vector<uint8_t> out(size_t(limit));
+    std::vector<uint8_t> out(static_cast<size_t>(limit));
 
     std::vector<uint8_t> expected;
     const bool valid = referenceHex(text, expected) && expected.size() <= size_t(limit);
