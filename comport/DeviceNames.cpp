@@ -1,10 +1,11 @@
 // Builds COM names and resolves them through the ports folder and the fixed device table.
 #include "DeviceNames.h"
 
+#include "FirstLine.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 
 std::string ComDeviceName(int portNumber) {
@@ -40,14 +41,8 @@ std::string fromPortsFolder(const std::string& name, const std::string& folder) 
         return {};
     if (S_ISLNK(st.st_mode) || S_ISCHR(st.st_mode))
         return entry; // opening follows the link
-    if (S_ISREG(st.st_mode)) {
-        std::ifstream file(entry);
-        std::string path;
-        std::getline(file, path);
-        while (!path.empty() && (path.back() == '\r' || path.back() == ' ' || path.back() == '\t'))
-            path.pop_back();
-        return path;
-    }
+    if (S_ISREG(st.st_mode))
+        return FirstLineOf(entry);
     return {};
 }
 

@@ -1,9 +1,10 @@
 // Finds out whether a device is there now, and reads a USB adapter's description from sysfs.
 #include "DevicePresence.h"
 
+#include "FirstLine.h"
+
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -11,16 +12,6 @@ namespace {
 std::string resolved(const std::string& path) {
     char buffer[PATH_MAX];
     return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-// A sysfs attribute's first line, trailing blanks dropped; empty when there is none.
-std::string firstLine(const std::string& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
-        line.pop_back();
-    return line;
 }
 
 bool exists(const std::string& path) {
@@ -41,7 +32,7 @@ UsbDetails ReadUsbDetails(const std::string& ttyName, const std::string& sysRoot
     // never leaves the sysfs tree.
     while (dir.size() > root.size() && dir.compare(0, root.size() + 1, root + "/") == 0) {
         if (exists(dir + "/idVendor"))
-            return UsbDetails{firstLine(dir + "/product"), firstLine(dir + "/serial")};
+            return UsbDetails{FirstLineOf(dir + "/product"), FirstLineOf(dir + "/serial")};
         dir.erase(dir.rfind('/'));
     }
     return {};
