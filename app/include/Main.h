@@ -100,7 +100,7 @@ class TfrmMain : public QMainWindow {
     QPlainTextEdit* Memo1;   // row ruler beside the pane: "01" to "18"
     QPushButton* btnClear;   // empties the pane
     QCheckBox* checkAsc;     // show received bytes as text, not hex pairs
-    QCheckBox* checkN;       // "/R": a line break after each '/' (text only)
+    QCheckBox* checkN;       // "/R": a line break before each '/' (text only)
     uint64_t lastRxTime = 0; // when the last chunk came, for the line pause
     // A chunk that comes this long after the last starts a new line.
     static constexpr uint64_t kLinePauseMs = 100;
