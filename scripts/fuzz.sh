@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-scripts/install-deps.sh clang
+scripts/install-deps.sh clang libclang-rt-dev # libFuzzer and the sanitizer runtimes
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARVEX_FUZZ=ON >/dev/null
 cmake --build build-fuzz --target fuzzers
