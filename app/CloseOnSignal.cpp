@@ -1,6 +1,10 @@
 // A signal handler may only write to a pipe; the event loop reads it and closes the window.
 #include "CloseOnSignal.h"
 
+#include "ModalBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -15,6 +19,17 @@ void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
 }
+
+// The program is asked to end: no message box may keep it waiting for a click any more
+// (a board that went away with the session would otherwise leave an error box behind).
+void closeInOrder(QWidget* window) {
+    ModalBoxes::SetObserver([](QMessageBox& box) { box.done(QMessageBox::Ok); });
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+            box->done(QMessageBox::Ok);
+    if (window)
+        window->close();
+}
 } // namespace
 
 void CloseOnTerminationSignals(QWidget* window) {
@@ -26,8 +41,7 @@ void CloseOnTerminationSignals(QWidget* window) {
                          char bytes[16];
                          while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
                          }
-                         if (window)
-                             window->close();
+                         closeInOrder(window);
                      });
     struct sigaction action {};
     action.sa_handler = onSignal;

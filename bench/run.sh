@@ -63,7 +63,13 @@ start_session() {
     wid=$(DISPLAY=$display xdotool search --sync --onlyvisible --class tarvex | head -1)
     DISPLAY=$display xdotool mousemove --window "$wid" 504 230 click 1
 }
-stop_session() { kill $app $board 2>/dev/null || true; wait $app $board 2>/dev/null || true; }
+# The program first (SIGTERM closes it in order), then the board.
+stop_session() {
+    kill $app 2>/dev/null || true
+    wait $app 2>/dev/null || true
+    kill $board 2>/dev/null || true
+    wait $board 2>/dev/null || true
+}
 
 echo "== 3. idle cost (port ON, no traffic, $seconds s, Xvfb)"
 start_session echo

@@ -4,5 +4,6 @@
 
 class QWidget;
 
-// From now on each of those signals closes `window` as its close button does.
+// From now on each of those signals closes `window` as its close button does, and closes any
+// message box, now or later, that would keep the program waiting for a click.
 void CloseOnTerminationSignals(QWidget* window);

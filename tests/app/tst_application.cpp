@@ -19,6 +19,7 @@ class TestApplication : public QObject {
     void errorInAnEventIsShown();
     void errorInAWindowHandlerIsShown();
     void terminationSignalClosesTheWindowInOrder();
+    void terminationSignalClosesAnOpenErrorBox();
 };
 
 void TestApplication::errorInAnEventIsShown() {
@@ -59,6 +60,22 @@ void TestApplication::terminationSignalClosesTheWindowInOrder() {
     QCOMPARE(ended.count(), 1);
     w.destroy();
     QVERIFY(w.configText().contains("BaudRate=4800"));
+}
+
+void TestApplication::terminationSignalClosesAnOpenErrorBox() {
+    // The board goes away with the session: its error box must not keep the program alive.
+    WindowOnPort w;
+    CloseOnTerminationSignals(w.window.get());
+    QVERIFY(w->port.IsOpen());
+    BoxRecorder boxes(60000); // a user who never clicks
+    boxes.whileOpen = [] { raise(SIGTERM); };
+    QTimer::singleShot(0, [&] { w.pty.closeMaster(); });
+    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
+    w->ReceiveLoop();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!boxes.boxes.isEmpty());
+    w.destroy();
+    QVERIFY(w.configText().contains("SerialPort=1"));
 }
 
 int main(int argc, char* argv[]) {
