@@ -1,8 +1,7 @@
 // The two command parsers and the check byte.
 #include "CommandEncoding.h"
 
-namespace {
-int hexDigit(char c) {
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -11,16 +10,15 @@ int hexDigit(char c) {
         return c - 'A' + 10;
     return -1;
 }
-} // namespace
 
 int32_t HexTextToBytes(uint8_t* destination, const char* text, int32_t limit) {
     int32_t count = 0;
     const char* p = text;
     while (count < limit && *p != '\0') {
-        const int high = hexDigit(p[0]);
+        const int high = HexDigitValue(p[0]);
         if (high < 0)
             return 0;
-        const int low = hexDigit(p[1]); // p[1] is the terminator at worst
+        const int low = HexDigitValue(p[1]); // p[1] is the terminator at worst
         if (low < 0)
             return 0;
         destination[count++] = uint8_t(high * 16 + low);

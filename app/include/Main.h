@@ -86,8 +86,9 @@ class TfrmMain : public QMainWindow {
     // Entries of the port lists.
     static constexpr int kPortNames = 256;
     void FillPortLists();
-    // Bold for each entry whose device is there now, and a tooltip naming the device.
-    void MarkPresentDevices(QComboBox* list);
+    // In both port lists: bold for each entry whose device is there now, and a tooltip
+    // naming the device.
+    void MarkPresentDevices();
     void cmdComClick();
     // Switches the port on with the row's settings (OFF again if that fails), or off.
     void SwitchPort(bool on);

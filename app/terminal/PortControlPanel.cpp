@@ -37,10 +37,10 @@ void TfrmMain::FillPortLists() {
         for (int n = 1; n <= kPortNames; ++n)
             list->addItem(QStringLiteral("Com%1").arg(n));
         list->setCurrentIndex(-1);
-        MarkPresentDevices(list);
         connect(static_cast<PortList*>(list), &PortList::PopupAboutToShow, this,
-                [this, list] { MarkPresentDevices(list); });
+                &TfrmMain::MarkPresentDevices);
     }
+    MarkPresentDevices();
     // Looked at again when chosen: a board may have been linked into ports/ since the start.
     connect(cboComN, &QComboBox::currentIndexChanged, this, [this](int index) {
         cboComN->setToolTip(index < 0 ? QString()
@@ -48,14 +48,17 @@ void TfrmMain::FillPortLists() {
     });
 }
 
-void TfrmMain::MarkPresentDevices(QComboBox* list) {
+void TfrmMain::MarkPresentDevices() {
+    // Each device is looked at once; both lists show the same ports.
     const std::string portsFolder = port.PortsFolder();
-    QFont bold = list->font();
-    bold.setBold(true);
-    for (int n = 1; n <= kPortNames && n <= list->count(); ++n) {
+    for (int n = 1; n <= kPortNames; ++n) {
         const PortDevice device = portDevice(n, portsFolder);
-        list->setItemData(n - 1, device.present ? QVariant(bold) : QVariant(), Qt::FontRole);
-        list->setItemData(n - 1, device.description, Qt::ToolTipRole);
+        for (QComboBox* list : {cboComN, cboAvrcom}) {
+            QFont bold = list->font();
+            bold.setBold(true);
+            list->setItemData(n - 1, device.present ? QVariant(bold) : QVariant(), Qt::FontRole);
+            list->setItemData(n - 1, device.description, Qt::ToolTipRole);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+// The value of a hex digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
 // Pairs of hex digits, each followed by at most one space; 0 for empty or invalid text
 // or more than `limit` pairs.
 int32_t HexTextToBytes(uint8_t* destination, const char* text, int32_t limit);

@@ -1,6 +1,8 @@
 // Parsing and checking the virtual board's arguments.
 #include "Options.h"
 
+#include "CommandEncoding.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -17,16 +19,6 @@ std::optional<double> number(const std::string& text) {
         return std::nullopt;
     return value;
 }
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 std::optional<std::string> BytesFromHex(const std::string& text) {
@@ -35,7 +27,7 @@ std::optional<std::string> BytesFromHex(const std::string& text) {
     for (char c : text) {
         if (c == ' ')
             continue;
-        const int digit = hexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         if (high < 0) {
