@@ -3,8 +3,6 @@
 
 #include "ModalBoxes.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -23,10 +21,7 @@ void onSignal(int) {
 // The program is asked to end: no message box may keep it waiting for a click any more
 // (a board that went away with the session would otherwise leave an error box behind).
 void closeInOrder(QWidget* window) {
-    ModalBoxes::SetObserver([](QMessageBox& box) { box.done(QMessageBox::Ok); });
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
-            box->done(QMessageBox::Ok);
+    ModalBoxes::CloseEveryBox();
     if (window)
         window->close();
 }

@@ -27,7 +27,7 @@ void writeText(IniFile& ini, const QByteArray& section, const char* key, const Q
 }
 
 // An index outside the list leaves the box with no entry selected.
-void selectIndex(QComboBox* box, int32_t index) {
+void selectIndex(QComboBox* box, int64_t index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
@@ -45,7 +45,9 @@ int32_t TfrmMain::ReadConfiguration() {
 
     // Any stored code is taken; the start shows English for 2 and Chinese for the rest.
     languageCode = Language(ini.ReadInteger("SYSTEM", "Language", Chinese));
-    selectIndex(cboComN, ini.ReadInteger("SYSTEM", "SerialPort", 1) - 1);
+    // Stored as the port number: 1 for the first entry (64-bit, so a damaged minimum is no
+    // overflow).
+    selectIndex(cboComN, int64_t(ini.ReadInteger("SYSTEM", "SerialPort", 1)) - 1);
     SetComboText(cboRate, QString::number(ini.ReadInteger("SYSTEM", "BaudRate", 9600)));
     SetComboText(cboN, QString::number(ini.ReadInteger("SYSTEM", "Length", 8)));
     SetComboText(cboStop, QString::number(ini.ReadInteger("SYSTEM", "Stopbits", 1)));

@@ -64,6 +64,9 @@ void TfrmMain::FormDestroy() {
 void TfrmMain::FormCloseQuery(bool& canClose) {
     closing = true;
     (void)canClose; // a close always proceeds
+    // A box left open would hold the loop inside its own: the program would go on without a
+    // window, the port open and the settings unsaved.
+    ModalBoxes::CloseOpenBoxes();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

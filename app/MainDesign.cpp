@@ -4,6 +4,7 @@
 #include "ListView.h"
 #include "Palette.h"
 #include "PortList.h"
+#include "ReceiveMemo.h"
 #include "TabControl.h"
 #include "UpperCaseLineEdit.h"
 
@@ -170,12 +171,7 @@ void TfrmMain::BuildDesign() {
                          palette.color(QPalette::Active, QPalette::HighlightedText));
         lstvCmd->setPalette(palette);
         setTextColour(lstvCmd, kBlack);
-        // The two automatic columns share what the fixed ones leave, the first taking the rest.
-        const int automatic = 617 - 2 * lstvCmd->frameWidth() - 100;
-        lstvCmd->setColumnWidth(0, 50);
-        lstvCmd->setColumnWidth(1, automatic - automatic / 2);
-        lstvCmd->setColumnWidth(2, automatic / 2);
-        lstvCmd->setColumnWidth(3, 50);
+        static_cast<TListView*>(lstvCmd)->ShareClientWidth();
     }
 
     edtPrj = place(unlimited(new QLineEdit(QStringLiteral("Project"), client)), 8, 200, 89, 20);
@@ -212,7 +208,7 @@ void TfrmMain::BuildDesign() {
     for (int i = 1; i <= 18; ++i)
         rows << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
     Memo1 = place(ruler(client, rows.join(QLatin1Char('\n'))), 8, 288, 25, 201);
-    mem = place(new QPlainTextEdit(client), 32, 288, 593, 201);
+    mem = place(new ReceiveMemo(client), 32, 288, 593, 201);
     mem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mem->setLineWrapMode(QPlainTextEdit::WidgetWidth);

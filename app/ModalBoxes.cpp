@@ -12,14 +12,24 @@ namespace ModalBoxes {
 namespace {
 QPointer<QWidget> mainWindow;
 Observer observer;
+QList<QPointer<QMessageBox>> openBoxes; // every box whose loop runs now, innermost last
+bool closingAll = false;                // each box shown from now on closes at once
+
+// Keeps `box` in the list of open boxes while its loop runs.
+struct OpenBox {
+    explicit OpenBox(QMessageBox& box) { openBoxes.append(&box); }
+    ~OpenBox() { openBoxes.removeLast(); }
+};
 
 void announce(QMessageBox& box) {
-    if (!observer)
+    if (!observer && !closingAll)
         return;
     QPointer<QMessageBox> guard(&box);
     QTimer::singleShot(0, &box, [guard] {
         if (guard && observer)
             observer(*guard);
+        if (guard && closingAll)
+            guard->done(QMessageBox::Ok);
     });
 }
 
@@ -27,6 +37,7 @@ void runBlocking(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, mainWindow);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    const OpenBox open(box);
     announce(box);
     box.exec();
 }
@@ -39,6 +50,7 @@ void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon 
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
     box.show();
+    const OpenBox open(box);
     announce(box);
     loop.exec();
 }
@@ -63,6 +75,18 @@ void ShowCurrentException() {
 
 void SetMainWindow(QWidget* window) {
     mainWindow = window;
+    closingAll = false;
+}
+
+void CloseOpenBoxes() {
+    for (const QPointer<QMessageBox>& box : openBoxes)
+        if (box)
+            box->done(QMessageBox::Ok);
+}
+
+void CloseEveryBox() {
+    closingAll = true;
+    CloseOpenBoxes();
 }
 
 Observer SetObserver(Observer newObserver) {

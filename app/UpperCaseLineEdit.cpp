@@ -1,23 +1,118 @@
-// Upper-cases every change of the text, one character for one, keeping the caret.
+// Capitals for every way text enters the command field, keeping its undo history.
 #include "UpperCaseLineEdit.h"
 
-#include <QSignalBlocker>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <memory>
 
-namespace {
-QString upperCasedInPlace(QString text) {
+QString UpperCaseLineEdit::UpperCased(QString text) {
     for (QChar& c : text)
         c = c.toUpper();
     return text;
 }
-} // namespace
 
 UpperCaseLineEdit::UpperCaseLineEdit(QWidget* parent) : QLineEdit(parent) {
+    // Text set from code (and anything that slips past the handlers below) is made capital
+    // afterwards: that starts a new history, as setting a text from code always does.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const QString upper = upperCasedInPlace(text);
+        const QString upper = UpperCased(text);
         if (upper == text)
             return;
         const int caret = cursorPosition();
         setText(upper);
         setCursorPosition(caret);
     });
+}
+
+void UpperCaseLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        PasteUpperCased(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    const QString upper = UpperCased(event->text());
+    if (upper == event->text()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent capital(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                      event->nativeVirtualKey(), event->nativeModifiers(), upper,
+                      event->isAutoRepeat(), ushort(event->count()), event->device());
+    QLineEdit::keyPressEvent(&capital);
+    event->setAccepted(capital.isAccepted());
+}
+
+void UpperCaseLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QString upper = UpperCased(event->commitString());
+    if (upper == event->commitString()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent capital(event->preeditString(), event->attributes());
+    capital.setCommitString(upper, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&capital);
+    event->setAccepted(capital.isAccepted());
+}
+
+void UpperCaseLineEdit::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data->hasText() || UpperCased(data->text()) == data->text()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    QMimeData capital;
+    capital.setText(UpperCased(data->text()));
+    QDropEvent drop(event->position(), event->possibleActions(), &capital, event->buttons(),
+                    event->modifiers(), event->type());
+    drop.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
+}
+
+void UpperCaseLineEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // X11's middle click pastes the primary selection.
+    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        PasteUpperCased(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void UpperCaseLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        paste->disconnect();
+        connect(paste, &QAction::triggered, this,
+                [this] { PasteUpperCased(QClipboard::Clipboard); });
+    }
+    menu->exec(event->globalPos());
+}
+
+void UpperCaseLineEdit::PasteUpperCased(QClipboard::Mode mode) {
+    if (isReadOnly())
+        return;
+    const QString text = UpperCased(QGuiApplication::clipboard()->text(mode));
+    if (text.isEmpty() && !hasSelectedText())
+        return;
+    SeparateUndoStep();
+    insert(text);
+    SeparateUndoStep();
+}
+
+void UpperCaseLineEdit::SeparateUndoStep() {
+    if (hasSelectedText() || text().isEmpty())
+        return; // a selection would be lost; an empty field has no step to end
+    const int caret = cursorPosition();
+    setCursorPosition(caret > 0 ? caret - 1 : caret + 1);
+    setCursorPosition(caret);
 }

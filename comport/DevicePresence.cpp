@@ -38,19 +38,32 @@ UsbDetails ReadUsbDetails(const std::string& ttyName, const std::string& sysRoot
     return {};
 }
 
+bool HasNoUart(const std::string& ttyName, const std::string& sysRoot) {
+    if (ttyName.rfind("ttyS", 0) != 0 || ttyName.find('/') != std::string::npos)
+        return false;
+    // The 8250 driver's port type; 0 is PORT_UNKNOWN: no chip answered at that address.
+    return FirstLineOf(sysRoot + "/class/tty/" + ttyName + "/type") == "0";
+}
+
 DevicePresence ProbeDevice(const std::string& path, const std::string& sysRoot) {
     DevicePresence presence;
     const std::string device = resolved(path);
     presence.device = device.empty() ? path : device;
     struct stat st {};
     presence.present = !device.empty() && stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-    if (presence.present)
-        presence.usb = ReadUsbDetails(device.substr(device.rfind('/') + 1), sysRoot);
+    if (!presence.present)
+        return presence;
+    const std::string ttyName = device.substr(device.rfind('/') + 1);
+    presence.noUart = HasNoUart(ttyName, sysRoot);
+    presence.present = !presence.noUart;
+    presence.usb = ReadUsbDetails(ttyName, sysRoot);
     return presence;
 }
 
 std::string DescribeDevice(const DevicePresence& presence) {
     std::string text = presence.device;
+    if (presence.noUart)
+        return text + " - no UART";
     for (const std::string* part : {&presence.usb.product, &presence.usb.serial})
         if (!part->empty())
             text += " - " + *part;

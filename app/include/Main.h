@@ -89,6 +89,8 @@ class TfrmMain : public QMainWindow {
     // In both port lists: bold for each entry whose device is there now, and a tooltip
     // naming the device.
     void MarkPresentDevices();
+    // The port list's tooltip: the device of the chosen entry, looked up now.
+    void ShowChosenDevice();
     void cmdComClick();
     // Switches the port on with the row's settings (OFF again if that fails), or off.
     void SwitchPort(bool on);
@@ -107,6 +109,8 @@ class TfrmMain : public QMainWindow {
     static constexpr uint64_t kLinePauseMs = 100;
     void ShowReceived(const uint8_t* bytes, uint32_t count);
     void btnClearClick();
+    // Forgets the start of a character still waiting for its rest.
+    void DropHeldBytes();
     void checkNClick();
     void checkAscClick();
 

@@ -17,8 +17,15 @@ void ShowException(const QString& text);
 // ShowException for the exception being handled; call only inside a catch block.
 void ShowCurrentException();
 
-// The window that blocking boxes belong to.
+// The window that blocking boxes belong to; a new window shows its boxes again.
 void SetMainWindow(QWidget* window);
+
+// Closes every box that is open now, as its OK button does: the loops they run return, so
+// that a closed window's loop can end.
+void CloseOpenBoxes();
+// The program is ending with nobody to answer: closes the open boxes and every box shown
+// from now on, until a new main window is set.
+void CloseEveryBox();
 
 // Called for every box once its loop runs; a test records it and closes it.
 using Observer = std::function<void(QMessageBox& box)>;

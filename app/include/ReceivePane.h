@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 class QPlainTextEdit;
+class QTextCursor;
 
 class ReceivePane : public QObject {
     Q_OBJECT
@@ -53,6 +54,14 @@ class ReceivePane : public QObject {
   private:
     void Queue(bool newLine, const QString& text, bool pairs);
     void Insert(bool newLine, const QString& text, bool pairs);
+    // Ends the display line at the cursor; the next goes on the same line of data. Returns the
+    // columns the new display line holds.
+    static int WrapHere(QTextCursor& cursor);
+    // Text wraps after the last blank of the display line where the word after it and the
+    // next character of `width` columns fit on a line of their own, else where it is.
+    static int WrapAfterBlank(QTextCursor& cursor, int width);
+    // The user state of a block that a line break of the data (or a new line by time) began.
+    static constexpr int kDataLine = -1;
 
     QPlainTextEdit* memo;
     QString pendingText;

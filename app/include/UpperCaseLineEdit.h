@@ -1,10 +1,30 @@
-// A line edit that holds its text in capitals, whether typed, pasted or set from code.
+// A line edit that holds its text in capitals, whether typed, pasted, dropped or set from code,
+// with undo and redo as in any other field.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 
 class UpperCaseLineEdit : public QLineEdit {
     Q_OBJECT
   public:
     explicit UpperCaseLineEdit(QWidget* parent = nullptr);
+
+    // Each letter as its capital, one character for one.
+    static QString UpperCased(QString text);
+
+  protected:
+    // Text is made capital before it enters, so that the field's undo history holds the edits
+    // as the user made them: replacing the whole text afterwards would wipe that history.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    // The clipboard's text in capitals, inserted as one step of its own in the undo history.
+    void PasteUpperCased(QClipboard::Mode mode);
+    // Ends the current step of the undo history: moving the caret does so in a line edit.
+    void SeparateUndoStep();
 };

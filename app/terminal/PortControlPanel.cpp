@@ -42,10 +42,13 @@ void TfrmMain::FillPortLists() {
     }
     MarkPresentDevices();
     // Looked at again when chosen: a board may have been linked into ports/ since the start.
-    connect(cboComN, &QComboBox::currentIndexChanged, this, [this](int index) {
-        cboComN->setToolTip(index < 0 ? QString()
-                                      : portDevice(index + 1, port.PortsFolder()).description);
-    });
+    connect(cboComN, &QComboBox::currentIndexChanged, this, [this] { ShowChosenDevice(); });
+}
+
+void TfrmMain::ShowChosenDevice() {
+    const int index = cboComN->currentIndex();
+    cboComN->setToolTip(index < 0 ? QString()
+                                  : portDevice(index + 1, port.PortsFolder()).description);
 }
 
 void TfrmMain::MarkPresentDevices() {
@@ -60,6 +63,10 @@ void TfrmMain::MarkPresentDevices() {
             list->setItemData(n - 1, device.description, Qt::ToolTipRole);
         }
     }
+    // The box's own tooltip names what the chosen entry stands for now, as switching ON will.
+    const int chosen = cboComN->currentIndex();
+    cboComN->setToolTip(chosen < 0 ? QString()
+                                   : cboComN->itemData(chosen, Qt::ToolTipRole).toString());
 }
 
 void TfrmMain::cmdComClick() {
@@ -72,6 +79,8 @@ void TfrmMain::SwitchPort(bool on) {
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
     portOpen = on;
+    // The start of a character cut at the end of the last session never gets its rest.
+    DropHeldBytes();
     if (!portOpen) {
         showToggle(cmdCom, false);
         port.Close();
@@ -79,6 +88,7 @@ void TfrmMain::SwitchPort(bool on) {
     }
     // ON shows while the port opens, and stays ON behind an error box until it closes.
     showToggle(cmdCom, true);
+    ShowChosenDevice();
     if (!port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity)) {
         showToggle(cmdCom, false);
         port.Close();

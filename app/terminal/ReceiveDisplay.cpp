@@ -39,6 +39,10 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
 
 void TfrmMain::btnClearClick() {
     pane->Clear();
+    DropHeldBytes();
+}
+
+void TfrmMain::DropHeldBytes() {
     partialCharacter.clear();
 }
 

@@ -1,6 +1,8 @@
 // Inserts received text into the pane block by block through a text cursor.
 #include "ReceivePane.h"
 
+#include "ReceiveMemo.h"
+
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -28,7 +30,7 @@ int advance(QChar c, int used) {
     return c == QLatin1Char('\t') ? (used / 8 + 1) * 8 : used + columnsOf(c);
 }
 
-int columnsOf(const QString& text) {
+int columnsOf(QStringView text) {
     int used = 0;
     for (QChar c : text)
         used = advance(c, used);
@@ -119,6 +121,31 @@ bool ReceivePane::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
+int ReceivePane::WrapHere(QTextCursor& cursor) {
+    cursor.insertBlock();
+    cursor.block().setUserState(ReceiveMemo::kWrappedLine);
+    return 0;
+}
+
+int ReceivePane::WrapAfterBlank(QTextCursor& cursor, int width) {
+    // Only the display line being filled is looked at: at most kColumns characters.
+    const QTextBlock line = cursor.block();
+    const QString text = line.text();
+    for (qsizetype i = text.size() - 1; i > 0; --i) {
+        if (text[i - 1] != QLatin1Char(' ') && text[i - 1] != QLatin1Char('\t'))
+            continue;
+        const int rest = columnsOf(QStringView(text).sliced(i));
+        if (rest + width > kColumns)
+            break; // the word alone is longer than a line: cut it where it is
+        cursor.setPosition(line.position() + int(i));
+        cursor.insertBlock();
+        cursor.block().setUserState(ReceiveMemo::kWrappedLine);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        return rest;
+    }
+    return WrapHere(cursor);
+}
+
 void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
     QTextDocument* doc = memo->document();
     // Every line break and every wrap adds a block (a wide character takes two columns).
@@ -138,9 +165,10 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
         cursor.setPosition(target.position() + target.length() - 1);
     } else {
         cursor.movePosition(QTextCursor::End);
-        if (newLine)
+        if (newLine) {
             cursor.insertBlock();
-        else
+            cursor.block().setUserState(kDataLine);
+        } else
             used = columnsOf(target.text());
     }
 
@@ -157,6 +185,7 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             flush();
             cursor.insertBlock();
+            cursor.block().setUserState(kDataLine);
             used = 0;
             i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
             continue;
@@ -166,8 +195,7 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
         const int width = pairs ? int(unit) : advance(c, used) - used;
         if (used > 0 && used + width > kColumns) {
             flush();
-            cursor.insertBlock();
-            used = 0;
+            used = pairs ? WrapHere(cursor) : WrapAfterBlank(cursor, width);
         }
         run += QStringView(text).sliced(i, unit);
         used += width;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <thread>
@@ -30,6 +31,8 @@ class TestCommandList : public QObject {
     void sendWhileClosedCountsNothing();
     void clearAndClearCount();
     void aboutBoxHasNoOwner();
+    void columnsFitTheClientWidth_data();
+    void columnsFitTheClientWidth();
 
   private:
     static QStringList entry(QTreeWidgetItem* item) {
@@ -251,6 +254,44 @@ void TestCommandList::aboutBoxHasNoOwner() {
     QCOMPARE(boxes.boxes[0].title, QString("About"));
     QVERIFY(boxes.boxes[0].text.startsWith("本软件业余时间所写"));
     QVERIFY(boxes.boxes[0].ownerless);
+}
+
+void TestCommandList::columnsFitTheClientWidth_data() {
+    QTest::addColumn<int>("entries");
+    QTest::newRow("no entry") << 0;
+    QTest::newRow("a dozen: a vertical scroll bar") << 12;
+    QTest::newRow("two hundred") << 200;
+}
+
+void TestCommandList::columnsFitTheClientWidth() {
+    QFETCH(int, entries);
+    QByteArray config = "[LIST]\ncount=" + QByteArray::number(entries) + "\n";
+    for (int i = 0; i < entries; ++i)
+        config += "[cmd" + QByteArray::number(i) + "]\nprj=p" + QByteArray::number(i) +
+                  "\ncmd=01 02\ntxt=comment\n";
+    TestWindow w(config);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    auto check = [&] {
+        QTreeWidget* list = w->lstvCmd;
+        const int client = list->viewport()->width();
+        const int automatic = client - 100;
+        QCOMPARE(list->columnWidth(0), 50);
+        QCOMPARE(list->columnWidth(1), automatic - automatic / 2);
+        QCOMPARE(list->columnWidth(2), automatic / 2);
+        QCOMPARE(list->columnWidth(3), 50);
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0); // no sideways bar over the last row
+    };
+    QTRY_COMPARE(w->lstvCmd->verticalScrollBar()->isVisible(), entries > 10);
+    check();
+    // Entries added or deleted while the program runs bring the bar or take it away.
+    for (int i = 0; i < 12; ++i)
+        w->btnAdd->click();
+    QTRY_VERIFY(w->lstvCmd->verticalScrollBar()->isVisible());
+    check();
+    w->lstvCmd->clear();
+    QTRY_VERIFY(!w->lstvCmd->verticalScrollBar()->isVisible());
+    check();
 }
 
 QTEST_MAIN(TestCommandList)

@@ -150,6 +150,9 @@ void TestConfiguration::portIndexes_data() {
                             << "None" << QByteArray("SerialPort=256\n");
     QTest::newRow("port 0") << QByteArray("[SYSTEM]\nSerialPort=0\n") << ""
                             << "None" << QByteArray("SerialPort=0\n");
+    QTest::newRow("port at the smallest integer")
+        << QByteArray("[SYSTEM]\nSerialPort=-2147483648\n") << ""
+        << "None" << QByteArray("SerialPort=0\n");
     QTest::newRow("port 257") << QByteArray("[SYSTEM]\nSerialPort=257\n") << ""
                               << "None" << QByteArray("SerialPort=0\n");
     QTest::newRow("parity 9") << QByteArray("[SYSTEM]\nEven=9\n") << "Com1"

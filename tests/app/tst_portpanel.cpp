@@ -1,15 +1,18 @@
 // The port settings row and its toggle against a pseudo-terminal.
 #include "BoxRecorder.h"
 #include "ComboText.h"
+#include "LocaleCodec.h"
 #include "PtyPair.h"
 #include "TermiosSettings.h"
 #include "WindowOnPort.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
@@ -32,6 +35,9 @@ class TestPortPanel : public QObject {
     void textsThatAreNoNumberTakeDefaults();
     void failedReopenTurnsOff();
     void switchOffFromBehindAnErrorBox();
+    void heldBytesDoNotOutliveTheSession_data();
+    void heldBytesDoNotOutliveTheSession();
+    void tooltipFollowsTheDeviceLookedUp();
 
   private:
     static QColor colourOf(QPushButton* button) {
@@ -276,6 +282,53 @@ void TestPortPanel::switchOffFromBehindAnErrorBox() {
     QVERIFY(!p->portOpen);
     QVERIFY(!p->port.IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
+}
+
+void TestPortPanel::heldBytesDoNotOutliveTheSession_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OFF and ON") << "toggle";
+    QTest::newRow("reopened by a setting") << "setting";
+}
+
+void TestPortPanel::heldBytesDoNotOutliveTheSession() {
+    QFETCH(QString, how);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    WindowOnPort p;
+    p->btnClear->click();
+    p->checkAsc->setChecked(true);
+    QVERIFY(p.pty.send("a\xE4\xB8")); // the start of a character, whose rest never comes
+    QVERIFY(p.pty.waitForSlave(3));
+    p->ReceivePass();
+    if (how == "toggle") {
+        p->cmdCom->click();
+        p->cmdCom->click();
+    } else {
+        p->cboRate->setCurrentIndex(18);
+        emit p->cboRate->activated(18);
+    }
+    QVERIFY(p->port.IsOpen());
+    QVERIFY(p.pty.send("b"));
+    QVERIFY(p.pty.waitForSlave(1));
+    p->ReceivePass();
+    p->Pane().Flush();
+    LocaleCodec::SetCharsetForTesting({});
+    QCOMPARE(p->mem->toPlainText(), QString("a\nb")); // a new session starts a new line
+    QCOMPARE(p->rxTotal, 4);
+}
+
+void TestPortPanel::tooltipFollowsTheDeviceLookedUp() {
+    WindowOnPort p(WindowOnPort::SwitchedOff);
+    pick(p->cboComN, 2); // Com3, nothing linked yet
+    QCOMPARE(p->cboComN->toolTip(), QString("/dev/ttyS2"));
+    PtyPair board;
+    QVERIFY(board.linkAs(p.folder.ports(), "COM3")); // a board starts
+    p->cboComN->showPopup();
+    p->cboComN->hidePopup();
+    QCOMPARE(p->cboComN->toolTip(), board.slavePath());
+    QFile::remove(p.folder.ports() + "/COM3"); // and stops
+    p->cboAvrcom->showPopup();                 // either list looks for both
+    p->cboAvrcom->hidePopup();
+    QCOMPARE(p->cboComN->toolTip(), QString("/dev/ttyS2"));
 }
 
 QTEST_MAIN(TestPortPanel)

@@ -6,7 +6,10 @@
 #include "TestWindow.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +33,9 @@ class TestReceiveDisplay : public QObject {
     void checkBoxesKeepLineBreaksTextual();
     void fullPaneIsClearedCountStays();
     void chunksOfOneFrameAreShownTogether();
+    void copyHasOnlyTheDataLineBreaks_data();
+    void copyHasOnlyTheDataLineBreaks();
+    void enterTypedIntoAWrappedLineIsALineBreak();
 
   private:
     // A chunk as the loop shows it, on the pane at once rather than at the next frame.
@@ -197,7 +203,7 @@ void TestReceiveDisplay::countsTheBytesRead() {
     show(*w, "x/y/z"); // the line breaks shown are not bytes received
     QCOMPARE(w->rxTotal, 8);
     QTRY_COMPARE(w->labelRev->text(), QString("8")); // shown with the next frame
-    w->btnClear->click(); // clearing the pane leaves the count
+    w->btnClear->click();                            // clearing the pane leaves the count
     QCOMPARE(w->rxTotal, 8);
     w->cmdCls->click();
     QCOMPARE(w->rxTotal, 0);
@@ -263,6 +269,86 @@ void TestReceiveDisplay::chunksOfOneFrameAreShownTogether() {
     w->mem->moveCursor(QTextCursor::End);
     QTest::keyClicks(w->mem, "!");
     QCOMPARE(w->mem->toPlainText(), QString("01 02 03 ab!"));
+}
+
+void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks_data() {
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<bool>("lineBreakMode");
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QStringList>("displayLines");
+    QByteArray bytes;
+    QString pairs;
+    for (int i = 0; i < 40; ++i) {
+        bytes += char(i);
+        pairs += QStringLiteral("%1 ").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    QTest::newRow("hex pairs past the width") << false << false << QByteArrayList{bytes} << pairs
+                                              << QStringList{pairs.left(96), pairs.mid(96)};
+    const QByteArray words = "The quick brown fox jumps over the lazy dog; a board prints "
+                             "long status lines that nobody wants cut in the middle of words.";
+    QTest::newRow("text wraps after the last blank that fits")
+        << true << false << QByteArrayList{words} << QString::fromLatin1(words)
+        << QStringList{QString::fromLatin1(words.left(90)), QString::fromLatin1(words.mid(90))};
+    QTest::newRow("a word longer than a line is cut where it is")
+        << true << false << QByteArrayList{QByteArray(200, 'x')} << QString(200, 'x')
+        << QStringList{QString(96, 'x'), QString(96, 'x'), QString(8, 'x')};
+    QTest::newRow("a blank at the very end of a full line")
+        << true << false << QByteArrayList{QByteArray(95, 'a') + ' ' + "bc"}
+        << QString(95, 'a') + " bc" << QStringList{QString(95, 'a') + ' ', "bc"};
+    QTest::newRow("the next chunk continues the wrapped line")
+        << true << false << QByteArrayList{QByteArray(60, 'a') + ' ', QByteArray(60, 'b')}
+        << QString(60, 'a') + ' ' + QString(60, 'b')
+        << QStringList{QString(60, 'a') + ' ', QString(60, 'b')};
+    QTest::newRow("the data's line breaks stay")
+        << true << false << QByteArrayList{"ab\r\n" + QByteArray(100, 'y') + "\ncd"}
+        << "ab\n" + QString(100, 'y') + "\ncd" << QStringList{"ab", QString(96, 'y'), "yyyy", "cd"};
+    QTest::newRow("the /R breaks stay")
+        << true << true << QByteArrayList{"x/y"} << "x\n/y" << QStringList{"x", "/y"};
+}
+
+void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks() {
+    QFETCH(bool, textMode);
+    QFETCH(bool, lineBreakMode);
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QString, copied);
+    QFETCH(QStringList, displayLines);
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(textMode);
+    w->checkN->setChecked(lineBreakMode);
+    for (const QByteArray& chunk : chunks)
+        show(*w, chunk);
+    QCOMPARE(lines(*w), displayLines); // the pane still wraps at its width
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(w->mem, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->mem, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    if (copied.size() < 10)
+        return;
+    // A part of a line copied or dragged out is the text between its ends, wraps left out.
+    QTextCursor part(w->mem->document());
+    part.setPosition(2);
+    part.setPosition(w->mem->document()->characterCount() - 3, QTextCursor::KeepAnchor);
+    w->mem->setTextCursor(part);
+    w->mem->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied.mid(2, copied.size() - 4));
+}
+
+void TestReceiveDisplay::enterTypedIntoAWrappedLineIsALineBreak() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, QByteArray(100, 'z'));
+    QTextCursor cursor(w->mem->document());
+    cursor.setPosition(96 + 1 + 2); // two characters into the wrapped part
+    w->mem->setTextCursor(cursor);
+    QTest::keyClick(w->mem, Qt::Key_Return);
+    w->mem->selectAll();
+    w->mem->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(98, 'z') + '\n' + QString(2, 'z'));
 }
 
 QTEST_MAIN(TestReceiveDisplay)

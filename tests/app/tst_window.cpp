@@ -9,10 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -38,6 +40,12 @@ class TestWindow_ : public QObject {
     void loopSurvivesAnErrorInAPass();
     void onePassTakesAllThatWaits();
     void closeWritesConfigurationThenClosesPort();
+    void tabMovesThroughEveryControl_data();
+    void tabMovesThroughEveryControl();
+    void closingWithABoxOpenEndsInOrder_data();
+    void closingWithABoxOpenEndsInOrder();
+    void commandFieldUndoesAsAnyField_data();
+    void commandFieldUndoesAsAnyField();
 };
 
 void TestWindow_::windowIsFixedSize() {
@@ -305,6 +313,134 @@ void TestWindow_::closeWritesConfigurationThenClosesPort() {
     TComPort other;
     other.SetPortsFolder(w.folder.ports().toStdString());
     QVERIFY(other.Open(1, 0, 9600, 8, 0, 0));
+}
+
+void TestWindow_::tabMovesThroughEveryControl_data() {
+    // The design's keyboard order, container by container; the last leads back to the first.
+    const QStringList order = {"lstvCmd",   "cboRate",    "cboComN",    "edtCmd",      "edtTxt",
+                               "mem",       "btnSend",    "btnAdd",     "btnReplace",  "btnDel",
+                               "btnClear",  "tabMenu",    "cboAvr",     "cboAvrinbps", "cboAvrcom",
+                               "cboAvrbps", "cboAvrbits", "cboAvreven", "cboAvrstop",  "checkAvr",
+                               "edtAvrcmd", "cmdAvrsend", "checkEcc",   "checkAsc",    "checkN",
+                               "cmdCls",    "checkSasc",  "cboN",       "cboStop",     "cboEven",
+                               "checkDTR",  "chectRTS",   "cmdCom",     "edtPrj",      "btnInsert"};
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("next");
+    for (int i = 0; i < order.size(); ++i)
+        QTest::newRow(qPrintable(order[i])) << order[i] << order[(i + 1) % order.size()];
+}
+
+void TestWindow_::tabMovesThroughEveryControl() {
+    QFETCH(QString, from);
+    QFETCH(QString, next);
+    TestWindow w;
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    // The control a focused widget belongs to: a box's text field, the tab control's strip.
+    auto control = [&](QWidget* widget) {
+        while (widget && widget->objectName().isEmpty())
+            widget = widget->parentWidget();
+        return widget ? widget->objectName() : QString();
+    };
+    auto* start = w->findChild<QWidget*>(from);
+    QVERIFY(start);
+    (from == "tabMenu" ? static_cast<QWidget*>(w->tabMenu->tabs()) : start)
+        ->setFocus(Qt::TabFocusReason);
+    QCOMPARE(control(QApplication::focusWidget()), from);
+    const QString before = w->mem->toPlainText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(control(QApplication::focusWidget()), next);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(control(QApplication::focusWidget()), from);
+    QCOMPARE(w->mem->toPlainText(), before); // the pane took no tab character
+}
+
+void TestWindow_::closingWithABoxOpenEndsInOrder_data() {
+    QTest::addColumn<bool>("portError");
+    QTest::newRow("About box") << false;
+    QTest::newRow("port error box") << true;
+}
+
+void TestWindow_::closingWithABoxOpenEndsInOrder() {
+    QFETCH(bool, portError);
+    WindowOnPort w;
+    QVERIFY(w->port.IsOpen());
+    QVERIFY(!QFile::exists(w.folder.config()));
+    // Nobody answers the box: only closing the window can end it.
+    BoxRecorder boxes(60 * 60 * 1000);
+    boxes.whileOpen = [&] { QTimer::singleShot(50, w.window.get(), [&] { w->close(); }); };
+    if (portError)
+        w.pty.closeMaster(); // the board goes away: the next poll shows the error box
+    else
+        QTimer::singleShot(20, w.window.get(), [&] { w->About1->trigger(); });
+    bool ended = false;
+    QObject::connect(w.window.get(), &TfrmMain::ReceiveLoopEnded, [&] { ended = true; });
+    bool stuck = false;
+    QTimer::singleShot(10000, w.window.get(), [&] {
+        stuck = true; // the loop is still held by the box: let the test end
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top))
+                box->done(QMessageBox::Ok);
+    });
+    w->ReceiveLoop();
+    QVERIFY(!stuck);
+    QVERIFY(ended);
+    QCOMPARE(boxes.boxes.size(), 1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
+    w.destroy(); // as the application does once its loop has ended
+    QVERIFY(w.configText().contains("[SYSTEM]"));
+    if (!portError) {
+        // The port was let go: a new start may open it.
+        TComPort other;
+        other.SetPortsFolder(w.folder.ports().toStdString());
+        QVERIFY(other.Open(1, 0, 9600, 8, 0, 0));
+    }
+}
+
+void TestWindow_::commandFieldUndoesAsAnyField_data() {
+    // Each way in, with what the user then undoes and redoes; a plain field given the same
+    // edits in capitals is the measure.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("typing") << "ab 0f"
+                            << "";
+    QTest::newRow("typing, then pasting") << "ab "
+                                          << "cd ef";
+    QTest::newRow("pasting only") << ""
+                                  << "59 48 fe";
+}
+
+void TestWindow_::commandFieldUndoesAsAnyField() {
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    TestWindow w;
+    QLineEdit plain;
+    for (QLineEdit* field : {static_cast<QLineEdit*>(w->edtCmd), &plain}) {
+        const bool capitals = field == &plain;
+        field->setText(capitals ? "COMMAND" : "command");
+        QTest::keyClicks(field, capitals ? typed.toUpper() : typed);
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(capitals ? pasted.toUpper() : pasted);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        QTest::keyClicks(field, capitals ? "X" : "x");
+    }
+    QCOMPARE(w->edtCmd->text(), plain.text());
+    QVERIFY(w->edtCmd->isUndoAvailable());
+    while (plain.isUndoAvailable()) {
+        w->edtCmd->undo();
+        plain.undo();
+        QCOMPARE(w->edtCmd->text(), plain.text());
+    }
+    QVERIFY(!w->edtCmd->isUndoAvailable());
+    while (plain.isRedoAvailable()) {
+        QTest::keyClick(w->edtCmd, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&plain, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w->edtCmd->text(), plain.text());
+    }
+    QCOMPARE(w->edtCmd->text(), w->edtCmd->text().toUpper());
 }
 
 QTEST_MAIN(TestWindow_)

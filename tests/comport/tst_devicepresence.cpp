@@ -18,6 +18,11 @@ struct FakeSysfs {
         addTty("ttyUSB1", usb + "/1-2/1-2:1.0/ttyUSB1", usb + "/1-2",
                {{"product", "CP2102 USB to UART Bridge Controller\n"}});
         addTty("ttyS0", "devices/platform/serial8250/tty/ttyS0", "", {});
+        write("class/tty/ttyS0/type", "4\n"); // a 16550A
+        addTty("ttyS1", "devices/platform/serial8250/tty/ttyS1", "", {});
+        write("class/tty/ttyS1/type", "0\n"); // no UART at that address
+        addTty("ttyUSB9", "devices/virtual/tty/ttyUSB9", "", {});
+        write("class/tty/ttyUSB9/type", "0\n"); // only serial ports have a type worth reading
     }
     void addTty(const QString& name, const QString& ttyDevice, const QString& usbDevice,
                 const QList<std::pair<QString, QByteArray>>& files) {
@@ -46,6 +51,8 @@ class TestDevicePresence : public QObject {
     void usbDetails_data();
     void usbDetails();
     void presence();
+    void serialPortWithoutUart_data();
+    void serialPortWithoutUart();
 };
 
 void TestDevicePresence::usbDetails_data() {
@@ -104,6 +111,32 @@ void TestDevicePresence::presence() {
 
     DevicePresence adapter{true, "/dev/ttyUSB0", {"FT232R USB UART", "A50285BI"}};
     QCOMPARE(DescribeDevice(adapter), std::string("/dev/ttyUSB0 - FT232R USB UART - A50285BI"));
+}
+
+void TestDevicePresence::serialPortWithoutUart_data() {
+    QTest::addColumn<QString>("tty");
+    QTest::addColumn<bool>("noUart");
+    QTest::newRow("16550A") << "ttyS0" << false;
+    QTest::newRow("type 0") << "ttyS1" << true;
+    QTest::newRow("no type file") << "ttyS2" << false;
+    QTest::newRow("not a serial port") << "ttyUSB9" << false;
+    QTest::newRow("a path, not a name") << "ttyS1/../ttyS1" << false;
+}
+
+void TestDevicePresence::serialPortWithoutUart() {
+    QFETCH(QString, tty);
+    QFETCH(bool, noUart);
+    FakeSysfs sysfs;
+    QCOMPARE(HasNoUart(tty.toStdString(), sysfs.path()), noUart);
+    // A real serial port's device, where the machine has one: what sysfs says decides.
+    if (tty.startsWith("ttyS") && !tty.contains('/') && QFile::exists("/dev/" + tty)) {
+        const DevicePresence presence = ProbeDevice(("/dev/" + tty).toStdString(), sysfs.path());
+        QCOMPARE(presence.present, !noUart);
+        QCOMPARE(presence.noUart, noUart);
+    }
+    DevicePresence probed{!noUart, "/dev/" + tty.toStdString(), {}, noUart};
+    QCOMPARE(QString::fromStdString(DescribeDevice(probed)),
+             "/dev/" + tty + (noUart ? " - no UART" : ""));
 }
 
 QTEST_GUILESS_MAIN(TestDevicePresence)
