@@ -18,12 +18,26 @@ namespace {
 // A damaged count cannot make the start-up hang.
 constexpr int32_t kMaxEntries = 100000;
 
-QString text(const IniFile& ini, const char* section, const char* key, const char* fallback) {
-    return LocaleCodec::ToQString(ini.ReadString(section, key, fallback));
+// The charset of a file's texts: the locale's, or GB18030 for a file that is not valid in it
+// (a file from a Chinese Windows system holds GBK, which GB18030 contains).
+QByteArray charsetOf(const IniFile& ini) {
+    const QByteArray locale = LocaleCodec::CharsetName();
+    return LocaleCodec::IsValid(ini.Text(), locale) ? locale : QByteArrayLiteral("GB18030");
 }
 
-void writeText(IniFile& ini, const QByteArray& section, const char* key, const QString& value) {
-    ini.WriteString(section, key, LocaleCodec::FromQString(value));
+QString text(const IniFile& ini, const QByteArray& charset, const QByteArray& section,
+             const char* key, const char* fallback) {
+    return LocaleCodec::ToQString(ini.ReadString(section, key, fallback), charset);
+}
+
+// A text the user left as it was keeps the bytes it was read from: decoding and encoding
+// again could change them (a byte the charset cannot decode, say).
+void writeText(IniFile& ini, const QByteArray& charset, const QByteArray& section, const char* key,
+               const QString& value) {
+    if (const auto old = ini.Find(section, key);
+        old && LocaleCodec::ToQString(*old, charset) == value)
+        return;
+    ini.WriteString(section, key, LocaleCodec::FromQString(value, charset));
 }
 
 // An index outside the list leaves the box with no entry selected.
@@ -42,6 +56,13 @@ QString TfrmMain::ConfigurationPath() const {
 
 int32_t TfrmMain::ReadConfiguration() {
     const IniFile ini(StartingConfiguration(settingsFolder, exeFolder));
+    // A file that is there but cannot be read must not be replaced by this run's defaults.
+    configurationUnreadable = !ini.ReadProblem().isEmpty();
+    if (configurationUnreadable)
+        ModalBoxes::ShowException(
+            QStringLiteral("Unable to read %1: %2. The settings of this run will not be saved.")
+                .arg(ini.Path(), ini.ReadProblem()));
+    const QByteArray charset = charsetOf(ini);
 
     // Any stored code is taken; the start shows English for 2 and Chinese for the rest.
     languageCode = Language(ini.ReadInteger("SYSTEM", "Language", Chinese));
@@ -53,24 +74,24 @@ int32_t TfrmMain::ReadConfiguration() {
     SetComboText(cboStop, QString::number(ini.ReadInteger("SYSTEM", "Stopbits", 1)));
     selectIndex(cboEven, ini.ReadInteger("SYSTEM", "Even", 0));
 
-    SetComboText(cboAvr, text(ini, "AVR", "MCU", "Atmega1280"));
-    SetComboText(cboAvrinbps, text(ini, "AVR", "MCU_IAP_bps", "57600"));
+    SetComboText(cboAvr, text(ini, charset, "AVR", "MCU", "Atmega1280"));
+    SetComboText(cboAvrinbps, text(ini, charset, "AVR", "MCU_IAP_bps", "57600"));
     selectIndex(cboAvrcom, ini.ReadInteger("AVR", "ComPort", 0));
-    SetComboText(cboAvrbps, text(ini, "AVR", "ComBps", "9600"));
-    SetComboText(cboAvrbits, text(ini, "AVR", "ComBits", "8"));
-    SetComboText(cboAvrstop, text(ini, "AVR", "ComStop", "1"));
+    SetComboText(cboAvrbps, text(ini, charset, "AVR", "ComBps", "9600"));
+    SetComboText(cboAvrbits, text(ini, charset, "AVR", "ComBits", "8"));
+    SetComboText(cboAvrstop, text(ini, charset, "AVR", "ComStop", "1"));
     selectIndex(cboAvreven, ini.ReadInteger("AVR", "ComEven", 1));
     checkAvr->setChecked(ini.ReadInteger("AVR", "ComAutoReload", 1) != 0);
-    edtAvrcmd->setText(text(ini, "AVR", "AvrCommand", "59 48 01 FE 02 00 FF FF"));
+    edtAvrcmd->setText(text(ini, charset, "AVR", "AvrCommand", "59 48 01 FE 02 00 FF FF"));
 
     const int32_t count = ini.ReadInteger("LIST", "count", 0);
     QList<QTreeWidgetItem*> entries;
     for (int32_t i = 0; i < count && i < kMaxEntries; ++i) {
         const QByteArray section = entrySection(i);
         auto* item = new QTreeWidgetItem;
-        item->setText(0, LocaleCodec::ToQString(ini.ReadString(section, "prj", {})));
-        item->setText(1, LocaleCodec::ToQString(ini.ReadString(section, "cmd", {})));
-        item->setText(2, LocaleCodec::ToQString(ini.ReadString(section, "txt", {})));
+        item->setText(0, LocaleCodec::ToQString(ini.ReadString(section, "prj", {}), charset));
+        item->setText(1, LocaleCodec::ToQString(ini.ReadString(section, "cmd", {}), charset));
+        item->setText(2, LocaleCodec::ToQString(ini.ReadString(section, "txt", {}), charset));
         entries.append(item);
     }
     lstvCmd->addTopLevelItems(entries);
@@ -79,7 +100,15 @@ int32_t TfrmMain::ReadConfiguration() {
 
 void TfrmMain::WriteConfiguration() {
     // Unknown sections and keys of the starting file go along into the user's own.
+    if (configurationUnreadable)
+        return; // said at start-up
     IniFile ini(StartingConfiguration(settingsFolder, exeFolder));
+    if (!ini.ReadProblem().isEmpty()) {
+        // It could be read at start-up: writing now would lose what the program does not know.
+        ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ConfigurationPath()));
+        return;
+    }
+    const QByteArray charset = charsetOf(ini);
     ini.MoveTo(ConfigurationPath());
     QDir().mkpath(settingsFolder); // an installed copy's folder is made when first needed
 
@@ -90,24 +119,24 @@ void TfrmMain::WriteConfiguration() {
     ini.WriteInteger("SYSTEM", "Stopbits", ParseWholeNumber(cboStop->currentText(), 1));
     ini.WriteInteger("SYSTEM", "Even", cboEven->currentIndex());
 
-    writeText(ini, "AVR", "MCU", cboAvr->currentText());
-    writeText(ini, "AVR", "MCU_IAP_bps", cboAvrinbps->currentText());
+    writeText(ini, charset, "AVR", "MCU", cboAvr->currentText());
+    writeText(ini, charset, "AVR", "MCU_IAP_bps", cboAvrinbps->currentText());
     ini.WriteInteger("AVR", "ComPort", cboAvrcom->currentIndex());
-    writeText(ini, "AVR", "ComBps", cboAvrbps->currentText());
-    writeText(ini, "AVR", "ComBits", cboAvrbits->currentText());
-    writeText(ini, "AVR", "ComStop", cboAvrstop->currentText());
+    writeText(ini, charset, "AVR", "ComBps", cboAvrbps->currentText());
+    writeText(ini, charset, "AVR", "ComBits", cboAvrbits->currentText());
+    writeText(ini, charset, "AVR", "ComStop", cboAvrstop->currentText());
     ini.WriteInteger("AVR", "ComEven", cboAvreven->currentIndex());
     ini.WriteInteger("AVR", "ComAutoReload", checkAvr->isChecked() ? 1 : 0);
-    writeText(ini, "AVR", "AvrCommand", edtAvrcmd->text());
+    writeText(ini, charset, "AVR", "AvrCommand", edtAvrcmd->text());
 
     const int32_t count = lstvCmd->topLevelItemCount();
     ini.WriteInteger("LIST", "count", count);
     for (int32_t i = 0; i < count; ++i) {
         const QByteArray section = entrySection(i);
         const QTreeWidgetItem* item = lstvCmd->topLevelItem(i);
-        writeText(ini, section, "prj", item->text(0));
-        writeText(ini, section, "cmd", item->text(1));
-        writeText(ini, section, "txt", item->text(2));
+        writeText(ini, charset, section, "prj", item->text(0));
+        writeText(ini, charset, section, "cmd", item->text(1));
+        writeText(ini, charset, section, "txt", item->text(2));
     }
 
     if (!ini.UpdateFile())

@@ -1,6 +1,7 @@
 // Locale charset conversion through iconv, with a UTF-8 fast path.
 #include "LocaleCodec.h"
 
+#include <QUtf8StringView>
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -23,11 +24,14 @@ bool isUtf8(const QByteArray& name) {
 // Runs iconv over the whole input; an unconvertible sequence becomes `replacement`
 // and conversion goes on one input unit further.
 QByteArray convert(const char* to, const char* from, const char* data, size_t size,
-                   const QByteArray& replacement, size_t skipUnit) {
+                   const QByteArray& replacement, size_t skipUnit, bool* failed = nullptr) {
     QByteArray out;
     iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
+    if (cd == iconv_t(-1)) {
+        if (failed)
+            *failed = true;
         return QByteArray(data, qsizetype(size));
+    }
     out.resize(qsizetype(size * 4 + 16));
     char* in = const_cast<char*>(data);
     size_t inLeft = size;
@@ -41,6 +45,8 @@ QByteArray convert(const char* to, const char* from, const char* data, size_t si
             out.resize(out.size() * 2);
         } else {
             // EILSEQ or EINVAL (a sequence cut off at the end): replace and step over it.
+            if (failed)
+                *failed = true;
             if (outLeft < size_t(replacement.size())) {
                 out.resize(out.size() * 2);
             } else {
@@ -76,16 +82,28 @@ void SetCharsetForTesting(const QByteArray& charset) {
 }
 
 QString ToQString(const char* bytes, qsizetype size) {
-    const QByteArray charset = CharsetName();
+    return ToQString(QByteArray::fromRawData(bytes, size), CharsetName());
+}
+
+QString ToQString(const QByteArray& bytes, const QByteArray& charset) {
     if (isUtf8(charset))
-        return QString::fromUtf8(bytes, size);
+        return QString::fromUtf8(bytes);
     static const QByteArray replacement("\xFF\xFD", 2); // U+FFFD in UTF-16BE
-    const QByteArray utf16 =
-        convert("UTF-16BE", charset.constData(), bytes, size_t(size), replacement, 1);
+    const QByteArray utf16 = convert("UTF-16BE", charset.constData(), bytes.constData(),
+                                     size_t(bytes.size()), replacement, 1);
     QString text(utf16.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         text[i] = QChar(char16_t((uchar(utf16[2 * i]) << 8) | uchar(utf16[2 * i + 1])));
     return text;
+}
+
+bool IsValid(QByteArrayView bytes, const QByteArray& charset) {
+    if (isUtf8(charset))
+        return QUtf8StringView(bytes).isValidUtf8();
+    bool failed = false;
+    convert("UTF-16BE", charset.constData(), bytes.data(), size_t(bytes.size()), QByteArray(), 1,
+            &failed);
+    return !failed;
 }
 
 namespace {
@@ -134,7 +152,10 @@ QString ToQString(const QByteArray& bytes) {
 }
 
 QByteArray FromQString(const QString& text) {
-    const QByteArray charset = CharsetName();
+    return FromQString(text, CharsetName());
+}
+
+QByteArray FromQString(const QString& text, const QByteArray& charset) {
     if (isUtf8(charset))
         return text.toUtf8();
     QByteArray utf16(text.size() * 2, Qt::Uninitialized);

@@ -5,44 +5,60 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-// A CR left over from a damaged line end counts as a blank: read the same way every time,
-// a line's trailing CRs cannot make a second section or key of the same name.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+IniFile::WriteCall& writeCall() {
+    static IniFile::WriteCall call;
+    return call;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-QByteArray trimmedBlanks(QByteArrayView text) {
+QByteArrayView trimmedBlanks(QByteArrayView text) {
     qsizetype begin = 0, end = text.size();
     while (begin < end && isBlank(text[begin]))
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toByteArray();
+    return text.sliced(begin, end - begin);
 }
 
 // The lower-cased name of a "[name]" line; nothing for any other line.
-std::optional<QByteArray> sectionName(const QByteArray& line) {
-    const QByteArray t = trimmedBlanks(line);
+std::optional<QByteArray> sectionName(QByteArrayView line) {
+    const QByteArrayView t = trimmedBlanks(line);
     if (!t.startsWith('['))
         return std::nullopt;
     const qsizetype close = t.indexOf(']');
-    return trimmedBlanks(QByteArrayView(t).sliced(1, (close < 0 ? t.size() : close) - 1)).toLower();
+    return trimmedBlanks(t.sliced(1, (close < 0 ? t.size() : close) - 1)).toByteArray().toLower();
 }
 
-QByteArray keyName(const QByteArray& line) {
-    const QByteArray t = trimmedBlanks(line);
+// The name of a key line as written; empty for any other line.
+QByteArrayView keyName(QByteArrayView line) {
+    const QByteArrayView t = trimmedBlanks(line);
     if (t.isEmpty() || t.startsWith(';'))
         return {};
     const qsizetype equals = t.indexOf('=');
     if (equals <= 0)
         return {};
-    return trimmedBlanks(QByteArrayView(t).first(equals)).toLower();
+    return trimmedBlanks(t.first(equals));
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b) {
+    return a.size() == b.size() && qstrnicmp(a.data(), a.size(), b.data(), b.size()) == 0;
+}
+
+size_t nameHash(const QByteArray& lowerName) {
+    return qHash(lowerName);
 }
 
 // A file's line could never hold a line break: write it as a blank.
@@ -68,62 +84,187 @@ bool writeProtected(const QString& file) {
     struct stat st {};
     return stat(QFile::encodeName(file).constData(), &st) == 0 && (st.st_mode & 0222) == 0;
 }
+
+QString systemText(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// Writes all of `data`, or fails with errno set (a full disk: ENOSPC).
+bool writeAll(int fd, QByteArrayView data) {
+    const char* at = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n =
+            writeCall() ? writeCall()(fd, at, size_t(left)) : ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
 } // namespace
 
+void IniFile::SetWriteForTesting(WriteCall write) {
+    writeCall() = std::move(write);
+}
+
 IniFile::IniFile(const QString& path) : path(path) {
-    sections.append(Section{});
-    if (path.isEmpty())
-        return; // nothing to read: a file that does not exist yet
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    sections.push_back(Section{Line{0, -1, 0, false}, {}});
+    if (!path.isEmpty())
+        readFrom(path);
+    parse();
+}
+
+void IniFile::readFrom(const QString& file) {
+    // Without blocking: a FIFO in the file's place must not hold the program up.
+    const int fd =
+        open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            readProblem = systemText(errno);
         return;
-    const QByteArray content = file.readAll();
-    const qsizetype firstBreak = content.indexOf('\n');
-    if (firstBreak > 0 && content[firstBreak - 1] == '\r')
-        lineEnd = "\r\n";
-    QList<QByteArray> lines = content.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the final line break
-    for (QByteArray& text : lines) {
-        if (text.endsWith('\r'))
-            text.chop(1);
-        if (const auto name = sectionName(text)) {
-            Section section;
-            section.header = text;
-            sections.append(section);
-            if (!sectionIndex.contains(*name)) // the first of duplicate sections wins
-                sectionIndex.insert(*name, sections.size() - 1);
-            continue;
-        }
-        Section& section = sections.last();
-        Line line{text, keyName(text)};
-        if (!line.key.isEmpty() && !section.keys.contains(line.key))
-            section.keys.insert(line.key, section.lines.size());
-        section.lines.append(line);
     }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        readProblem = systemText(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        readProblem = QStringLiteral("Not a regular file");
+    } else if (st.st_size > kMaxFileSize) {
+        readProblem = systemText(EFBIG);
+    } else {
+        content.resize(qsizetype(st.st_size) + 1);
+        qsizetype used = 0;
+        for (;;) {
+            if (used == content.size()) {
+                if (used > kMaxFileSize) {
+                    readProblem = systemText(EFBIG); // it grew while it was read
+                    break;
+                }
+                content.resize(std::min<qsizetype>(used * 2 + 4096, kMaxFileSize + 1));
+            }
+            const ssize_t n = read(fd, content.data() + used, size_t(content.size() - used));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                readProblem = systemText(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            used += n;
+        }
+        content.resize(used);
+    }
+    close(fd);
+    if (!readProblem.isEmpty())
+        content = QByteArray();
+    else if (content.capacity() - content.size() > 4096)
+        content.squeeze(); // the file shrank while it was read
+}
+
+void IniFile::parse() {
+    const qsizetype size = content.size();
+    qsizetype at = 0;
+    if (content.startsWith(kByteOrderMark)) {
+        byteOrderMark = true;
+        at = 3;
+    }
+    bool firstEnd = true;
+    // Windows' profile functions end a line at CR, LF or CR LF.
+    while (at < size) {
+        qsizetype end = at;
+        const char* data = content.constData();
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        uint8_t endLength = 0;
+        if (end < size)
+            endLength = (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
+        if (endLength > 0 && firstEnd) {
+            lineEnd = content.sliced(end, endLength);
+            firstEnd = false;
+        }
+        const Line line{at, int32_t(end - at), endLength, false};
+        if (const auto name = sectionName(textOf(line))) {
+            sections.push_back(Section{line, {}});
+            readSections.emplace_back(nameHash(*name), qsizetype(sections.size() - 1));
+        } else {
+            sections.back().lines.push_back(line);
+        }
+        at = end + endLength;
+    }
+    // Stable: the first of duplicate sections comes first among those of its hash.
+    std::stable_sort(readSections.begin(), readSections.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    readSections.shrink_to_fit();
+}
+
+QByteArrayView IniFile::Text() const {
+    return QByteArrayView(content).sliced(byteOrderMark ? 3 : 0);
+}
+
+QByteArrayView IniFile::textOf(const Line& line) const {
+    const QByteArray& text = line.byProgram ? written : content;
+    return QByteArrayView(text.constData() + line.start, line.length);
+}
+
+QByteArrayView IniFile::endOf(const Line& line) const {
+    const QByteArray& text = line.byProgram ? written : content;
+    return QByteArrayView(text.constData() + line.start + line.length, line.endLength);
+}
+
+IniFile::Line IniFile::lineByProgram(const QByteArray& text, QByteArrayView end) {
+    const Line line{written.size(), int32_t(text.size()), uint8_t(end.size()), true};
+    written += text;
+    written += end;
+    return line;
+}
+
+const IniFile::Section* IniFile::findSection(const QByteArray& name) const {
+    const QByteArray lower = name.toLower();
+    const size_t hash = nameHash(lower);
+    auto it = std::lower_bound(readSections.begin(), readSections.end(), hash,
+                               [](const auto& entry, size_t h) { return entry.first < h; });
+    for (; it != readSections.end() && it->first == hash; ++it)
+        if (sectionName(textOf(sections[size_t(it->second)].header)) == lower)
+            return &sections[size_t(it->second)];
+    const auto added = addedSections.constFind(lower);
+    return added == addedSections.cend() ? nullptr : &sections[size_t(*added)];
 }
 
 const IniFile::Line* IniFile::find(const QByteArray& section, const QByteArray& key) const {
-    const auto s = sectionIndex.constFind(section.toLower());
-    if (s == sectionIndex.cend())
+    const Section* found = findSection(section);
+    if (!found)
         return nullptr;
-    const Section& found = sections[*s];
-    const auto k = found.keys.constFind(key.toLower());
-    return k == found.keys.cend() ? nullptr : &found.lines[*k];
+    const QByteArrayView wanted = trimmedBlanks(key);
+    for (const Line& line : found->lines)
+        if (sameName(keyName(textOf(line)), wanted))
+            return &line; // the first of duplicate keys wins
+    return nullptr;
+}
+
+std::optional<QByteArray> IniFile::Find(const QByteArray& section, const QByteArray& key) const {
+    const Line* line = find(section, key);
+    return line ? std::optional<QByteArray>(valueOf(*line)) : std::nullopt;
 }
 
 QByteArray IniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                const QByteArray& fallback) const {
-    const Line* line = find(section, key);
-    return line ? valueOf(*line) : fallback;
+    return Find(section, key).value_or(fallback);
 }
 
-QByteArray IniFile::valueOf(const Line& line) {
-    QByteArray value = trimmedBlanks(QByteArrayView(line.text).sliced(line.text.indexOf('=') + 1));
+QByteArray IniFile::valueOf(const Line& line) const {
+    const QByteArrayView text = textOf(line);
+    QByteArrayView value = trimmedBlanks(text.sliced(text.indexOf('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value;
+        value = value.sliced(1, value.size() - 2);
+    return value.toByteArray();
 }
 
 int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
@@ -135,35 +276,31 @@ int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
 }
 
 IniFile::Section& IniFile::sectionForWrite(const QByteArray& name) {
-    const QByteArray lower = name.toLower();
-    if (const auto s = sectionIndex.constFind(lower); s != sectionIndex.cend())
-        return sections[*s];
-    Section section;
-    section.header = '[' + name + ']';
-    sections.append(section);
-    sectionIndex.insert(lower, sections.size() - 1);
-    return sections.last();
+    if (const Section* found = findSection(name))
+        return sections[size_t(found - sections.data())];
+    sections.push_back(Section{lineByProgram('[' + name + ']', lineEnd), {}});
+    addedSections.insert(name.toLower(), qsizetype(sections.size() - 1));
+    return sections.back();
 }
 
 void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& value) {
     changed = true;
     Section& s = sectionForWrite(section);
-    const QByteArray lower = key.toLower();
     const QByteArray text = key + '=' + quotedIfNeeded(singleLine(value));
-    if (const auto k = s.keys.constFind(lower); k != s.keys.cend()) {
-        s.lines[*k].text = text;
-        return;
+    const QByteArrayView wanted = trimmedBlanks(key);
+    for (Line& old : s.lines) {
+        if (sameName(keyName(textOf(old)), wanted)) {
+            old = lineByProgram(text, endOf(old).toByteArray()); // the line keeps its own end
+            return;
+        }
     }
+    const Line line = lineByProgram(text, lineEnd);
     // After the section's last non-blank line, so that blank lines between sections stay.
-    qsizetype at = s.lines.size();
-    while (at > 0 && trimmedBlanks(s.lines[at - 1].text).isEmpty())
+    size_t at = s.lines.size();
+    while (at > 0 && trimmedBlanks(textOf(s.lines[at - 1])).isEmpty())
         --at;
-    for (auto& index : s.keys)
-        if (index >= at)
-            ++index;
-    s.lines.insert(at, Line{text, lower});
-    s.keys.insert(lower, at);
+    s.lines.insert(s.lines.begin() + qsizetype(at), line);
 }
 
 void IniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int32_t value) {
@@ -177,31 +314,71 @@ void IniFile::MoveTo(const QString& newPath) {
     changed = true;
 }
 
+QByteArray IniFile::compose() const {
+    QByteArray out;
+    out.reserve(content.size() + written.size() + 64);
+    if (byteOrderMark)
+        out += kByteOrderMark;
+    bool ended = true; // the last line put out ended with a line end
+    auto put = [&](const Line& line) {
+        if (!ended)
+            out += lineEnd; // a last line without its end is followed by more now
+        out += textOf(line);
+        const QByteArrayView end = endOf(line);
+        out += end;
+        ended = !end.isEmpty();
+    };
+    for (const Section& section : sections) {
+        if (section.header.length >= 0)
+            put(section.header);
+        for (const Line& line : section.lines)
+            put(line);
+    }
+    return out;
+}
+
 bool IniFile::UpdateFile() {
     if (!changed)
         return true;
-    QByteArray content;
-    for (const Section& section : sections) {
-        if (!section.header.isEmpty())
-            content += section.header + lineEnd;
-        for (const Line& line : section.lines)
-            content += line.text + lineEnd;
-    }
+    const QByteArray out = compose();
     // A write-protected file or folder stays as it is, even for root.
     const QFileInfo info(path);
     if (writeProtected(path) || writeProtected(info.absolutePath())) {
         errno = EACCES;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The new text goes into a file of its own in the same folder, which replaces the old one
+    // only once all of it is on the disk: a failure anywhere leaves the old file as it was.
+    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    QByteArray temporary = QFile::encodeName(QFileInfo(target).absolutePath()) + "/.Pellum.XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
+    struct stat old {};
+    const QByteArray targetName = QFile::encodeName(target);
+    mode_t mode = 0;
+    if (stat(targetName.constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool written = fchmod(fd, mode) == 0 && writeAll(fd, out) && fsync(fd) == 0;
+    const int error = errno;
+    if (close(fd) != 0 || !written) {
+        errno = written ? errno : error;
+        const int saved = errno;
+        unlink(temporary.constData());
+        errno = saved;
         return false;
     }
-    if (!file.commit())
+    if (rename(temporary.constData(), targetName.constData()) != 0) {
+        const int saved = errno;
+        unlink(temporary.constData());
+        errno = saved;
         return false;
+    }
     changed = false;
     return true;
 }

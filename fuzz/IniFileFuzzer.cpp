@@ -1,6 +1,9 @@
 // The INI reader and writer on any file: after the program's own writes, a fresh read gives
-// back every value written and every other key's value as it was.
+// back every value written and every other key's value as it was; a file moved without writes
+// comes back byte for byte (mark and line ends included); the texts of a file not valid UTF-8
+// come back as the same GB18030 bytes.
 #include "IniFile.h"
+#include "LocaleCodec.h"
 
 #include <QByteArrayList>
 #include <QFile>
@@ -24,11 +27,20 @@ QByteArray normalized(const QByteArray& name) {
     return n.toLower();
 }
 
+// The file's lines as Windows reads them: a UTF-8 mark skipped, CR, LF and CR LF ending a line.
+QByteArrayList windowsLines(QByteArray content) {
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    content.replace("\r\n", "\n");
+    content.replace('\r', '\n');
+    return content.split('\n');
+}
+
 // Every (section, key) the file may hold, from its raw lines.
 QList<std::pair<QByteArray, QByteArray>> candidates(const QByteArray& content) {
     QList<std::pair<QByteArray, QByteArray>> found;
     QByteArray section;
-    for (const QByteArray& line : content.split('\n')) {
+    for (const QByteArray& line : windowsLines(content)) {
         const QByteArray t = normalized(line);
         if (t.startsWith('[')) {
             const qsizetype close = t.indexOf(']');
@@ -51,6 +63,18 @@ const QString& path() {
     return p;
 }
 
+const QString& movedPath() {
+    static const QString p = QStringLiteral("/tmp/tarvex-fuzz-%1-moved.cfg").arg(getpid());
+    return p;
+}
+
+QByteArray load(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        std::abort();
+    return in.readAll();
+}
+
 void store(const QByteArray& content) {
     QFile file(path());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -64,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store(content);
 
     // The program's own keys, with values taken from the file's lines: awkward by nature.
-    const QByteArrayList lines = content.split('\n');
+    const QByteArrayList lines = windowsLines(content);
     auto valueFrom = [&](int i) {
         return lines.isEmpty() ? QByteArray() : lines[i % lines.size()];
     };
@@ -82,6 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const IniFile ini(path());
         for (const auto& [section, key] : others)
             before.append(ini.ReadString(section, key, "\x01(none)"));
+    }
+    {
+        // Kept elsewhere without a write: the same bytes, mark and every line end included.
+        IniFile ini(path());
+        ini.MoveTo(movedPath());
+        if (!ini.UpdateFile() || load(movedPath()) != content)
+            fail("a file moved without writes changed", {}, {});
+        // A file that is no UTF-8 is read as GB18030; its values come back as their bytes.
+        if (!LocaleCodec::IsValid(ini.Text(), "UTF-8") &&
+            LocaleCodec::IsValid(ini.Text(), "GB18030"))
+            for (const auto& [section, key] : others) {
+                const QByteArray value = ini.ReadString(section, key, {});
+                const QString text = LocaleCodec::ToQString(value, "GB18030");
+                if (LocaleCodec::FromQString(text, "GB18030") != value)
+                    fail("a GB18030 value does not come back as its bytes", section, key);
+            }
     }
     {
         IniFile ini(path());

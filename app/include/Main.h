@@ -197,8 +197,9 @@ class TfrmMain : public QMainWindow {
     // The entry fields, trimmed, written into `item`.
     void FillEntry(QTreeWidgetItem* item) const;
 
-    QString exeFolder;      // the executable's folder (or the test's stand-in)
-    QString settingsFolder; // where Pellum.cfg and ports/ live
+    QString exeFolder;                    // the executable's folder (or the test's stand-in)
+    QString settingsFolder;               // where Pellum.cfg and ports/ live
+    bool configurationUnreadable = false; // Pellum.cfg is there but could not be read
     std::unique_ptr<ReceivePane> pane;
     QByteArray partialCharacter; // received text's last bytes, waiting for the rest
     QElapsedTimer sinceRepaint;

@@ -14,6 +14,12 @@ QByteArray FromQString(const QString& text);
 // the start of a valid UTF-8 sequence that is cut short (UTF-8 only; 0 for other charsets,
 // for text that ends on a whole character and for bytes that no later byte can complete).
 qsizetype IncompleteTail(const QByteArray& bytes);
+// The same in a charset named as iconv names it ("GB18030"), for files that are not in the
+// locale's charset.
+QString ToQString(const QByteArray& bytes, const QByteArray& charset);
+QByteArray FromQString(const QString& text, const QByteArray& charset);
+// Whether every byte of `bytes` is part of a valid character of `charset`.
+bool IsValid(QByteArrayView bytes, const QByteArray& charset);
 // The charset in use, as iconv names it ("UTF-8", "GB18030", ...).
 QByteArray CharsetName();
 // Tests switch charsets without touching the process locale; empty restores the locale's.

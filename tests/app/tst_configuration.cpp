@@ -1,17 +1,22 @@
 // Pellum.cfg through the real window: the first-start file, restoring, damaged files, failures.
 #include "BoxRecorder.h"
 #include "ComboText.h"
+#include "IniFile.h"
+#include "LocaleCodec.h"
 #include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestConfiguration : public QObject {
@@ -32,9 +37,24 @@ class TestConfiguration : public QObject {
     void awkwardTextsComeBackUnchanged();
     void failedWriteKeepsTheOldFile();
     void installedCopyKeepsSettingsInTheUsersFolder();
+    void fullDiskKeepsTheOldFile();
+    void filesFromWindowsComeBackAsTheyWere_data();
+    void filesFromWindowsComeBackAsTheyWere();
+    void unreadableFileIsNeverOverwritten_data();
+    void unreadableFileIsNeverOverwritten();
 };
 
 namespace {
+// The file the program writes at a first start, with one command entry: a file the program
+// writes back byte for byte when nothing changed.
+QByteArray wholeFile(const QByteArray& project, const QByteArray& comment) {
+    return "[SYSTEM]\nLanguage=1\nSerialPort=1\nBaudRate=9600\nLength=8\nStopbits=1\nEven=0\n"
+           "[AVR]\nMCU=Atmega1280\nMCU_IAP_bps=57600\nComPort=0\nComBps=9600\nComBits=8\n"
+           "ComStop=1\nComEven=1\nComAutoReload=1\nAvrCommand=59 48 01 FE 02 00 FF FF\n"
+           "[LIST]\ncount=1\n[cmd0]\nprj=" +
+           project + "\ncmd=01 02\ntxt=" + comment + "\n";
+}
+
 QStringList entries(TfrmMain& w) {
     QStringList out;
     for (int i = 0; i < w.lstvCmd->topLevelItemCount(); ++i) {
@@ -310,6 +330,129 @@ void TestConfiguration::installedCopyKeepsSettingsInTheUsersFolder() {
     QFile original(exe.config());
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), starting);
+}
+
+void TestConfiguration::fullDiskKeepsTheOldFile() {
+    QByteArray old = "[SYSTEM]\nLanguage=2\n[LIST]\ncount=80\n";
+    for (int i = 0; i < 80; ++i)
+        old += "[cmd" + QByteArray::number(i) + "]\nprj=p\ncmd=59 48 01 FE\ntxt=a comment\n";
+    TestWindow w(old);
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 80);
+    w->lstvCmd->topLevelItem(0)->setText(2, "changed"); // something to write
+    // The disk fills up 2048 bytes into the new file.
+    qsizetype written = 0;
+    IniFile::SetWriteForTesting([&](int fd, const void* data, size_t size) -> ssize_t {
+        if (written >= 2048) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t n = ::write(fd, data, std::min<size_t>(size, size_t(2048 - written)));
+        written += n;
+        return n;
+    });
+    BoxRecorder boxes;
+    w.destroy();
+    IniFile::SetWriteForTesting({});
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, "Unable to write to " + w.folder.config());
+    QCOMPARE(w.configText(), old);
+    QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"Pellum.cfg"});
+}
+
+void TestConfiguration::filesFromWindowsComeBackAsTheyWere_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("project");    // the first entry as shown
+    QTest::addColumn<QString>("newComment"); // empty: the user changes nothing
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray gbk = wholeFile("\xB5\xE7\xBB\xFA", "\xCB\xB5\xC3\xF7"); // 电机, 说明
+    QTest::newRow("GBK, nothing changed") << gbk << "电机"
+                                          << "" << gbk;
+    QTest::newRow("GBK, one text changed")
+        << gbk << "电机"
+        << "新的" << wholeFile("\xB5\xE7\xBB\xFA", "\xD0\xC2\xB5\xC4");
+    QTest::newRow("a byte no charset can decode stays")
+        << wholeFile("\xB5\xE7\x80", "x") << "电\uFFFD"
+        << "" << wholeFile("\xB5\xE7\x80", "x");
+    const QByteArray utf8 = wholeFile("电机", "说明");
+    QByteArray crlf = utf8;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("Notepad: mark and CR LF") << "\xEF\xBB\xBF" + crlf << "电机"
+                                             << ""
+                                             << "\xEF\xBB\xBF" + crlf;
+    QByteArray cr = utf8;
+    cr.replace("\n", "\r");
+    QTest::newRow("lone CRs") << cr << "电机"
+                              << "" << cr;
+    QByteArray mixed = utf8;
+    mixed.replace("BaudRate=9600\n", "BaudRate=9600\r\n").replace("[LIST]\n", "[LIST]\r\n");
+    QTest::newRow("mixed line ends") << mixed << "电机"
+                                     << "" << mixed;
+}
+
+void TestConfiguration::filesFromWindowsComeBackAsTheyWere() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, project);
+    QFETCH(QString, newComment);
+    QFETCH(QByteArray, after);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    TestWindow w(file);
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 1);
+    QCOMPARE(w->lstvCmd->topLevelItem(0)->text(0), project);
+    QCOMPARE(w->cboRate->currentText(), QString("9600")); // the first section is found
+    if (!newComment.isEmpty())
+        w->lstvCmd->topLevelItem(0)->setText(2, newComment);
+    w.destroy();
+    LocaleCodec::SetCharsetForTesting({});
+    QCOMPARE(w.configText(), after);
+}
+
+void TestConfiguration::unreadableFileIsNeverOverwritten_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no permission to read") << "unreadable";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("over 64 MB") << "huge";
+}
+
+void TestConfiguration::unreadableFileIsNeverOverwritten() {
+    QFETCH(QString, kind);
+    TestFolder folder;
+    const QByteArray path = QFile::encodeName(folder.config());
+    const QByteArray old = wholeFile("p", "t");
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    } else {
+        QFile file(folder.config());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+        if (kind == "huge")
+            QCOMPARE(truncate(path.constData(), IniFile::kMaxFileSize + 1), 0);
+        if (kind == "unreadable") {
+            if (geteuid() == 0)
+                QSKIP("root reads any file: the unprivileged run checks this");
+            chmod(path.constData(), 0200);
+        }
+    }
+    struct stat before {};
+    QCOMPARE(lstat(path.constData(), &before), 0);
+    BoxRecorder boxes;
+    {
+        TfrmMain w(WindowOptions{folder.path(), false}); // must not wait on a FIFO
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY(boxes.boxes[0].text.startsWith("Unable to read " + folder.config() + ": "));
+        QVERIFY(boxes.boxes[0].text.endsWith("The settings of this run will not be saved."));
+        QCOMPARE(w.lstvCmd->topLevelItemCount(), 0);
+        w.edtAvrcmd->setText("01");
+    }
+    QCOMPARE(boxes.boxes.size(), 1); // nothing more at the close
+    struct stat after {};
+    QCOMPARE(lstat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"Pellum.cfg"});
 }
 
 QTEST_MAIN(TestConfiguration)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestDeviceNames : public QObject {
     Q_OBJECT
@@ -13,6 +15,8 @@ class TestDeviceNames : public QObject {
     void table_data();
     void table();
     void portsFolderWins();
+    void entriesThatAreNoSmallFile_data();
+    void entriesThatAreNoSmallFile();
 };
 
 void TestDeviceNames::names_data() {
@@ -68,6 +72,38 @@ void TestDeviceNames::portsFolderWins() {
     QCOMPARE(QString::fromStdString(ResolveDevicePath("COM6", folder)), "/dev/ttyS5");
     // A name can never climb out of the folder.
     QCOMPARE(QString::fromStdString(ResolveDevicePath("\\\\.\\../COM5", folder)), "");
+}
+
+void TestDeviceNames::entriesThatAreNoSmallFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("device"); // what COM1 resolves to; "" for the fixed table's
+    QTest::newRow("FIFO: the table's device, without waiting") << "fifo"
+                                                               << "/dev/ttyS0";
+    QTest::newRow("300 MB file: its first line") << "huge"
+                                                 << "/dev/ttyUSB3";
+    QTest::newRow("first line longer than any path: cut") << "long" << QString(4096, 'x');
+    QTest::newRow("lone CR ends the line") << "cr"
+                                           << "/dev/ttyACM1";
+}
+
+void TestDeviceNames::entriesThatAreNoSmallFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, device);
+    QTemporaryDir dir;
+    const QString entry = dir.path() + "/COM1";
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+    } else {
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kind == "huge"   ? QByteArray("/dev/ttyUSB3\n")
+                   : kind == "long" ? QByteArray(5000, 'x') + "\n"
+                                    : QByteArray("/dev/ttyACM1\r/dev/ttyS9\r"));
+        file.close();
+        if (kind == "huge") // sparse: the size without the disk space
+            QCOMPARE(truncate(QFile::encodeName(entry).constData(), 300LL << 20), 0);
+    }
+    QCOMPARE(QString::fromStdString(ResolveDevicePath("COM1", dir.path().toStdString())), device);
 }
 
 QTEST_APPLESS_MAIN(TestDeviceNames)

@@ -1,10 +1,15 @@
 // The INI file class: Windows profile reading, in-place writing, atomic replacement.
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -19,6 +24,11 @@ class TestIniFile : public QObject {
     void longAndNonAsciiValuesRoundTrip();
     void failedReplaceKeepsTheOldFile();
     void permissionsAreKept();
+    void failedWriteAnywhereKeepsTheOldFile_data();
+    void failedWriteAnywhereKeepsTheOldFile();
+    void onlyRegularFilesOfBoundedSizeAreRead_data();
+    void onlyRegularFilesOfBoundedSizeAreRead();
+    void largeFileTakesLittleMoreThanItsSize();
 
   private:
     static QString write(const QTemporaryDir& dir, const QByteArray& content) {
@@ -64,8 +74,13 @@ void TestIniFile::reads_data() {
         << QByteArray("k=1\n[A]\n") << QByteArray("A") << QByteArray("k") << QByteArray();
     QTest::newRow("CRLF") << QByteArray("[A]\r\nk=v\r\n") << QByteArray("A") << QByteArray("k")
                           << QByteArray("v");
-    QTest::newRow("stray CRs") << QByteArray("[A\r\r\nk\r=v\r\r\n") << QByteArray("A")
-                               << QByteArray("k") << QByteArray("v");
+    QTest::newRow("lone CRs end lines")
+        << QByteArray("[A]\rj=1\rk=v\r") << QByteArray("A") << QByteArray("k") << QByteArray("v");
+    QTest::newRow("a CR cuts a key line")
+        << QByteArray("[A]\r\nk\r=v\r\n") << QByteArray("A") << QByteArray("k") << QByteArray();
+    QTest::newRow("byte-order mark before the first section")
+        << QByteArray("\xEF\xBB\xBF[SYSTEM]\r\nLanguage=2\r\n") << QByteArray("SYSTEM")
+        << QByteArray("Language") << QByteArray("2");
     QTest::newRow("equals in value")
         << QByteArray("[A]\nk=a=b\n") << QByteArray("A") << QByteArray("k") << QByteArray("a=b");
     QTest::newRow("empty value") << QByteArray("[A]\nk=\n") << QByteArray("A") << QByteArray("k")
@@ -112,12 +127,20 @@ void TestIniFile::writes_data() {
                                << QByteArray("[S]\r\nk=1\r\nname=abc\r\n[T]\r\nk=2\r\n");
     QTest::newRow("names matched without case")
         << QByteArray("[s]\nK = 0\n") << QByteArray("[s]\nk=1\nname=abc\n[T]\nk=2\n");
-    // A stray CR reads like a blank: the writes go into the section that later reads find.
-    QTest::newRow("stray CR after a section name")
-        << QByteArray("[S\r\r\nk=0\r\n") << QByteArray("[S\r\r\nk=1\r\nname=abc\r\n[T]\r\nk=2\r\n");
-    QTest::newRow("stray CR after a section line")
-        << QByteArray("[S]\r\r\nK\r=0\r\r\n")
-        << QByteArray("[S]\r\r\nk=1\r\nname=abc\r\n[T]\r\nk=2\r\n");
+    // Each line keeps its own end; new lines take the file's first.
+    QTest::newRow("lone CRs kept")
+        << QByteArray("[S]\rk=0\r") << QByteArray("[S]\rk=1\rname=abc\r[T]\rk=2\r");
+    QTest::newRow("mixed line ends kept")
+        << QByteArray("; from Notepad\r\n[S]\nx=y\r\nk=0\n[U]\ru=1\r\n")
+        << QByteArray("; from Notepad\r\n[S]\nx=y\r\nk=1\n"
+                      "name=abc\r\n[U]\ru=1\r\n[T]\r\nk=2\r\n");
+    QTest::newRow("byte-order mark kept, no second section")
+        << QByteArray("\xEF\xBB\xBF[S]\r\nk=0\r\n")
+        << QByteArray("\xEF\xBB\xBF[S]\r\nk=1\r\nname=abc\r\n[T]\r\nk=2\r\n");
+    QTest::newRow("no line end after the last line")
+        << QByteArray("[S]\nk=0") << QByteArray("[S]\nk=1\nname=abc\n[T]\nk=2\n");
+    QTest::newRow("last line without end stays so")
+        << QByteArray("[T]\nk=5\n[S]\nk=1\nname=abc") << QByteArray("[T]\nk=2\n[S]\nk=1\nname=abc");
 }
 
 void TestIniFile::writes() {
@@ -220,6 +243,125 @@ void TestIniFile::permissionsAreKept() {
     struct stat st {};
     stat(QFile::encodeName(path).constData(), &st);
     QCOMPARE(st.st_mode & 0777, 0640u);
+}
+
+void TestIniFile::failedWriteAnywhereKeepsTheOldFile_data() {
+    QTest::addColumn<int>("failAfter"); // bytes written before the disk is full
+    QTest::addColumn<int>("error");
+    QTest::newRow("full at once") << 0 << ENOSPC;
+    QTest::newRow("full after 4096 bytes") << 4096 << ENOSPC;
+    QTest::newRow("full one byte before the end") << -1 << ENOSPC;
+    QTest::newRow("I/O error") << 100 << EIO;
+}
+
+void TestIniFile::failedWriteAnywhereKeepsTheOldFile() {
+    QFETCH(int, failAfter);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    QByteArray old = "[LIST]\ncount=60\n";
+    for (int i = 0; i < 60; ++i)
+        old += "[cmd" + QByteArray::number(i) + "]\nprj=p\ncmd=59 48 01 FE 02 00 FF FF\ntxt=t\n";
+    const QString path = write(dir, old);
+    IniFile ini(path);
+    for (int i = 0; i < 60; ++i)
+        ini.WriteString("cmd" + QByteArray::number(i), "txt", "a longer comment than before");
+    if (failAfter < 0)
+        failAfter = int(old.size() + 60 * 27 - 1);
+    qsizetype total = 0;
+    IniFile::SetWriteForTesting([&](int fd, const void* data, size_t size) -> ssize_t {
+        // The disk takes what fits, then refuses, as write(2) does.
+        const qsizetype room = failAfter - total;
+        if (room <= 0) {
+            errno = error;
+            return -1;
+        }
+        const ssize_t n = ::write(fd, data, std::min<size_t>(size, size_t(room)));
+        total += n;
+        return n;
+    });
+    const bool updated = ini.UpdateFile();
+    const int reported = errno;
+    IniFile::SetWriteForTesting({});
+    QVERIFY(!updated);
+    QCOMPARE(reported, error);
+    QCOMPARE(read(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Pellum.cfg"});
+    QVERIFY(ini.UpdateFile()); // with room again, the same edits go through
+    QVERIFY(read(path).contains("txt=a longer comment than before\n[cmd59]"));
+}
+
+void TestIniFile::onlyRegularFilesOfBoundedSizeAreRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("FIFO") << "fifo"
+                          << "Not a regular file";
+    QTest::newRow("link to an endless device") << "zero"
+                                               << "Not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "Not a regular file";
+    QTest::newRow("over the size bound") << "huge" << QString::fromLocal8Bit(strerror(EFBIG));
+    QTest::newRow("no permission to read")
+        << "unreadable" << QString::fromLocal8Bit(strerror(EACCES));
+    QTest::newRow("not there") << "missing"
+                               << "";
+}
+
+void TestIniFile::onlyRegularFilesOfBoundedSizeAreRead() {
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Pellum.cfg";
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(name.constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == "huge")
+        QCOMPARE(truncate(QFile::encodeName(write(dir, "[S]\nk=1\n")).constData(),
+                          IniFile::kMaxFileSize + 1),
+                 0); // sparse: no disk space taken
+    else if (kind == "unreadable") {
+        write(dir, "[S]\nk=1\n");
+        chmod(name.constData(), 0200);
+        if (geteuid() == 0)
+            QSKIP("root reads any file");
+    }
+    const IniFile ini(path); // must not block on a FIFO or read /dev/zero forever
+    QCOMPARE(ini.ReadProblem(), problem);
+    QCOMPARE(ini.ReadInteger("S", "k", 7), 7);
+}
+
+void TestIniFile::largeFileTakesLittleMoreThanItsSize() {
+    // Millions of short keys: the memory a file takes grows with its bytes, not per line
+    // in objects of their own.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Pellum.cfg";
+    {
+        std::ofstream out(QFile::encodeName(path).constData());
+        out << "[SYSTEM]\nLanguage=2\n[big]\n";
+        for (int i = 0; i < 2000000; ++i)
+            out << "k" << i << "=v\n";
+    }
+    const qint64 size = QFileInfo(path).size();
+    auto residentBytes = [] {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return qint64(resident) * sysconf(_SC_PAGESIZE);
+    };
+    const qint64 before = residentBytes();
+    const IniFile ini(path);
+    const qint64 used = residentBytes() - before;
+    QCOMPARE(ini.ReadInteger("SYSTEM", "Language", 1), 2);
+    QCOMPARE(ini.ReadString("big", "k1999999", {}), QByteArray("v"));
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory for itself a while
+    QVERIFY2(used < 4 * size, qPrintable(QString("%1 bytes for a file of %2").arg(used).arg(size)));
+#else
+    Q_UNUSED(used);
+    Q_UNUSED(size);
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)
