@@ -4,6 +4,6 @@
 #include "ModalBoxes.h"
 
 void ShowCommError(const SystemFailure& failure) {
-    ModalBoxes::ShowOwnerless(QStringLiteral("串口操作错误"), SystemErrorText(failure.error),
+    ModalBoxes::ShowOwnerless(QStringLiteral("串口操作错误"), FailureText(failure),
                               QMessageBox::Information);
 }

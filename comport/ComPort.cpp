@@ -3,6 +3,7 @@
 
 #include "DeviceNames.h"
 #include "MsTime.h"
+#include "PortTransport.h"
 #include "SerialDevice.h"
 #include "SystemError.h"
 
@@ -23,15 +24,16 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
         ReportFailure();
         return false;
     }
-    hPort = SerialDevice::OpenExclusive(path);
-    if (hPort < 0) {
+    line = OpenTransport(path);
+    if (!line) {
         ReportFailure();
         return false;
     }
+    hPort = line->Handle();
     const LineSettings settings =
         MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1);
-    const bool ok = SerialDevice::Configure(hPort, settings) && SerialDevice::Purge(hPort) &&
-                    (hEvent = SerialDevice::CreateEventFd()) >= 0;
+    const bool ok =
+        line->Configure(settings) && line->Purge() && (hEvent = SerialDevice::CreateEventFd()) >= 0;
     if (!ok) {
         ReportFailure();
         Close();
@@ -49,9 +51,10 @@ void TComPort::ReportFailure() const {
 
 bool TComPort::Close() {
     bool good = true;
-    if (hPort >= 0) {
-        SerialDevice::Purge(hPort);
-        good = SerialDevice::CloseExclusive(hPort);
+    if (line) {
+        line->Purge();
+        good = line->Close();
+        line.reset();
         hPort = -1;
     }
     if (hEvent >= 0) {
@@ -67,7 +70,7 @@ bool TComPort::CanSend() {
     if (hPort < 0)
         return false;
     uint32_t outQueue = 0;
-    if (!SerialDevice::OutputQueueCount(hPort, outQueue)) {
+    if (!line->OutputQueueCount(outQueue)) {
         ReportFailure();
         return false;
     }
@@ -78,7 +81,7 @@ uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
     if (hPort < 0)
         return 0;
     uint32_t inQueue = 0;
-    if (!SerialDevice::InputQueueCount(hPort, inQueue)) {
+    if (!line->InputQueueCount(inQueue)) {
         ReportFailure();
         return 0;
     }
@@ -86,11 +89,11 @@ uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
         return 0;
     const uint32_t wanted = largestCount < inQueue ? largestCount : inQueue;
     uint32_t got = 0;
-    if (!SerialDevice::ReadWaiting(hPort, buffer, wanted, got)) {
+    if (!line->ReadWaiting(buffer, wanted, got)) {
         ReportFailure();
         // The box ran its own loop: the port may have been switched off meanwhile.
-        if (hPort >= 0)
-            SerialDevice::InputQueueCount(hPort, inQueue);
+        if (line)
+            line->InputQueueCount(inQueue);
         return 0;
     }
     return got;
@@ -101,7 +104,7 @@ bool TComPort::Write(const uint8_t* bytes, uint32_t count) {
         return false;
     // Eleven bit periods a byte; the open refuses a baud rate of 0.
     readyAt = GetMsTime() + (uint64_t(count) * 11000u) / baudRate;
-    if (!SerialDevice::WriteAll(hPort, bytes, count)) {
+    if (!line->WriteAll(bytes, count)) {
         ReportFailure();
         return false;
     }

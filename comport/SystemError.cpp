@@ -9,8 +9,8 @@ namespace {
 SystemFailure lastFailure;
 }
 
-void SetLastSystemFailure(const char* call, int error) {
-    lastFailure = SystemFailure{call, error};
+void SetLastSystemFailure(const char* call, int error, std::string detail) {
+    lastFailure = SystemFailure{call, error, std::move(detail)};
 }
 
 SystemFailure LastSystemFailure() {
@@ -22,4 +22,9 @@ QString SystemErrorText(int error) {
     if (!text || !*text)
         return QStringLiteral("Unknown error %1").arg(error);
     return LocaleCodec::ToQString(QByteArray(text));
+}
+
+QString FailureText(const SystemFailure& failure) {
+    return failure.detail.empty() ? SystemErrorText(failure.error)
+                                  : QString::fromStdString(failure.detail);
 }

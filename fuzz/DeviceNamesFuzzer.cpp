@@ -2,6 +2,7 @@
 // plainly: the lookup never leaves the folder it is given, and never crashes.
 #include "DeviceNames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,10 +39,13 @@ std::string fixedDevice(const std::string& name) {
 }
 
 std::string firstLineTrimmed(const std::string& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    // Windows' line ends (CR, LF, CR LF), within the first 4 KB of the file.
+    std::ifstream in(file, std::ios::binary);
+    std::string line(4096, '\0');
+    in.read(line.data(), std::streamsize(line.size()));
+    line.resize(size_t(in.gcount()));
+    line.resize(std::min(line.find_first_of("\r\n"), line.size()));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
         line.pop_back();
     return line;
 }

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+class PortTransport;
 
 class TComPort {
   public:
@@ -41,12 +44,14 @@ class TComPort {
     static constexpr int kParseLimit = 65536;
 
   private:
-    template <typename Parser> std::optional<int32_t> Send(Parser parse, const char* text, uint8_t flag);
+    template <typename Parser>
+    std::optional<int32_t> Send(Parser parse, const char* text, uint8_t flag);
 
     uint64_t readyAt = 0; // GetMsTime before which no write starts
     uint32_t baudRate = 0;
     int hEvent = -1;
-    int hPort = -1;
+    int hPort = -1; // the line's descriptor: a device's or a network connection's
+    std::unique_ptr<PortTransport> line; // what carries the bytes; the port never asks which
     std::string portsFolder;
     FailureHandler failureHandler;
 

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 // Which call failed, and its errno.
 struct SystemFailure {
     const char* call = ""; // "open", "ioctl(TIOCEXCL)", ...
     int error = 0;
+    std::string detail; // what a network server said or did, where errno says too little
 };
 
-void SetLastSystemFailure(const char* call, int error);
+void SetLastSystemFailure(const char* call, int error, std::string detail = {});
 SystemFailure LastSystemFailure();
 // The C library's text for an error, in the user's language.
 QString SystemErrorText(int error);
+// The text a user is shown for a failure: its detail where it has one, else the system's.
+QString FailureText(const SystemFailure& failure);
