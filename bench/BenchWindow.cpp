@@ -3,18 +3,29 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <stdexcept>
 
-BenchWindow::BenchWindow(int baud) {
+BenchWindow::BenchWindow(int baud, bool network) {
     QFile config(folder.path() + "/Pellum.cfg");
     config.open(QIODevice::WriteOnly);
     config.write("[SYSTEM]\nLanguage=2\nBaudRate=" + QByteArray::number(baud) + "\n");
     config.close();
     std::string error;
-    if (!board.Open((folder.path() + "/ports").toStdString(), "COM1", error))
+    const QString ports = folder.path() + "/ports";
+    if (!board.Open(ports.toStdString(), "COM1", error))
         throw std::runtime_error(error);
+    if (network) {
+        server = std::make_unique<Ser2Net>(QFileInfo(ports + "/COM1").symLinkTarget());
+        if (!server->isRunning())
+            throw std::runtime_error("ser2net did not start");
+        QFile::remove(ports + "/COM1");
+        QFile entry(ports + "/COM1");
+        entry.open(QIODevice::WriteOnly);
+        entry.write(server->rfc2217Address().toUtf8() + "\n");
+    }
     window = std::make_unique<TfrmMain>(WindowOptions{folder.path(), false});
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))

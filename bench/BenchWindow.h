@@ -3,6 +3,7 @@
 
 #include "Board.h"
 #include "Main.h"
+#include "Ser2Net.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -10,9 +11,11 @@
 struct BenchWindow {
     QTemporaryDir folder;
     Board board;
+    std::unique_ptr<Ser2Net> server; // with `network`: ser2net between the board and COM1
     std::unique_ptr<TfrmMain> window;
 
     // `baud` goes into the rate box; the window is shown so that it paints as a user sees it.
-    explicit BenchWindow(int baud);
+    // With `network`, COM1 is the board behind ser2net on loopback ("rfc2217://").
+    explicit BenchWindow(int baud, bool network = false);
     ~BenchWindow();
 };

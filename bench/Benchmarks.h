@@ -2,7 +2,9 @@
 #pragma once
 
 // With `probeClicks`, also the wait from a click to its handler while receiving.
-bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks = false);
+// With `network`, the board is reached through ser2net (RFC 2217 on loopback).
+bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks = false,
+                  bool network = false);
 void DisplayCostBench();
 void MemoryBench();
 void SendLatencyBench();

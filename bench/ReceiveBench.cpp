@@ -105,17 +105,21 @@ class ClickProbe {
 };
 } // namespace
 
-bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks) {
+bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool network) {
     const double bytesPerSecond = baud / 10.0;
     const uint64_t total = uint64_t(bytesPerSecond * seconds);
     const PatternKind kind = textMode ? PatternKind::Lines : PatternKind::Binary;
-    BenchWindow bench(baud);
+    BenchWindow bench(baud, network);
     TfrmMain& w = *bench.window;
     w.btnClear->click();
     w.checkAsc->setChecked(textMode);
 
-    std::atomic<bool> stop{false}, boardDone{false};
+    std::atomic<bool> stop{false}, boardDone{false}, switchedOn{false};
     std::thread boardThread([&] {
+        // Through a server the open ends with a purge there: the board starts once the
+        // window is ON, or the purge would take what it sent first.
+        while (network && !switchedOn && !stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (bench.board.WaitForOpen(5000, stop))
             bench.board.Stream([kind](uint64_t i) { return PatternByte(kind, i); }, total,
                                bytesPerSecond, stop);
@@ -123,7 +127,10 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks) {
     });
     const auto start = std::chrono::steady_clock::now();
     const double cpuBefore = mainThreadCpuSeconds();
-    QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
+    QTimer::singleShot(0, &w, [&] {
+        w.cmdCom->click();
+        switchedOn = true;
+    });
     int settle = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &w, [&] {
@@ -149,9 +156,9 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks) {
         textMode ? isTailOf(withoutLineBreaks(pane.toStdString()), withoutLineBreaks(expected))
                  : isTailOf(bytesFromHexPane(pane), expected);
     const bool lossless = bench.board.dropped == 0 && uint64_t(w.rxTotal) == total && paneMatches;
-    std::printf("receive %-4s %7d baud %3d s: sent %llu, dropped %llu, counted %d, pane %s "
+    std::printf("receive %-4s %7d baud %3d s%s: sent %llu, dropped %llu, counted %d, pane %s "
                 "(%.0f bytes/s over %.1f s, window thread %.2f s CPU = %.2f s/MB) -> %s\n",
-                textMode ? "text" : "hex", baud, seconds,
+                textMode ? "text" : "hex", baud, seconds, network ? " via ser2net" : "",
                 static_cast<unsigned long long>(bench.board.sent),
                 static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
                 paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,

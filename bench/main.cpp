@@ -17,8 +17,9 @@ int main(int argc, char* argv[]) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "receive" && (argc == 5 || argc == 6)) {
         const bool probeClicks = argc == 6 && std::strcmp(argv[5], "clicks") == 0;
+        const bool network = argc == 6 && std::strcmp(argv[5], "network") == 0;
         return ReceiveBench(std::atoi(argv[2]), std::atoi(argv[3]),
-                            std::strcmp(argv[4], "text") == 0, probeClicks)
+                            std::strcmp(argv[4], "text") == 0, probeClicks, network)
                    ? 0
                    : 1;
     }
@@ -43,7 +44,7 @@ int main(int argc, char* argv[]) {
         app.exec();
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks] | display | memory | "
+    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network] | display | memory | "
                          "latency | startup\n");
     return 2;
 }

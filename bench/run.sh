@@ -22,6 +22,11 @@ done
 echo "   far above any UART, to find the loop's ceiling (10 s):"
 "$bin/tarvex-bench" receive 15000000 10 hex 2>/dev/null || true
 
+echo "   a board behind ser2net (RFC 2217 on loopback), 300,000 bytes a second:"
+for mode in hex text; do
+    "$bin/tarvex-bench" receive 3000000 $seconds $mode network 2>/dev/null || true
+done
+
 echo "== 2. flat display cost"
 "$bin/tarvex-bench" display 2>/dev/null
 echo "== 4. memory"
