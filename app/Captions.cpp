@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two caption languages: the window caption and nineteen control captions.
 #include "Main.h"
 

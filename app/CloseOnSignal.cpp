@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A signal handler may only write to a pipe; the event loop reads it and closes the window.
 #include "CloseOnSignal.h"
 

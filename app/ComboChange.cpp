@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A combo box's user changes: picks from its list and edits of its text.
 #include "ComboChange.h"
 

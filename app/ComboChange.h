@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What counts as the user changing a combo box: a pick from its list, or an edit of its text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a failed port call's system text in the ownerless box captioned "串口操作错误".
 #include "CommErrorBox.h"
 

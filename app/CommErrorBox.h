@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial-port error box: the system's text for a failed call, without an owner window.
 #pragma once
 

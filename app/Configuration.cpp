@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading Pellum.cfg into the controls at start-up and writing them back at exit.
 #include "Main.h"
 

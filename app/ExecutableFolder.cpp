@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds the executable's folder through /proc/self/exe.
 #include "ExecutableFolder.h"
 

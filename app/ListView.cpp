@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command list's view: the double click is reported after the view has handled it; the
 // automatic columns follow the client width.
 #include "ListView.h"

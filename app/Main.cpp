@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfrmMain: construction, start-up, the receive loop, repaint pacing and the orderly close.
 #include "Main.h"
 

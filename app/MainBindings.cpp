@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Binds each control's events to its handler, as the window's design lists them.
 #include "Main.h"
 

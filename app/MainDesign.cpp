@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's design: every control with its place, size, initial content, colours and fonts.
 #include "Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gives every control its member's name, so that tools and tests can find it by name.
 #include "Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the program's message boxes, owned or ownerless, and reports each to an observer.
 #include "ModalBoxes.h"
 

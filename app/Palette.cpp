@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets palette roles of a widget to one colour in every state.
 #include "Palette.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colouring a widget: the same colour for some roles in every state of its palette.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port list that says when it is about to open, so that its marks of present devices are
 // fresh: an adapter plugged in after the start shows without a restart.
 #pragma once

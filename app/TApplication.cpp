@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catches exceptions at the one place every event passes, since Qt lets none through its loop.
 #include "TApplication.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tab strip sits on the frame's top edge; choosing a tab changes nothing else.
 #include "TabControl.h"
 

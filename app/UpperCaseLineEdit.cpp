@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capitals for every way text enters the command field, keeping its undo history.
 #include "UpperCaseLineEdit.h"
 

@@ -1,10 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point: the application titled "Tarvex", its one window, and the guarded run.
 #include "Main.h"
 #include "CloseOnSignal.h"
+#include "CommandLine.h"
 #include "ModalBoxes.h"
 #include "TApplication.h"
 
 int main(int argc, char* argv[]) {
+    // --help, --version and a wrong option are answered before Qt looks for a display.
+    if (const std::optional<int> status = HandleCommandLine(argc, argv))
+        return *status;
     // Qt's own poll-based event dispatcher: the receive loop processes events 200 times a
     // second, and GLib's main loop costs a third more CPU for each of those passes.
     qputenv("QT_NO_GLIB", "1");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets up the window and board for a benchmark.
 #include "BenchWindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmarks the bench program runs; each prints its figures and asserts nothing.
 #pragma once
 

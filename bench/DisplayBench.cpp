@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flat display cost and memory: showing a chunk on an empty pane, on a nearly full pane and
 // after a megabyte of data without a pause; resident memory at start and at capacity.
 #include "Benchmarks.h"

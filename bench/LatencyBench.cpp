@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Send latency: from the Send click to the last byte of an 8-byte command readable at the board.
 #include "Benchmarks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive without loss: the board streams a pattern for a while; every byte must be counted
 // and shown in the pane.
 #include "Benchmarks.h"
@@ -14,12 +15,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <vector>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace {
 // The bytes the pane shows in hex mode, line breaks and blanks dropped.
@@ -81,7 +82,8 @@ class ClickProbe {
             return "no click answered";
         std::sort(waits.begin(), waits.end());
         char text[160];
-        std::snprintf(text, sizeof text, "click to handler: median %.1f ms, max %.1f ms (%zu clicks)",
+        std::snprintf(text, sizeof text,
+                      "click to handler: median %.1f ms, max %.1f ms (%zu clicks)",
                       waits[waits.size() / 2], waits.back(), waits.size());
         return text;
     }
@@ -93,10 +95,10 @@ class ClickProbe {
         postedAt = std::chrono::steady_clock::now();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
             QCoreApplication::postEvent(
-                target, new QMouseEvent(type, at, global, Qt::LeftButton,
-                                        type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                         : Qt::NoButton,
-                                        Qt::NoModifier));
+                target,
+                new QMouseEvent(type, at, global, Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
     }
     QAbstractButton* target;
     QTimer timer;

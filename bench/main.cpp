@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvex-bench: measures the program's speed and size; see docs/performance.md.
 #include "Benchmarks.h"
 
@@ -44,7 +45,9 @@ int main(int argc, char* argv[]) {
         app.exec();
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network] | display | memory | "
-                         "latency | startup\n");
+    std::fprintf(
+        stderr,
+        "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network] | display | memory | "
+        "latency | startup\n");
     return 2;
 }

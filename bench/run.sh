@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark once and prints its figures (about 20 minutes). Nothing here asserts a
 # time: the figures go into docs/performance.md by hand. Usage: bench/run.sh [--quick]
 set -euo pipefail

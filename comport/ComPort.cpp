@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TComPort: opening, pacing, polling and closing, over the POSIX port layer.
 #include "ComPort.h"
 

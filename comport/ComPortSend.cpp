@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TComPort's command sends: parse, add the check byte, write through the paced write.
 #include "ComPort.h"
 

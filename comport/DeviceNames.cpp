@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds COM names and resolves them through the ports folder and the fixed device table.
 #include "DeviceNames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds out whether a device is there now, and reads a USB adapter's description from sysfs.
 #include "DevicePresence.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the first line of a small text file: a ports/ entry or a sysfs attribute.
 #include "FirstLine.h"
 

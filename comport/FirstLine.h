@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first line of a small text file, as ports/ entries and sysfs attributes are read.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Locale charset conversion through iconv, with a UTF-8 fast path.
 #include "LocaleCodec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The millisecond clock over CLOCK_MONOTONIC, with a seam for tests.
 #include "MsTime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parses the network addresses that ports/ entries may hold.
 #include "NetworkPort.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port behind a serial-to-network server as the port object's line: a TCP connection,
 // with Telnet and its Com Port option (RFC 2217) for "rfc2217://" and plain bytes for "tcp://".
 #include "NetworkPort.h"

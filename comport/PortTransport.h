@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port object's one view of a line, whatever carries it: a serial device (a tty) or a
 // port behind a serial-to-network server. Each operation records a failure with
 // SetLastSystemFailure and returns false.

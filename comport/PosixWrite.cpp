@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one write loop of the program and its tools.
 #include "PosixWrite.h"
 

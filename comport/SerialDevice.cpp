@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX implementation of the port layer over a tty file descriptor.
 #include "SerialDevice.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thin POSIX layer under the port object: one function for each operation it needs.
 // Every failing call records its errno with SetLastSystemError and returns false or -1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the last failing system call and turns its error into the C library's text.
 #include "SystemError.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Telnet decoder's states, and the encoding of data and client commands.
 #include "TelnetCodec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // termios2 with BOTHER for any integer baud rate; kept apart because <asm/termbits.h>
 // clashes with <termios.h>.
 #include "TermiosSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial device as the port object's line: each operation is one of the POSIX layer's.
 #include "NetworkPort.h"
 #include "PortTransport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing, in-place editing and atomic replacement of an INI file.
 #include "IniFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chooses the folder of Pellum.cfg and ports/, and the file to start from.
 #include "SettingsFolder.h"
 
@@ -14,8 +15,8 @@ QString ChooseSettingsFolder(const QString& exeFolder, bool exeFolderWritable,
                              const QString& xdgConfigHome, const QString& home) {
     if (exeFolderWritable)
         return exeFolder;
-    const QString base = QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome
-                                                             : home + QStringLiteral("/.config");
+    const QString base =
+        QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome : home + QStringLiteral("/.config");
     return QDir::cleanPath(base + QStringLiteral("/tarvex"));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strict decimal parsing for box texts and configuration values.
 #include "WholeNumber.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command encoding against the rules stated another way: the text splits at single spaces into
 // runs of hex digits of even length; the pair and byte limits; the XOR check byte.
 #include "CommandEncoding.h"

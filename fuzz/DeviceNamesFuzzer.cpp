@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device-name resolution of ports/ entries of any kind and content, against the rules stated
 // plainly: the lookup never leaves the folder it is given, and never crashes.
 #include "DeviceNames.h"

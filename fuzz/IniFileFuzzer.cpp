@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI reader and writer on any file: after the program's own writes, a fresh read gives
 // back every value written and every other key's value as it was; a file moved without writes
 // comes back byte for byte (mark and line ends included); the texts of a file not valid UTF-8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Received-text building and the UTF-8 hold-back: hex text of 3 characters a byte, text with
 // no zero bytes and line breaks before the '/' the scan examines, the count of bytes read; and
 // valid UTF-8 cut into chunks anywhere shows exactly the whole text once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Telnet decoder on any stream: cut at any places it gives the same data and commands as
 // whole; data encoded and decoded comes back identical; no subnegotiation outgrows its bound.
 #include "TelnetCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole numbers against strtoll-style rules: blanks around, an optional sign, decimal digits
 // only, within 32 bits.
 #include "WholeNumber.h"

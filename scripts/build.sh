@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program, the virtual board and the benchmarks into build/bin (release with symbols).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang (in build-fuzz/) and runs each for SECONDS (default
 # 60), starting from its seed corpus in fuzz/corpus/. A finding fails the run: the fuzzer's
 # report and the reproducer (as hex) go to the log, the reproducer file to fuzz-findings/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Further packages a tool needs may be named as arguments.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole test suite as an unprivileged user (nobody unless TARVEX_TEST_UID says
 # otherwise): root gets past exclusive opens, file permissions and read-only folders, so a
 # suite run only as root cannot see what a normal user meets. The user builds and tests a copy

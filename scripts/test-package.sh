@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, installs it with apt as a fresh machine would, runs the installed
 # program as an unprivileged user against the installed virtual board, then removes the package
 # and checks that nothing of it is left. Needs root (apt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh xdotool
+scripts/install-deps.sh xdotool lintian man-db
 deb=$(realpath "$(scripts/package.sh | tail -1)")
 echo "package: $deb"
 dpkg-deb -f "$deb" Depends
+
+# Debian's package checker: no error and no warning (overrides, if any, say why in the package).
+lintian --fail-on error,warning --pedantic "$deb"
+echo "lintian: no error, no warning"
+version=$(sed -n 's/^project(Tarvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 apt-get install -y -qq "$deb" >/dev/null
 files=$(dpkg -L tarvex)
@@ -20,6 +26,19 @@ for f in /usr/bin/tarvex /usr/bin/tarvex-virtual-board \
 done
 desktop-file-validate /usr/share/applications/org.tarvex.Tarvex.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.tarvex.Tarvex.metainfo.xml >/dev/null
+# The command line answers without a display, and names the project's version.
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY tarvex --version)" = "tarvex $version" ] ||
+    { echo "FAIL: tarvex --version is not $version"; exit 1; }
+[ "$(tarvex-virtual-board --version)" = "tarvex-virtual-board $version" ] ||
+    { echo "FAIL: tarvex-virtual-board --version is not $version"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY tarvex --help | grep -q -- '--version' ||
+    { echo "FAIL: tarvex --help"; exit 1; }
+status=0; env -u DISPLAY tarvex --no-such-option 2>/dev/null || status=$?
+[ $status -eq 2 ] || { echo "FAIL: an unknown option exits $status, not 2"; exit 1; }
+for page in tarvex tarvex-virtual-board; do
+    man -w "$page" >/dev/null || { echo "FAIL: no manual page $page"; exit 1; }
+done
+echo "command line: --version $version, --help, exit 2 on a wrong option; manual pages found"
 
 # A normal user: settings and ports go to ~/.config/tarvex, since /usr/bin is not writable.
 home=$(mktemp -d)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Tarvex and runs the whole test suite through CTest.
 # With --sanitize the build goes to build-asan with AddressSanitizer and UBSan.
 set -euo pipefail

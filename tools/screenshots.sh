@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures: the real program under Xvfb, in Chinese and in English, showing
 # a few hex lines from the virtual board. Writes docs/tarvex-zh.png and docs/tarvex-en.png.
 set -euo pipefail

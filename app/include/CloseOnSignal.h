@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window in order when the system asks the program to end (SIGTERM, SIGINT,
 // SIGHUP: a logout, `kill`, Ctrl-C in the starting terminal), so that the settings are saved.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting an editable combo box's text from code without the selection contradicting it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command list's view: a tree without branches that reports a double click anywhere
 // in it once the click has selected its row, and keeps its columns within its client width.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfrmMain: the one main window, its controls, its life cycle and the loop that polls the port.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive pane's text field: display lines that the program wrapped are one line again in
 // whatever leaves the pane (copy, drag, the selection).
 #pragma once

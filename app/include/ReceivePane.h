@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive pane as a list of display lines: each line is a block of its own, wrapped by
 // the program at the pane's width, so that adding to the last line never re-lays a long paragraph.
 // Text received within one frame reaches the pane in one insertion: laying out and scrolling

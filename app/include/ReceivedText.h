@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text one received chunk shows as, and how many bytes it adds to the receive count.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: shows an error that escapes an event handler and goes on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tab strip over a framed area whose children stay in view whichever tab is chosen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line edit that holds its text in capitals, whether typed, pasted, dropped or set from code,
 // with undo and redo as in any other field.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selects the matching entry, then shows the text.
 #include "ComboText.h"
 

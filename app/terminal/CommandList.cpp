@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command list: loading an entry into the fields, append, insert, replace and delete.
 #include "Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sent and received counters: showing a count and resetting both.
 #include "Main.h"
 

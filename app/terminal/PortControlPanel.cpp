@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port settings row: the port lists and their marks of present devices, the ON/OFF toggle
 // and reopening on a change.
 #include "Main.h"

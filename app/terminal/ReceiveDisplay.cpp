@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive display: each chunk shown as hex pairs or text, grouped into lines by time;
 // its Clear button and mode boxes.
 #include "Main.h"

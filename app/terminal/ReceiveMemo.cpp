@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What leaves the receive pane: its wrapped display lines joined again.
 #include "ReceiveMemo.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inserts received text into the pane block by block through a text cursor.
 #include "ReceivePane.h"
 

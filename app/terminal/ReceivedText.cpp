@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a received chunk's display text in hex or text mode.
 #include "ReceivedText.h"
 

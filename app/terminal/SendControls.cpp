@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending the command field as hex pairs or text, with or without the check byte.
 #include "Main.h"
 

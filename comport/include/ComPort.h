@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TComPort: the program's one serial port: open, paced write, polled read, close.
 #pragma once
 

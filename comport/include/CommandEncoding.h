@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning command text into bytes: hexadecimal pairs or raw text, and the check byte.
 #pragma once
 

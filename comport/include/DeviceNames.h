@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial device names: the COM names the program builds and the Linux devices they stand for.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the system tells about a serial device now: whether it is there, and for a USB adapter
 // the product and serial number that sysfs reports.
 #pragma once

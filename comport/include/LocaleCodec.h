@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place that converts between the locale charset's bytes and QString.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address of a port behind a serial-to-network server, as a ports/ entry names it:
 // "rfc2217://HOST:PORT" or "tcp://HOST:PORT", HOST a name, an IPv4 address or "[IPv6]".
 #pragma once

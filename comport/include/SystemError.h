@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last failing system call of the port layer, kept apart from errno so that later
 // library calls cannot overwrite it before whoever reports it reads it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telnet (RFC 854) and its Com Port option (RFC 2217) as bytes: an incremental decoder that
 // takes the data out of a stream of data and commands wherever a read cuts it, and the
 // encoding of data and of the commands a client sends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line settings of an open port and their translation to the kernel's termios2 record.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows-style INI file read once and replaced in one step: values keep their place,
 // new keys go to the end of their section, new sections to the end of the file, and
 // everything the program does not know (comments, order, other sections, a byte-order mark,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where Pellum.cfg and ports/ live: beside the executable when its folder is writable (a build
 // tree, an unpacked folder), else in the user's configuration folder (an installed copy).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a text as a whole number: optional blanks around, an optional sign, decimal digits,
 // within 32 bits. Anything else is not a whole number.
 #pragma once

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: an error escaping an event handler is shown and the program goes on.
 #include "BoxRecorder.h"
 #include "CloseOnSignal.h"
+#include "CommandLine.h"
 #include "FakeClock.h"
 #include "TApplication.h"
 #include "WindowOnPort.h"
@@ -20,6 +22,8 @@ class TestApplication : public QObject {
     void errorInAWindowHandlerIsShown();
     void terminationSignalClosesTheWindowInOrder();
     void terminationSignalClosesAnOpenErrorBox();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TestApplication::errorInAnEventIsShown() {
@@ -76,6 +80,34 @@ void TestApplication::terminationSignalClosesAnOpenErrorBox() {
     QVERIFY(!boxes.boxes.isEmpty());
     w.destroy();
     QVERIFY(w.configText().contains("SerialPort=1"));
+}
+
+void TestApplication::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status"); // -1: the window opens
+    QTest::newRow("none") << QStringList{} << -1;
+    QTest::newRow("--help") << QStringList{"--help"} << 0;
+    QTest::newRow("-h") << QStringList{"-h"} << 0;
+    QTest::newRow("--version") << QStringList{"--version"} << 0;
+    QTest::newRow("unknown option") << QStringList{"--port=COM3"} << 2;
+    QTest::newRow("an argument") << QStringList{"COM3"} << 2;
+    QTest::newRow("Qt's own option") << QStringList{"-platform", "offscreen"} << -1;
+    QTest::newRow("Qt's option, then --version")
+        << QStringList{"-style", "fusion", "--version"} << 0;
+}
+
+void TestApplication::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QList<QByteArray> storage{"tarvex"};
+    for (const QString& argument : arguments)
+        storage << argument.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::optional<int> got = HandleCommandLine(int(storage.size()), argv.data());
+    QCOMPARE(got.value_or(-1), status);
 }
 
 int main(int argc, char* argv[]) {

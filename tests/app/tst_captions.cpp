@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two caption languages: every target in both, and the texts no language changes.
 #include "TestWindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command list and the send controls in the real window.
 #include "BoxRecorder.h"
 #include "UpperCaseLineEdit.h"

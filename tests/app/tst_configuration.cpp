@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pellum.cfg through the real window: the first-start file, restoring, damaged files, failures.
 #include "BoxRecorder.h"
 #include "ComboText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port settings row and its toggle against a pseudo-terminal.
 #include "BoxRecorder.h"
 #include "ComboText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive display in the real window: lines by time, display-line wrapping, counters,
 // the check-box pair and the pane's capacity.
 #include "FakeClock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A received chunk's display text and count in hex, text and line-break modes.
 #include "ReceivedText.h"
 

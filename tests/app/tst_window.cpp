@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's design and life cycle: controls, fonts, rulers, start-up, loop and close.
 #include "BoxRecorder.h"
 #include "FakeClock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port object against pseudo-terminals: open, settings, exclusivity, reads, pacing, hang-up.
 #include "ComPort.h"
 #include "FakeClock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command sends through a pseudo-terminal: bytes on the wire, check byte, counts, refusals.
 #include "ComPort.h"
 #include "FakeClock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // COM names and their resolution to devices.
 #include "DeviceNames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a device is there, and a USB adapter's product and serial number read from sysfs.
 #include "DevicePresence.h"
 #include "PtyPair.h"

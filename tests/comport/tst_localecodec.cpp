@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Locale charset conversion, UTF-8 and a Chinese legacy charset.
 #include "LocaleCodec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Telnet decoder and encoder, and the network addresses that ports/ entries may hold.
 #include "NetworkPort.h"
 #include "TelnetCodec.h"

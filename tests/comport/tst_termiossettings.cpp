@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Translation of line settings to termios flags, and what a pseudo-terminal keeps of them.
 #include "TermiosSettings.h"
 

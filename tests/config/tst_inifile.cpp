@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI file class: Windows profile reading, in-place writing, atomic replacement.
 #include "IniFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where Pellum.cfg and ports/ live, and which file a first start reads.
 #include "SettingsFolder.h"
 

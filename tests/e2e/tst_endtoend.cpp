@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program in one process: the real window and receive loop against a pseudo-terminal
 // board, from switching on to a restart that restores what was set.
 #include "BoxRecorder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boards behind a serial-to-network server: the real window against Debian's ser2net on
 // loopback, in front of a pseudo-terminal board, through "rfc2217://" and "tcp://" entries.
 #include "BoxRecorder.h"

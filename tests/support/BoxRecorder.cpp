@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches the program's message boxes through their one unit.
 #include "BoxRecorder.h"
 

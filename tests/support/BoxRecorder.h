@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records every message box the program opens and closes it, so no test waits on one.
 // Recorders nest: the latest sees the boxes until it goes, then the one before it again.
 #pragma once

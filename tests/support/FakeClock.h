@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A millisecond clock the test moves by hand, installed for the object's lifetime.
 #pragma once
 

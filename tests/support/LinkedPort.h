@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port object whose COM name is linked to a pseudo-terminal in a test's own ports folder,
 // recording each failure the port reports.
 #pragma once

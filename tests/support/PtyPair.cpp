@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // openpty-based stand-in for a serial line.
 #include "PtyPair.h"
 

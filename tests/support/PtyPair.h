@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pseudo-terminal pair standing in for a serial device, linked as a COM name in a ports folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs scenario steps from a timer inside the window's own receive loop.
 #include "Scenario.h"
 

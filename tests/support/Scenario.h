@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real window and its real receive loop from timers, step by step, as a user would.
 #pragma once
 

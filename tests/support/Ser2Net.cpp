@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts ser2net with a YAML configuration in a temporary folder and waits for it to listen.
 #include "Ser2Net.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Debian's ser2net in front of a pseudo-terminal, on loopback ports of its own: the network
 // serial server that tests reach through "rfc2217://" and "tcp://" entries.
 #pragma once

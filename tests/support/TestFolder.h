@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary executable folder of a test's own, for Pellum.cfg and ports/.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window in a temporary executable folder, driven pass by pass by the test.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links the pseudo-terminal into the test window's ports folder and switches it on.
 #include "WindowOnPort.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window with a pseudo-terminal linked as ports/COM1, switched ON unless asked
 // not to: the set-up of every test that drives the window against a board.
 #pragma once

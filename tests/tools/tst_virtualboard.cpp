@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual board's command line: wrong arguments are refused before anything starts, and
 // the board removes its link in the ports folder however it is stopped.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board's pseudo-terminal, its link in the ports folder, and its sending and receiving.
 #include "Board.h"
 

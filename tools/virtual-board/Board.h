@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A board on the far side of a pseudo-terminal, linked into a ports folder as a COM name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board::Stream: paced sending in 10 ms slices.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing and checking the virtual board's arguments.
 #include "Options.h"
 
@@ -68,6 +69,10 @@ std::optional<BoardOptions> ParseBoardOptions(int argc, const char* const argv[]
             target = *n;
             return true;
         };
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--ports") {
@@ -122,7 +127,7 @@ std::optional<BoardOptions> ParseBoardOptions(int argc, const char* const argv[]
             return std::nullopt;
         }
     }
-    if (options.mode.empty() && !options.help) {
+    if (options.mode.empty() && !options.help && !options.version) {
         error = "a mode is needed: echo, stream or replay FILE";
         return std::nullopt;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual board's command line, checked whole before anything starts.
 #pragma once
 
@@ -18,6 +19,7 @@ struct BoardOptions {
     bool wait = true;
     std::optional<std::string> expect; // the bytes, decoded from --expect HEX
     bool help = false;
+    bool version = false;
 };
 
 // The options, or the reason in `error` (one line) when an argument is wrong or missing.

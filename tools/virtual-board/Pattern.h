@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verifiable byte patterns a virtual board streams, so a receiver can check every byte.
 #pragma once
 

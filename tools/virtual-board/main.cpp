@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // virtual-board: a board on a pseudo-terminal for trying Tarvex without hardware.
 #include "Board.h"
 #include "Options.h"
 #include "Pattern.h"
 #include "SettingsFolder.h"
+#include "Version.h"
 
 #include <QDir>
 
@@ -20,7 +22,7 @@ namespace {
 std::atomic<bool> stopRequested{false};
 
 void usage() {
-    std::cerr <<
+    std::cout <<
         R"(usage: virtual-board [--ports DIR] [--name COM1] MODE [options]
   modes:
     echo                  send back every byte received
@@ -37,6 +39,7 @@ void usage() {
     --name NAME           the COM name to link (default COM1)
     --expect HEX          report whether the bytes received are exactly these
     --no-wait             start sending at once instead of when a program opens the port
+    --version             print the version and exit
     --timeout SECONDS     echo and expect: stop after this long (default: until Ctrl-C)
 )";
 }
@@ -127,6 +130,10 @@ int main(int argc, char* argv[]) {
     }
     if (options->help) {
         usage();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "tarvex-virtual-board " TARVEX_VERSION "\n";
         return 0;
     }
     try {
