@@ -106,6 +106,7 @@ void TfrmMain::ApplyCaptions(Language language) {
     // Labels size themselves to their text, as the design's labels do.
     for (QLabel* label : {labelA, labelB, labelC, labelD, labelE})
         label->adjustSize();
+    ApplyAccessibleNames(language);
 }
 
 void TfrmMain::menuChinesesimpleClick() {

@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
-#include <thread>
 
 TfrmMain::TfrmMain(const WindowOptions& options)
     : exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder),
@@ -27,6 +26,8 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     pane = std::make_unique<ReceivePane>(mem);
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler(ShowCommError);
+    pauseEnd.setSingleShot(true);
+    pauseEnd.setTimerType(Qt::PreciseTimer);
     countRefresh.setSingleShot(true);
     countRefresh.setInterval(kRepaintIntervalMs);
     connect(&countRefresh, &QTimer::timeout, this, [this] { ShowCount(labelRev, rxTotal); });
@@ -93,8 +94,7 @@ void TfrmMain::ReceiveLoop() {
 }
 
 void TfrmMain::ReceivePass() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ServeEventsDuringPause();
     btnSend->setEnabled(port.CanSend());
     if (!port.IsOpen())
         return;
@@ -111,6 +111,21 @@ void TfrmMain::ReceivePass() {
         if (count < kReadChunk || std::chrono::steady_clock::now() >= deadline)
             return;
     }
+}
+
+void TfrmMain::ServeEventsDuringPause() {
+    // The pass still pauses kPause, but spends it waiting for window events and serving each
+    // as it comes: a click, or a screen reader's question, is answered at once, not after the
+    // pause. Handlers run only here, never in the middle of reading or showing bytes.
+    // Events already waiting are served first by the same wait.
+    const auto deadline = std::chrono::steady_clock::now() + kPause;
+    pauseEnd.start(int(kPause.count()));
+    while (!closing && std::chrono::steady_clock::now() < deadline) {
+        if (!pauseEnd.isActive())
+            pauseEnd.start(1); // a nested loop (a box) took the wake-up: wait a little more
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    pauseEnd.stop();
 }
 
 bool TfrmMain::event(QEvent* event) {

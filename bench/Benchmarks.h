@@ -6,6 +6,8 @@
 // With `network`, the board is reached through ser2net (RFC 2217 on loopback).
 bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks = false,
                   bool network = false);
+// The wait from a click to its handler with the port ON and nothing coming in.
+void IdleClickBench(int seconds);
 void DisplayCostBench();
 void MemoryBench();
 void SendLatencyBench();

@@ -169,3 +169,14 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         std::printf("   while receiving: %s\n", clicks->report().c_str());
     return lossless;
 }
+
+void IdleClickBench(int seconds) {
+    BenchWindow bench(115200);
+    TfrmMain& w = *bench.window;
+    QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
+    QTimer::singleShot(seconds * 1000, &w, [&] { w.close(); });
+    ClickProbe clicks(w.checkDTR);
+    w.ReceiveLoop();
+    clicks.stop();
+    std::printf("idle, port ON, %d s: %s\n", seconds, clicks.report().c_str());
+}

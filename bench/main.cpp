@@ -24,6 +24,10 @@ int main(int argc, char* argv[]) {
                    ? 0
                    : 1;
     }
+    if (what == "idle-clicks" && argc == 3) {
+        IdleClickBench(std::atoi(argv[2]));
+        return 0;
+    }
     if (what == "display") {
         DisplayCostBench();
         return 0;
@@ -45,9 +49,9 @@ int main(int argc, char* argv[]) {
         app.exec();
         return 0;
     }
-    std::fprintf(
-        stderr,
-        "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network] | display | memory | "
-        "latency | startup\n");
+    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network] | "
+                         "idle-clicks SECONDS | "
+                         "display | memory | "
+                         "latency | startup\n");
     return 2;
 }

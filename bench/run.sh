@@ -4,7 +4,7 @@
 # time: the figures go into docs/performance.md by hand. Usage: bench/run.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh xdotool
+scripts/install-deps.sh xdotool python3-pyatspi at-spi2-core dbus
 scripts/build.sh >/dev/null
 bin=$PWD/build/bin
 seconds=60
@@ -27,6 +27,9 @@ echo "   a board behind ser2net (RFC 2217 on loopback), 300,000 bytes a second:"
 for mode in hex text; do
     "$bin/tarvex-bench" receive 3000000 $seconds $mode network 2>/dev/null || true
 done
+
+echo "   click to handler with the port ON and idle (10 s):"
+"$bin/tarvex-bench" idle-clicks 10 2>/dev/null
 
 echo "== 2. flat display cost"
 "$bin/tarvex-bench" display 2>/dev/null
@@ -76,6 +79,9 @@ stop_session() {
     kill $board 2>/dev/null || true
     wait $board 2>/dev/null || true
 }
+
+echo "== 8. a screen reader's walk of the window (AT-SPI, Xvfb)"
+bench/accessibility.sh "$bin"
 
 echo "== 3. idle cost (port ON, no traffic, $seconds s, Xvfb)"
 start_session echo

@@ -57,6 +57,8 @@ class TfrmMain : public QMainWindow {
     // A pass reads in chunks of at most this many bytes, while bytes wait and for at most
     // kDrainBudget: with the 5 ms sleep, events are served at least every 20 ms.
     static constexpr uint32_t kReadChunk = 256;
+    // Each pass pauses this long, serving window events while it waits.
+    static constexpr std::chrono::milliseconds kPause{5};
     static constexpr std::chrono::milliseconds kDrainBudget{10};
     // The window repaints at most once per frame of the receive pane: while data streams in,
     // painting at every pass of the loop would cost far more than showing the data.
@@ -191,6 +193,8 @@ class TfrmMain : public QMainWindow {
     void NameControls();
     void BindHandlers();
     void ApplyCaptions(Language language);
+    // Screen-reader names of the controls without a caption (AccessibleNames.cpp).
+    void ApplyAccessibleNames(Language language);
     // A counter label sizes itself to its text.
     static void ShowCount(QLabel* label, int32_t count);
     // The selected entry of the command list, or null.
@@ -205,5 +209,7 @@ class TfrmMain : public QMainWindow {
     QByteArray partialCharacter; // received text's last bytes, waiting for the rest
     QElapsedTimer sinceRepaint;
     QTimer countRefresh; // shows rxTotal in labelRev once a frame while bytes come in
+    QTimer pauseEnd;     // wakes the event wait at the end of a pass's pause
+    void ServeEventsDuringPause();
     bool repaintDue = false;
 };

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two caption languages: every target in both, and the texts no language changes.
 #include "TestWindow.h"
+#include "UpperCaseLineEdit.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -17,6 +22,8 @@ class TestCaptions : public QObject {
     void targets();
     void windowCaptionCarriesVersion();
     void untouchedTexts();
+    void everyFocusableControlHasAName_data();
+    void everyFocusableControlHasAName();
 };
 
 namespace {
@@ -93,6 +100,41 @@ void TestCaptions::untouchedTexts() {
     QCOMPARE(w->menuEnglish->text(), QString("English"));
     QCOMPARE(w->About1->text(), QString("About"));
     QVERIFY(!w->menuEnglish->isCheckable());
+}
+
+void TestCaptions::everyFocusableControlHasAName_data() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+void TestCaptions::everyFocusableControlHasAName() {
+    QFETCH(bool, english);
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    // Switched from the other language, as a user switches.
+    (english ? w->menuChinesesimple : w->menuEnglish)->trigger();
+    (english ? w->menuEnglish : w->menuChinesesimple)->trigger();
+    QSet<QString> namesOfTheOtherLanguage;
+    int checked = 0;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
+            !widget->isVisibleTo(w.window.get()))
+            continue;
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(spoken);
+        const QString name = spoken->text(QAccessible::Name);
+        QVERIFY2(!name.trimmed().isEmpty(),
+                 qPrintable(widget->metaObject()->className() + QString(" ") +
+                            widget->objectName() + " of " +
+                            (widget->parentWidget() ? widget->parentWidget()->objectName() : "")));
+        ++checked;
+    }
+    QVERIFY(checked >= 35); // the whole keyboard order, and the boxes' text fields
+    // The names follow the language.
+    QCOMPARE(w->edtCmd->accessibleName(), english ? QString("Command") : QString("命令串"));
+    QCOMPARE(w->cboRate->lineEdit()->accessibleName(), w->cboRate->accessibleName());
 }
 
 QTEST_MAIN(TestCaptions)
