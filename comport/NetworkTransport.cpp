@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -88,8 +89,10 @@ class NetworkTransport final : public PortTransport {
         RawTermios raw;
         if (const int error = BuildRawTermios(settings, raw))
             return fail("line settings", error);
-        if (!telnet)
+        if (!telnet) {
+            opening = false;
             return true; // a plain TCP port has no line settings
+        }
         const uint32_t baud = settings.baudRate;
         const std::string baudValue{char(baud >> 24), char(baud >> 16), char(baud >> 8),
                                     char(baud)};
@@ -119,6 +122,7 @@ class NetworkTransport final : public PortTransport {
                             std::string("The server did not take the ") + names[command] +
                                 " asked for");
         }
+        opening = false;
         return true;
     }
 
@@ -215,9 +219,10 @@ class NetworkTransport final : public PortTransport {
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return true;
             if (n <= 0) {
-                // The server closed or reset the connection: what it said last (ser2net's
-                // "Port already in use") is the clearest text there is.
-                std::string said = lastText;
+                // The server closed or reset the connection. While opening, what it said
+                // (ser2net's "Port already in use") is the clearest text there is; later it
+                // would be the board's data.
+                std::string said = opening ? lastText : std::string();
                 while (!said.empty() && (said.back() == '\r' || said.back() == '\n'))
                     said.pop_back();
                 return fail("recv", n == 0 ? ECONNRESET : errno, said);
@@ -237,7 +242,7 @@ class NetworkTransport final : public PortTransport {
         } else {
             data.assign(reinterpret_cast<const char*>(bytes), count);
         }
-        if (!data.empty())
+        if (opening && !data.empty())
             lastText = data.substr(data.size() > 200 ? data.size() - 200 : 0);
         if (head > 0 && head >= queued.size() / 2) {
             queued.erase(queued.begin(), queued.begin() + qsizetype(head));
@@ -330,7 +335,8 @@ class NetworkTransport final : public PortTransport {
     Telnet::Decoder decoder;
     std::vector<uint8_t> queued; // decoded data; read from `head` on
     size_t head = 0;
-    std::string lastText;
+    bool opening = true;  // until the open has negotiated and configured the line
+    std::string lastText; // what the server said while opening
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};
     bool refusedComPort = false;
     // The server's answers, by the command they answer (kSetBaudRate to kPurgeData).
@@ -377,6 +383,9 @@ int connectWithin(const NetworkPort& port, std::chrono::milliseconds wait) {
             freeaddrinfo(found);
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            // A server that stops reading fails a write instead of holding the window.
+            const timeval sendWait{kConnectWait.count() / 1000, 0};
+            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
             // Writes go out whole, as on a device; reads never wait (MSG_DONTWAIT).
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             return fd;

@@ -150,11 +150,14 @@ void TestNetwork::serverStoppedIsLikeAnUnplug() {
         if (w->port.IsOpen())
             w->cmdCom->click();
     };
+    QVERIFY(board.send("board text before the end\r\n"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal == 27; }));
     server.stop();
     QVERIFY(w.passUntil([&] { return !boxes.boxes.isEmpty(); }));
     w->ReceivePass();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
+    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(ECONNRESET))); // not the data
     QVERIFY(!w->portOpen);
     QVERIFY(!w->port.IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
