@@ -25,16 +25,15 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
         ReportFailure();
         return false;
     }
-    line = OpenTransport(path);
-    if (!line) {
+    hPort = OpenTransport(path);
+    if (!hPort) {
         ReportFailure();
         return false;
     }
-    hPort = line->Handle();
     const LineSettings settings =
         MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1);
-    const bool ok =
-        line->Configure(settings) && line->Purge() && (hEvent = SerialDevice::CreateEventFd()) >= 0;
+    const bool ok = hPort->Configure(settings) && hPort->Purge() &&
+                    (hEvent = SerialDevice::CreateEventFd()) >= 0;
     if (!ok) {
         ReportFailure();
         Close();
@@ -52,11 +51,10 @@ void TComPort::ReportFailure() const {
 
 bool TComPort::Close() {
     bool good = true;
-    if (line) {
-        line->Purge();
-        good = line->Close();
-        line.reset();
-        hPort = -1;
+    if (hPort) {
+        hPort->Purge();
+        good = hPort->Close();
+        hPort.reset();
     }
     if (hEvent >= 0) {
         good = SerialDevice::CloseFd(hEvent) && good;
@@ -68,10 +66,10 @@ bool TComPort::Close() {
 }
 
 bool TComPort::CanSend() {
-    if (hPort < 0)
+    if (!hPort)
         return false;
     uint32_t outQueue = 0;
-    if (!line->OutputQueueCount(outQueue)) {
+    if (!hPort->OutputQueueCount(outQueue)) {
         ReportFailure();
         return false;
     }
@@ -79,10 +77,10 @@ bool TComPort::CanSend() {
 }
 
 uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
-    if (hPort < 0)
+    if (!hPort)
         return 0;
     uint32_t inQueue = 0;
-    if (!line->InputQueueCount(inQueue)) {
+    if (!hPort->InputQueueCount(inQueue)) {
         ReportFailure();
         return 0;
     }
@@ -90,11 +88,11 @@ uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
         return 0;
     const uint32_t wanted = largestCount < inQueue ? largestCount : inQueue;
     uint32_t got = 0;
-    if (!line->ReadWaiting(buffer, wanted, got)) {
+    if (!hPort->ReadWaiting(buffer, wanted, got)) {
         ReportFailure();
         // The box ran its own loop: the port may have been switched off meanwhile.
-        if (line)
-            line->InputQueueCount(inQueue);
+        if (hPort)
+            hPort->InputQueueCount(inQueue);
         return 0;
     }
     return got;
@@ -105,7 +103,7 @@ bool TComPort::Write(const uint8_t* bytes, uint32_t count) {
         return false;
     // Eleven bit periods a byte; the open refuses a baud rate of 0.
     readyAt = GetMsTime() + (uint64_t(count) * 11000u) / baudRate;
-    if (!line->WriteAll(bytes, count)) {
+    if (!hPort->WriteAll(bytes, count)) {
         ReportFailure();
         return false;
     }

@@ -62,7 +62,6 @@ class NetworkTransport final : public PortTransport {
         if (fd >= 0)
             close(fd);
     }
-    int Handle() const override { return fd; }
 
     // Binary both ways and the Com Port option: asked for at once, answered within the wait.
     bool Negotiate() {

@@ -13,8 +13,6 @@
 class PortTransport {
   public:
     virtual ~PortTransport() = default;
-    // The descriptor behind it: the device's, or the socket's.
-    virtual int Handle() const = 0;
     // Puts the line settings into effect (on a network port: asks the server, and checks
     // its answers).
     virtual bool Configure(const LineSettings& settings) = 0;

@@ -12,7 +12,6 @@ class TtyTransport final : public PortTransport {
         if (fd >= 0)
             SerialDevice::CloseExclusive(fd);
     }
-    int Handle() const override { return fd; }
     bool Configure(const LineSettings& settings) override {
         return SerialDevice::Configure(fd, settings);
     }

@@ -270,10 +270,8 @@ QByteArray IniFile::valueOf(const Line& line) const {
 
 int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
                              int32_t fallback) const {
-    const Line* line = find(section, key);
-    if (!line)
-        return fallback;
-    return WholeNumber(QByteArrayView(valueOf(*line))).value_or(fallback);
+    const std::optional<QByteArray> value = Find(section, key);
+    return value ? WholeNumber(QByteArrayView(*value)).value_or(fallback) : fallback;
 }
 
 IniFile::Section& IniFile::sectionForWrite(const QByteArray& name) {
@@ -365,21 +363,21 @@ bool IniFile::UpdateFile() {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool written = fchmod(fd, mode) == 0 && writeAll(fd, out) && fsync(fd) == 0;
-    const int error = errno;
-    if (close(fd) != 0 || !written) {
-        errno = written ? errno : error;
-        const int saved = errno;
+    // The temporary file goes again on any failure; errno keeps the failure's reason.
+    auto discard = [&] {
+        const int error = errno;
         unlink(temporary.constData());
-        errno = saved;
+        errno = error;
         return false;
+    };
+    if (fchmod(fd, mode) != 0 || !writeAll(fd, out) || fsync(fd) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return discard();
     }
-    if (rename(temporary.constData(), targetName.constData()) != 0) {
-        const int saved = errno;
-        unlink(temporary.constData());
-        errno = saved;
-        return false;
-    }
+    if (close(fd) != 0 || rename(temporary.constData(), targetName.constData()) != 0)
+        return discard();
     changed = false;
     return true;
 }

@@ -22,7 +22,7 @@ class TComPort {
     bool Open(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
               int stopBitsIndex, int parityIndex);
     bool Close();
-    bool IsOpen() const { return hPort >= 0; }
+    bool IsOpen() const { return hPort != nullptr; }
     bool CanSend();
     uint32_t Read(uint8_t* buffer, uint32_t largestCount);
     bool Write(const uint8_t* bytes, uint32_t count);
@@ -51,8 +51,9 @@ class TComPort {
     uint64_t readyAt = 0; // GetMsTime before which no write starts
     uint32_t baudRate = 0;
     int hEvent = -1;
-    int hPort = -1; // the line's descriptor: a device's or a network connection's
-    std::unique_ptr<PortTransport> line; // what carries the bytes; the port never asks which
+    // The port handle: what carries the bytes, a device or a network connection; the port
+    // never asks which.
+    std::unique_ptr<PortTransport> hPort;
     std::string portsFolder;
     FailureHandler failureHandler;
 
