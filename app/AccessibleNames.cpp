@@ -5,6 +5,7 @@
 
 #include "UpperCaseLineEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,11 +77,32 @@ void TfrmMain::ApplyAccessibleNames(Language language) {
          {"升级端口校验", "Update port parity", "发送升级命令的校验", "Parity of the update port"}},
         {edtAvrcmd,
          {"升级指令", "Boot command", "升级指令：十六进制字节", "The boot command, as hex pairs"}},
-        {labelSend, {"已发送字节数", "Bytes sent", "发送的字节总数", "Total of bytes sent"}},
-        {labelRev, {"已接收字节数", "Bytes received", "接收的字节总数", "Total of bytes received"}},
+        {labelSend, {"", "", "发送的字节总数", "Total of bytes sent"}},
+        {labelRev, {"", "", "接收的字节总数", "Total of bytes received"}},
+        // Captions that stay as they are in both languages.
+        {btnInsert,
+         {"插入", "Insert", "把输入框插入到所选命令之前",
+          "Inserts the fields before the selected command"}},
+        {checkAsc,
+         {"文本显示", "Show as text", "接收的字节显示为文本，不选则为十六进制",
+          "Shows received bytes as text; unticked, as hex pairs"}},
+        {checkN,
+         {"斜杠换行", "Line break before slash", "在每个 '/' 之前换行（文本显示）",
+          "Starts a line before each '/' (text view)"}},
+        {checkEcc,
+         {"校验字节", "Check byte", "在命令后加异或校验字节",
+          "Adds the XOR check byte after the command"}},
+        {checkSasc,
+         {"文本命令", "Send as text", "命令按文本发送，不选则为十六进制",
+          "Sends the command as text; unticked, as hex pairs"}},
+        {checkDTR, {"DTR", "DTR", "数据终端就绪线", "Data terminal ready line"}},
+        {chectRTS, {"RTS", "RTS", "请求发送线", "Request to send line"}},
     };
     for (const auto& [control, spoken] : table)
         speak(control, spoken, language);
+    // The counters say their count with what it counts.
+    SpeakCount(labelSend);
+    SpeakCount(labelRev);
     // The toggle's caption is its state; the description says what it switches.
     cmdCom->setAccessibleDescription(language == English
                                          ? QStringLiteral("Switches the port on or off")

@@ -4,6 +4,7 @@
 #include "ListView.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 void TListView::ShareClientWidth() {
     const int automatic = std::max(0, viewport()->width() - 2 * kFixedColumnWidth);
@@ -16,6 +17,16 @@ void TListView::ShareClientWidth() {
 void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
     emit DoubleClicked();
+}
+
+void TListView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && currentItem() && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit DoubleClicked();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 bool TListView::viewportEvent(QEvent* event) {

@@ -24,6 +24,8 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     NameControls();
     BindHandlers();
     pane = std::make_unique<ReceivePane>(mem);
+    // The start of a character held back shows with its frame at the latest.
+    pane->SetFrameEndHandler([this] { ShowHeldCharacter(false); });
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler(ShowCommError);
     pauseEnd.setSingleShot(true);
@@ -132,13 +134,16 @@ bool TfrmMain::event(QEvent* event) {
     // Qt asks a window to bring its widgets on screen with one UpdateRequest for all that
     // changed since the last; holding it back gathers the changes of several passes.
     if (event->type() == QEvent::UpdateRequest) {
-        if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintIntervalMs) {
+        // One reading of the clock: two could disagree and give the timer a negative wait,
+        // which Qt refuses, and no repaint would ever come again.
+        const qint64 elapsed = sinceRepaint.isValid() ? sinceRepaint.elapsed() : kRepaintIntervalMs;
+        if (elapsed >= kRepaintIntervalMs) {
             sinceRepaint.restart();
             return QMainWindow::event(event);
         }
         if (!repaintDue) {
             repaintDue = true;
-            QTimer::singleShot(int(kRepaintIntervalMs - sinceRepaint.elapsed()), this, [this] {
+            QTimer::singleShot(int(kRepaintIntervalMs - elapsed), this, [this] {
                 repaintDue = false;
                 QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest),
                                             Qt::LowEventPriority);

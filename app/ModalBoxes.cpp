@@ -34,8 +34,16 @@ void announce(QMessageBox& box) {
     });
 }
 
+// Every box stands over the main window, centred on it; a box at start-up brings the window
+// on screen first, or the box would stand alone where a click on the window hides it.
+QWidget* ownerOnScreen() {
+    if (mainWindow && !mainWindow->isVisible() && !closingAll)
+        mainWindow->show();
+    return mainWindow;
+}
+
 void runBlocking(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, mainWindow);
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, ownerOnScreen());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     const OpenBox open(box);
@@ -45,7 +53,7 @@ void runBlocking(QMessageBox::Icon icon, const QString& text) {
 } // namespace
 
 void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon icon) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    QMessageBox box(icon, title, text, QMessageBox::Ok, ownerOnScreen());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;

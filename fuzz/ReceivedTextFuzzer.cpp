@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Received-text building and the UTF-8 hold-back: hex text of 3 characters a byte, text with
 // no zero bytes and line breaks before the '/' the scan examines, the count of bytes read; and
-// valid UTF-8 cut into chunks anywhere shows exactly the whole text once.
+// valid UTF-8 cut into chunks and frames anywhere shows exactly the whole text once.
+#include "HeldCharacter.h"
 #include "LocaleCodec.h"
 #include "ReceivedText.h"
 
@@ -51,24 +52,35 @@ void checkBuilding(const uint8_t* bytes, uint32_t size) {
         fail("line breaks differ from the rule");
 }
 
-// Cuts valid UTF-8 into chunks of 1 to 8 bytes, as the input's bytes say, and shows each.
+// Cuts valid UTF-8 into chunks of 1 to 8 bytes, as the input's bytes say, shows each, and
+// ends a frame after some of them (which shows a held start as a mark until its rest comes).
 void checkHoldBack(const uint8_t* data, size_t size) {
     QByteArray utf8 =
         QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)).toUtf8();
     const QString whole = QString::fromUtf8(QByteArray(utf8).replace('\0', ' '));
-    QByteArray held;
+    HeldCharacter held;
     QString shown;
     int32_t counted = 0;
     for (qsizetype at = 0, i = 0; at < utf8.size(); ++i) {
         const qsizetype length = std::min<qsizetype>(1 + data[i % size] % 8, utf8.size() - at);
         const ReceivedText built = BuildReceivedText(
             reinterpret_cast<const uint8_t*>(utf8.constData() + at), uint32_t(length), true, false);
-        shown += JoinCharacters(held, built.bytes, true);
+        const HeldCharacter::Joined joined = held.Join(built.bytes);
+        if (!joined.takeBack.isEmpty()) {
+            if (!shown.endsWith(joined.takeBack))
+                fail("marks taken back are not the pane's end");
+            shown.chop(joined.takeBack.size());
+            shown += joined.completed;
+        }
+        shown += joined.text;
+        if (data[(i + 1) % size] & 0x80)
+            shown += held.Release(false);
         counted += built.count;
         at += length;
     }
-    if (!held.isEmpty() || shown != whole || counted != utf8.size())
-        fail("valid UTF-8 cut into chunks does not show whole, once");
+    shown += held.Release(false);
+    if (held.IsHolding() || shown != whole || counted != utf8.size())
+        fail("valid UTF-8 cut into chunks and frames does not show whole, once");
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command list's view: a tree without branches that reports a double click anywhere
-// in it once the click has selected its row, and keeps its columns within its client width.
+// in it once the click has selected its row (and Return on a row, its keyboard twin), and keeps
+// its columns within its client width.
 #pragma once
 
 #include <QTreeWidget>
@@ -21,6 +22,7 @@ class TListView : public QTreeWidget {
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The client width changes when the vertical scroll bar comes or goes.
     bool viewportEvent(QEvent* event) override;
 };

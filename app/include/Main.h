@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComPort.h"
+#include "HeldCharacter.h"
 #include "ReceivePane.h"
 
 #include <QElapsedTimer>
@@ -114,6 +115,9 @@ class TfrmMain : public QMainWindow {
     void btnClearClick();
     // Forgets the start of a character still waiting for its rest.
     void DropHeldBytes();
+    // Shows the start of a character still waiting for its rest as it stands, where it came;
+    // `final`: its rest can no longer complete it (the view changes).
+    void ShowHeldCharacter(bool final);
     void checkNClick();
     void checkAscClick();
 
@@ -195,8 +199,10 @@ class TfrmMain : public QMainWindow {
     void ApplyCaptions(Language language);
     // Screen-reader names of the controls without a caption (AccessibleNames.cpp).
     void ApplyAccessibleNames(Language language);
-    // A counter label sizes itself to its text.
-    static void ShowCount(QLabel* label, int32_t count);
+    // A counter label sizes itself to its text; a screen reader reads the count with what it
+    // counts.
+    void ShowCount(QLabel* label, int32_t count);
+    void SpeakCount(QLabel* label);
     // The selected entry of the command list, or null.
     QTreeWidgetItem* SelectedEntry() const;
     // The entry fields, trimmed, written into `item`.
@@ -206,7 +212,7 @@ class TfrmMain : public QMainWindow {
     QString settingsFolder;               // where Pellum.cfg and ports/ live
     bool configurationUnreadable = false; // Pellum.cfg is there but could not be read
     std::unique_ptr<ReceivePane> pane;
-    QByteArray partialCharacter; // received text's last bytes, waiting for the rest
+    HeldCharacter heldCharacter; // received text's last bytes, waiting for the rest
     QElapsedTimer sinceRepaint;
     QTimer countRefresh; // shows rxTotal in labelRev once a frame while bytes come in
     QTimer pauseEnd;     // wakes the event wait at the end of a pass's pause

@@ -9,7 +9,8 @@
 class QWidget;
 
 namespace ModalBoxes {
-// A box without owner: it runs its own loop while the main window stays usable.
+// A box that runs its own loop while the main window stays usable; it stands over the main
+// window all the same, so that a click on the window cannot hide it.
 void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon icon);
 // A message titled with the application title that blocks the main window until closed.
 void ShowMessage(const QString& text);
@@ -18,7 +19,7 @@ void ShowException(const QString& text);
 // ShowException for the exception being handled; call only inside a catch block.
 void ShowCurrentException();
 
-// The window that blocking boxes belong to; a new window shows its boxes again.
+// The window that every box belongs to; a new window shows its boxes again.
 void SetMainWindow(QWidget* window);
 
 // Closes every box that is open now, as its OK button does: the loops they run return, so

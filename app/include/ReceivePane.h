@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <stdexcept>
+#include <functional>
 
 class QPlainTextEdit;
 class QTextCursor;
@@ -25,36 +25,47 @@ class ReceivePane : public QObject {
 
     // Half-width columns of one display line: 32 hex pairs, the ruler's "01" to "32".
     static constexpr int kColumns = 96;
-    // Display lines the pane holds before it is cleared; bounds its memory (see README).
+    // Display lines the pane holds; beyond them the oldest leave, as a terminal's scroll-back
+    // does. Bounds its memory (see README).
     static constexpr int kCapacityLines = 100000;
-
-    // Raised when adding would take the pane past its capacity.
-    struct Full : std::runtime_error {
-        Full() : std::runtime_error("receive pane full") {}
-    };
 
     // Lines, not counting an empty last line after a final line break (text still to be
     // shown is shown first).
     int LineCount();
     // No line, and nothing waiting to be shown.
     bool IsEmpty() const;
-    // Text after everything the pane holds. `pairs` keeps hex pairs whole at the wrap.
+    // Text on a line of its own: after a line break, unless the pane already ends with one.
+    // `pairs` keeps hex pairs whole at the wrap.
     void StartNewLine(const QString& text, bool pairs);
-    // Text at the end of the last non-empty line (before a final line break).
+    // Text after everything the pane holds; a line break that came ends its line there.
     void ContinueLastLine(const QString& text, bool pairs);
+    // Replaces the pane's last characters, when they are still `old`, by `now` (a mark shown
+    // for a cut character, completed by its rest). False when the pane changed since.
+    bool ReplaceTail(const QString& old, const QString& now);
+    // Makes sure the next frame comes, though nothing new waits to be shown.
+    void RequestFrame();
     // Empties the pane, dropping what was still to be shown.
     void Clear();
-    // Shows what is waiting now. An error while the pane is updated (the pane is full, say)
-    // clears it: the waiting text is lost from the display.
+    // Shows what is waiting now. An error while the pane is updated clears it: the waiting
+    // text is lost from the display.
     void Flush();
+    // Called at the start of every flush, before what waits is shown: the last chance to add
+    // to this frame.
+    void SetFrameEndHandler(std::function<void()> handler) { frameEnd = std::move(handler); }
 
   protected:
     // What the user types or clicks in the pane comes after what was received before.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // How the next CR or LF is taken: a CR LF is one line break however the reads cut it,
+    // and a line break right after a new line by time is that same new line.
+    enum class Absorb { Nothing, LineFeed, AnyBreak };
     void Queue(bool newLine, const QString& text, bool pairs);
-    void Insert(bool newLine, const QString& text, bool pairs);
+    void AppendText(const QString& text);
+    bool EndsWithLineBreak() const;
+    void FlushPending();
+    void Insert(const QString& text, bool pairs);
     // Ends the display line at the cursor; the next goes on the same line of data. Returns the
     // columns the new display line holds.
     static int WrapHere(QTextCursor& cursor);
@@ -65,10 +76,12 @@ class ReceivePane : public QObject {
     static constexpr int kDataLine = -1;
 
     QPlainTextEdit* memo;
-    QString pendingText;
-    bool pendingNewLine = false;
+    QString pendingText; // to go after the pane's end; '\n' ends a line
     bool pendingPairs = false;
     bool hasPending = false;
+    Absorb absorb = Absorb::Nothing;
+    bool endingFrame = false;
+    std::function<void()> frameEnd;
     QTimer flushTimer;
     QElapsedTimer sinceFlush;
 };

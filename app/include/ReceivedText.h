@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <cstdint>
 
 struct ReceivedText {
@@ -14,8 +13,3 @@ struct ReceivedText {
 // Hex mode: "01 AB 00 ". Text mode: zero bytes become spaces; with line breaks on,
 // CR LF goes before every '/' the scan examines (the byte after a '/' is skipped).
 ReceivedText BuildReceivedText(const uint8_t* chunk, uint32_t size, bool textMode, bool lineBreaks);
-
-// The text a built chunk shows, whole characters only: in text mode the start of a character
-// cut at the chunk's end waits in `held` for the rest; what waited shows in front of the next
-// chunk, as hex pairs if that one is shown as hex.
-QString JoinCharacters(QByteArray& held, const QByteArray& built, bool textMode);

@@ -10,6 +10,16 @@ void TfrmMain::ShowCount(QLabel* label, int32_t count) {
     label->setText(text);
     if (resize) // the label keeps its size while the number of digits does
         label->adjustSize();
+    SpeakCount(label);
+}
+
+void TfrmMain::SpeakCount(QLabel* label) {
+    const bool english = languageCode == English;
+    const bool sent = label == labelSend;
+    const QString purpose =
+        english ? (sent ? QStringLiteral("Bytes sent: ") : QStringLiteral("Bytes received: "))
+                : (sent ? QStringLiteral("已发送字节数：") : QStringLiteral("已接收字节数："));
+    label->setAccessibleName(purpose + label->text());
 }
 
 void TfrmMain::cmdClsClick() {

@@ -3,6 +3,7 @@
 // its Clear button and mode boxes.
 #include "Main.h"
 
+#include "HeldCharacter.h"
 #include "MsTime.h"
 #include "ReceivePane.h"
 #include "ReceivedText.h"
@@ -14,7 +15,13 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
     const bool textMode = checkAsc->isChecked();
     const bool lineBreaks = checkN->isChecked();
     const ReceivedText built = BuildReceivedText(bytes, count, textMode, lineBreaks);
-    const QString text = JoinCharacters(partialCharacter, built.bytes, textMode);
+    HeldCharacter::Joined joined;
+    if (textMode) {
+        joined = heldCharacter.Join(built.bytes);
+    } else {
+        heldCharacter.EndText();
+        joined.text = QString::fromLatin1(built.bytes);
+    }
 
     // The counter wraps like the 32-bit counter it is, instead of overflowing.
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));
@@ -25,17 +32,26 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
 
     const bool empty = pane->IsEmpty();
     try {
+        // A character cut at the last frame's end, shown as a mark, is complete now.
+        if (!joined.takeBack.isEmpty())
+            pane->ReplaceTail(joined.takeBack, joined.completed);
+        // Text that is only the start of a character still takes its line: the character
+        // shows there, with the rest or at the frame's end.
         const uint64_t now = GetMsTime();
-        if (text.isEmpty())
-            ; // only the start of a character came: it shows with the next chunk
-        else if ((now > lastRxTime + kLinePauseMs || empty) && !lineBreaks)
-            pane->StartNewLine(text, !textMode);
+        if ((now > lastRxTime + kLinePauseMs || empty) && !lineBreaks)
+            pane->StartNewLine(joined.text, !textMode);
         else
-            pane->ContinueLastLine(text, !textMode);
+            pane->ContinueLastLine(joined.text, !textMode);
     } catch (...) {
         pane->Clear();
     }
     lastRxTime = GetMsTime();
+}
+
+void TfrmMain::ShowHeldCharacter(bool final) {
+    const QString marks = heldCharacter.Release(final);
+    if (!marks.isEmpty())
+        pane->ContinueLastLine(marks, false);
 }
 
 void TfrmMain::btnClearClick() {
@@ -44,7 +60,7 @@ void TfrmMain::btnClearClick() {
 }
 
 void TfrmMain::DropHeldBytes() {
-    partialCharacter.clear();
+    heldCharacter.Drop();
 }
 
 void TfrmMain::checkNClick() {
@@ -53,6 +69,8 @@ void TfrmMain::checkNClick() {
 }
 
 void TfrmMain::checkAscClick() {
+    // What came in the old view is shown in it, where it came, before the new view begins.
+    ShowHeldCharacter(true);
     if (!checkAsc->isChecked())
         checkN->setChecked(false);
 }

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,6 +44,7 @@ ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &ReceivePane::Flush);
     sinceFlush.start();
+    memo->setMaximumBlockCount(kCapacityLines);
     memo->installEventFilter(this);
     memo->viewport()->installEventFilter(this);
 }
@@ -67,34 +69,103 @@ void ReceivePane::ContinueLastLine(const QString& text, bool pairs) {
     Queue(false, text, pairs);
 }
 
-void ReceivePane::Clear() {
-    hasPending = false;
-    pendingText.clear();
-    flushTimer.stop();
-    memo->clear();
-}
-
-void ReceivePane::Queue(bool newLine, const QString& text, bool pairs) {
-    // Continuing joins what waits, unless that ends with a line break: the last line is then
-    // the one before the break, not the text's end.
-    const bool joins = hasPending && !newLine && pairs == pendingPairs &&
-                       !pendingText.endsWith(QLatin1Char('\n')) &&
-                       !pendingText.endsWith(QLatin1Char('\r'));
-    if (hasPending && !joins)
-        Flush();
-    if (joins) {
-        pendingText += text;
-    } else {
-        pendingText = text;
-        pendingNewLine = newLine;
-        pendingPairs = pairs;
-        hasPending = true;
-    }
+void ReceivePane::RequestFrame() {
     if (!flushTimer.isActive())
         flushTimer.start(int(std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed())));
 }
 
+void ReceivePane::Clear() {
+    hasPending = false;
+    pendingText.clear();
+    absorb = Absorb::Nothing;
+    flushTimer.stop();
+    memo->clear();
+}
+
+bool ReceivePane::EndsWithLineBreak() const {
+    if (hasPending && !pendingText.isEmpty())
+        return pendingText.endsWith(QLatin1Char('\n'));
+    return memo->document()->lastBlock().length() <= 1;
+}
+
+void ReceivePane::Queue(bool newLine, const QString& text, bool pairs) {
+    // Hex pairs and text wrap differently: what waits in the other way is shown first.
+    if (hasPending && pairs != pendingPairs)
+        FlushPending();
+    if (!hasPending) {
+        pendingPairs = pairs;
+        hasPending = true;
+    }
+    if (newLine && !EndsWithLineBreak()) {
+        pendingText += QLatin1Char('\n');
+        absorb = Absorb::AnyBreak;
+    }
+    if (pairs) {
+        pendingText += text;
+        if (!text.isEmpty())
+            absorb = Absorb::Nothing;
+    } else {
+        AppendText(text);
+    }
+    RequestFrame();
+}
+
+void ReceivePane::AppendText(const QString& text) {
+    // CR, LF and CR LF each end a line, whatever read they came in.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        if (i > run) {
+            pendingText += QStringView(text).sliced(run, i - run);
+            absorb = Absorb::Nothing;
+        }
+        run = i + 1;
+        if (c == QLatin1Char('\r')) {
+            if (absorb != Absorb::AnyBreak)
+                pendingText += QLatin1Char('\n');
+            absorb = Absorb::LineFeed;
+        } else {
+            if (absorb == Absorb::Nothing)
+                pendingText += QLatin1Char('\n');
+            absorb = Absorb::Nothing;
+        }
+    }
+    if (run < text.size()) {
+        pendingText += QStringView(text).sliced(run);
+        absorb = Absorb::Nothing;
+    }
+}
+
+bool ReceivePane::ReplaceTail(const QString& old, const QString& now) {
+    if (hasPending && !pendingText.isEmpty()) {
+        if (pendingPairs || !pendingText.endsWith(old))
+            return false;
+        pendingText.chop(old.size());
+        pendingText += now;
+        return true;
+    }
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, int(old.size()));
+    if (cursor.selectedText() != old)
+        return false;
+    cursor.insertText(now);
+    return true;
+}
+
 void ReceivePane::Flush() {
+    // The frame's end may still add to it (the start of a character held back).
+    if (frameEnd && !endingFrame) {
+        endingFrame = true;
+        frameEnd();
+        endingFrame = false;
+    }
+    FlushPending();
+}
+
+void ReceivePane::FlushPending() {
     flushTimer.stop();
     if (!hasPending)
         return;
@@ -102,9 +173,10 @@ void ReceivePane::Flush() {
     const QString text = std::exchange(pendingText, QString());
     sinceFlush.restart();
     try {
-        Insert(pendingNewLine, text, pendingPairs);
+        Insert(text, pendingPairs);
     } catch (...) {
         memo->clear();
+        absorb = Absorb::Nothing;
     }
 }
 
@@ -147,33 +219,19 @@ int ReceivePane::WrapAfterBlank(QTextCursor& cursor, int width) {
     return WrapHere(cursor);
 }
 
-void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
+void ReceivePane::Insert(const QString& text, bool pairs) {
     QTextDocument* doc = memo->document();
-    // Every line break and every wrap adds a block (a wide character takes two columns).
-    const qsizetype breaks = text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'));
-    const qsizetype columns = pairs ? text.size() : 2 * text.size();
-    if (doc->blockCount() + 2 + columns / kColumns + breaks > kCapacityLines)
-        throw Full();
+    // A user who scrolled back keeps the same text in view; otherwise the pane follows the end.
+    QScrollBar* bar = memo->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    const int scrolledTo = bar->value();
+    const int blocksBefore = doc->blockCount();
+    int added = 0;
 
-    QTextBlock target = doc->lastBlock();
     QTextCursor cursor(doc);
-    int used = 0;
-    if (target.length() <= 1) {
-        // An empty last block: a new line goes into it; continuing goes onto the line before.
-        if (!newLine && target.previous().isValid())
-            target = target.previous();
-        used = target == doc->lastBlock() ? 0 : columnsOf(target.text());
-        cursor.setPosition(target.position() + target.length() - 1);
-    } else {
-        cursor.movePosition(QTextCursor::End);
-        if (newLine) {
-            cursor.insertBlock();
-            cursor.block().setUserState(kDataLine);
-        } else
-            used = columnsOf(target.text());
-    }
-
+    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    int used = columnsOf(doc->lastBlock().text());
     QString run;
     auto flush = [&] {
         if (!run.isEmpty())
@@ -183,12 +241,13 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        if (c == QLatin1Char('\n')) {
             flush();
             cursor.insertBlock();
             cursor.block().setUserState(kDataLine);
+            ++added;
             used = 0;
-            i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+            ++i;
             continue;
         }
         // A hex pair with its blank is never cut; a character takes one or two columns.
@@ -197,12 +256,20 @@ void ReceivePane::Insert(bool newLine, const QString& text, bool pairs) {
         if (used > 0 && used + width > kColumns) {
             flush();
             used = pairs ? WrapHere(cursor) : WrapAfterBlank(cursor, width);
+            ++added;
         }
         run += QStringView(text).sliced(i, unit);
         used += width;
         i += unit;
     }
     flush();
+    // Past the capacity, the document drops the oldest lines here.
     cursor.endEditBlock();
-    memo->setTextCursor(cursor);
+    if (following) {
+        cursor.movePosition(QTextCursor::End);
+        memo->setTextCursor(cursor);
+    } else {
+        const int removed = blocksBefore + added - doc->blockCount();
+        bar->setValue(std::max(0, scrolledTo - removed));
+    }
 }

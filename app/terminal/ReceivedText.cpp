@@ -2,10 +2,6 @@
 // Builds a received chunk's display text in hex or text mode.
 #include "ReceivedText.h"
 
-#include "LocaleCodec.h"
-
-#include <utility>
-
 ReceivedText BuildReceivedText(const uint8_t* chunk, uint32_t size, bool textMode,
                                bool lineBreaks) {
     ReceivedText result;
@@ -43,17 +39,4 @@ ReceivedText BuildReceivedText(const uint8_t* chunk, uint32_t size, bool textMod
     }
     result.bytes = broken;
     return result;
-}
-
-QString JoinCharacters(QByteArray& held, const QByteArray& built, bool textMode) {
-    const QByteArray before = std::exchange(held, QByteArray());
-    if (!textMode) {
-        const auto* heldBytes = reinterpret_cast<const uint8_t*>(before.constData());
-        return QString::fromLatin1(
-            BuildReceivedText(heldBytes, uint32_t(before.size()), false, false).bytes + built);
-    }
-    QByteArray whole = before + built;
-    held = whole.right(LocaleCodec::IncompleteTail(whole));
-    whole.chop(held.size());
-    return LocaleCodec::ToQString(whole);
 }

@@ -219,7 +219,7 @@ void TestCommandList::invalidCommandCountsNothing() {
     w->btnSend->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
-    QVERIFY(!boxes.boxes[0].ownerless);
+    QVERIFY(!boxes.boxes[0].modeless);
     QCOMPARE(w->txTotal, 0);
     QCOMPARE(w->labelSend->text(), QString("0"));
 }
@@ -254,7 +254,7 @@ void TestCommandList::aboutBoxHasNoOwner() {
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("About"));
     QVERIFY(boxes.boxes[0].text.startsWith("本软件业余时间所写"));
-    QVERIFY(boxes.boxes[0].ownerless);
+    QVERIFY(boxes.boxes[0].modeless);
 }
 
 void TestCommandList::columnsFitTheClientWidth_data() {

@@ -106,7 +106,7 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
     QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(ENOENT)));
-    QVERIFY(boxes.boxes[0].ownerless);
+    QVERIFY(boxes.boxes[0].modeless);
     QCOMPARE(captionDuringBox, QString("ON"));
     QCOMPARE(colourDuringBox, QColor(0, 128, 0));
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
@@ -279,7 +279,7 @@ void TestPortPanel::switchOffFromBehindAnErrorBox() {
     p->ReceivePass();
     p->ReceivePass();
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(boxes.boxes[0].ownerless);
+    QVERIFY(boxes.boxes[0].modeless);
     QVERIFY(!p->portOpen);
     QVERIFY(!p->port.IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("OFF"));

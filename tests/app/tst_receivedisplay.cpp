@@ -13,8 +13,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QtEndian>
 
 class TestReceiveDisplay : public QObject {
     Q_OBJECT
@@ -32,7 +34,14 @@ class TestReceiveDisplay : public QObject {
     void countsTheBytesRead();
     void checkBoxesKeepLineBreaksTextual_data();
     void checkBoxesKeepLineBreaksTextual();
-    void fullPaneIsClearedCountStays();
+    void fullPaneDropsItsOldestLines();
+    void scrolledBackViewKeepsItsText();
+    void sameBytesCutAnywhereGiveTheSamePane_data();
+    void sameBytesCutAnywhereGiveTheSamePane();
+    void linesOfATimedStream_data();
+    void linesOfATimedStream();
+    void heldByteShowsWithItsFrame_data();
+    void heldByteShowsWithItsFrame();
     void chunksOfOneFrameAreShownTogether();
     void copyHasOnlyTheDataLineBreaks_data();
     void copyHasOnlyTheDataLineBreaks();
@@ -130,12 +139,14 @@ void TestReceiveDisplay::characterCutBetweenChunks() {
     LocaleCodec::SetCharsetForTesting("UTF-8");
     w->btnClear->click();
     w->checkAsc->setChecked(true);
-    show(*w, "a\xE4\xB8"); // "中" is E4 B8 AD
-    show(*w, "\xAD\xE6");  // "文" is E6 96 87
-    show(*w, "\x96");
-    QCOMPARE(w->mem->toPlainText(), QString("a中"));
+    // Within one frame a cut character waits for its rest.
+    for (const char* chunk : {"a\xE4\xB8", "\xAD\xE6", "\x96"}) // "中" E4 B8 AD, "文" E6 96 87
+        w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk), uint32_t(qstrlen(chunk)));
+    QCOMPARE(w->mem->toPlainText(), QString(""));
+    w->Pane().Flush(); // the frame ends: what is held shows as it stands
+    QCOMPARE(w->mem->toPlainText(), QString("a中\uFFFD\uFFFD"));
     show(*w, "\x87"
-             "b");
+             "b"); // its rest comes: the mark was the character
     QCOMPARE(w->mem->toPlainText(), QString("a中文b"));
     QCOMPARE(w->rxTotal, 8);
     // A broken sequence still shows, as replacement characters.
@@ -167,8 +178,9 @@ void TestReceiveDisplay::heldBytesShowWithTheNextChunk_data() {
         << QByteArray("x\xF5") << true << false << QByteArray("y") << QString("x\uFFFDy");
     QTest::newRow("FF alone is shown at once")
         << QByteArray("\xFF") << true << false << QByteArray("y") << QString("\uFFFDy");
-    QTest::newRow("held, then hex")
-        << QByteArray("a\xE4\xB8") << false << false << QByteArray("\x41") << QString("aE4 B8 41 ");
+    // Shown as it stood at its frame's end, never again in front of later bytes.
+    QTest::newRow("held, then hex") << QByteArray("a\xE4\xB8") << false << false
+                                    << QByteArray("\x41") << QString("a\uFFFD\uFFFD41 ");
     QTest::newRow("held, then a byte that ends it wrongly")
         << QByteArray("a\xE4") << true << false << QByteArray("b") << QString("a\uFFFDb");
     QTest::newRow("Clear drops what is held")
@@ -237,22 +249,195 @@ void TestReceiveDisplay::checkBoxesKeepLineBreaksTextual() {
     QCOMPARE(w->checkN->isChecked(), nAfter);
 }
 
-void TestReceiveDisplay::fullPaneIsClearedCountStays() {
+void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
     TestWindow w;
     FakeClock clock(50000);
-    const QByteArray chunk(256, '\x5A');
-    int32_t shown = 0;
-    // Each chunk fills eight display lines; keep going until the pane runs over.
-    while (w->mem->document()->blockCount() > 1 || shown == 0) {
-        show(*w, chunk);
-        shown += 256;
-        QVERIFY(shown < 256 * ReceivePane::kCapacityLines);
+    w->btnClear->click();
+    // 32 bytes make one display line of hex pairs; each line starts with its number.
+    auto line = [](int number) {
+        QByteArray bytes(32, '\x5A');
+        qToBigEndian<quint32>(quint32(number), bytes.data());
+        return bytes;
+    };
+    const int total = ReceivePane::kCapacityLines + 1000;
+    QByteArray frame;
+    for (int i = 0; i < total; ++i) {
+        frame += line(i);
+        if (frame.size() == 32 * 500 || i == total - 1) {
+            w->ShowReceived(reinterpret_cast<const uint8_t*>(frame.constData()),
+                            uint32_t(frame.size()));
+            w->Pane().Flush();
+            frame.clear();
+        }
     }
-    QVERIFY(w->mem->document()->blockCount() <= ReceivePane::kCapacityLines);
-    QCOMPARE(w->mem->toPlainText(), QString());
-    QCOMPARE(w->rxTotal, shown);
-    show(*w, "\x01");
-    QCOMPARE(lines(*w), QStringList{"01 "});
+    QTextDocument* doc = w->mem->document();
+    QVERIFY(doc->blockCount() <= ReceivePane::kCapacityLines);
+    QVERIFY(doc->blockCount() >= ReceivePane::kCapacityLines - 1);
+    // The newest bytes are all there, in order, and the oldest left first.
+    QCOMPARE(doc->lastBlock().text(), QString("00 01 8A 87 ") + QString("5A ").repeated(28));
+    const int first = total - doc->blockCount();
+    QCOMPARE(doc->firstBlock().text().left(12),
+             QString::fromLatin1(line(first).first(4).toHex(' ').toUpper() + ' '));
+    QCOMPARE(w->rxTotal, total * 32);
+    // The caret and the view stay at the end.
+    QCOMPARE(w->mem->textCursor().position(), doc->characterCount() - 1);
+}
+
+void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->show();
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    QByteArray lines;
+    for (int i = 0; i < ReceivePane::kCapacityLines - 50; ++i)
+        lines += "line " + QByteArray::number(i) + "\n";
+    show(*w, lines);
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum()); // following the end
+    bar->setValue(bar->maximum() - 1000);   // the user reads back
+    const QString inView = w->mem->cursorForPosition(QPoint(5, 5)).block().text();
+    QVERIFY(inView.startsWith("line "));
+    const QString caretLine = w->mem->textCursor().block().text();
+    show(*w, QByteArray("more\n").repeated(200)); // 151 of the oldest lines leave
+    QCOMPARE(w->mem->document()->firstBlock().text(), QString("line 151"));
+    QCOMPARE(w->mem->cursorForPosition(QPoint(5, 5)).block().text(), inView);
+    QCOMPARE(bar->value() < bar->maximum(), true);
+    // Back at the end, the pane follows new text again.
+    bar->setValue(bar->maximum());
+    show(*w, "last");
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(w->mem->textCursor().block().text(), QString("last"));
+    QVERIFY(caretLine != "last");
+}
+
+void TestReceiveDisplay::sameBytesCutAnywhereGiveTheSamePane_data() {
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<bool>("lineBreakMode");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("hex") << false << false << QByteArray("\x01\r\n\x00\xFF\xC3\x41", 7)
+                         << QString("01 0D 0A 00 FF C3 41 ");
+    QTest::newRow("CR LF lines") << true << false << QByteArray("T=1\r\nT=2\r\nT=3\r\n")
+                                 << QString("T=1\nT=2\nT=3\n");
+    QTest::newRow("lone CR and LF, blank lines")
+        << true << false << QByteArray("a\rb\nc\r\n\r\nd\n\re") << QString("a\nb\nc\n\nd\n\ne");
+    QTest::newRow("characters and a broken one")
+        << true << false << QByteArray("中文\xE4\xB8!\r\nok\xC3")
+        << QString("中文\uFFFD\uFFFD!\nok\uFFFD");
+    QTest::newRow("/R") << true << true << QByteArray("ab/cd\r\n/ef") << QString("ab\n/cd\n\n/ef");
+}
+
+void TestReceiveDisplay::sameBytesCutAnywhereGiveTheSamePane() {
+    QFETCH(bool, textMode);
+    QFETCH(bool, lineBreakMode);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    TestWindow w;
+    FakeClock clock(50000);
+    w->checkAsc->setChecked(textMode);
+    w->checkN->setChecked(lineBreakMode);
+    auto feed = [&](const QList<qsizetype>& cuts) {
+        w->btnClear->click();
+        qsizetype from = 0;
+        for (qsizetype cut : cuts + QList<qsizetype>{bytes.size()}) {
+            w->ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData() + from),
+                            uint32_t(cut - from));
+            from = cut;
+            clock.now += 10; // within one frame
+        }
+        w->Pane().Flush();
+        return w->mem->toPlainText();
+    };
+    QCOMPARE(feed({}), shown);
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut)
+        QVERIFY2(feed({cut}) == shown, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+    QList<qsizetype> everyByte;
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut)
+        everyByte << cut;
+    QCOMPARE(feed(everyByte), shown);
+}
+
+void TestReceiveDisplay::linesOfATimedStream_data() {
+    QTest::addColumn<QByteArrayList>("chunks"); // "+N" waits N ms
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a burst of CR LF lines")
+        << QByteArrayList{"T=1\r\n", "+40", "T=2\r\n", "+40", "T=3\r\n", "+40", "T=4\r\n"}
+        << QStringList{"T=1", "T=2", "T=3", "T=4", ""};
+    QTest::newRow("CR and LF in separate reads")
+        << QByteArrayList{"A1\r", "+30",  "\nB1\r\n", "+400",    "A2\r\n",
+                          "+30",  "B2\r", "+200",     "\nC2\r\n"}
+        << QStringList{"A1", "B1", "A2", "B2", "C2", ""};
+    QTest::newRow("a pause starts a line; text after a line break goes after it")
+        << QByteArrayList{"ab", "+50", "cd\r\n", "+50", "ef", "+150", "gh"}
+        << QStringList{"abcd", "ef", "gh"};
+    QTest::newRow("a line break right after a pause is that pause's line")
+        << QByteArrayList{"prompt>", "+500", "\r\nout\r\n"} << QStringList{"prompt>", "out", ""};
+    QTest::newRow("blank lines the board sent stay")
+        << QByteArrayList{"a\r\n", "+500", "\r\nb"} << QStringList{"a", "", "b"};
+}
+
+void TestReceiveDisplay::linesOfATimedStream() {
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QStringList, expected);
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    for (const QByteArray& chunk : chunks) {
+        if (chunk.startsWith('+'))
+            clock.now += chunk.mid(1).toULongLong();
+        else
+            show(*w, chunk); // every chunk in a frame of its own: the worst case
+    }
+    QCOMPARE(lines(*w), expected);
+}
+
+void TestReceiveDisplay::heldByteShowsWithItsFrame_data() {
+    QTest::addColumn<QByteArrayList>("chunks"); // "+N" waits N ms, "hex"/"text" switch the view
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("count");
+    QTest::newRow("a reply ends with a cut character; the next comes later")
+        << QByteArrayList{"RESP OK \xC3", "+2000", "NEXT"} << QString("RESP OK \uFFFD\nNEXT") << 13;
+    QTest::newRow("echo, then the view switched to hex")
+        << QByteArrayList{"\x12\xAB\xC6", "hex", "+300", "\x12\xAB\xC6"}
+        << QString("\x12\uFFFD\uFFFD\n12 AB C6 ") << 6;
+    QTest::newRow("the view switched within the frame")
+        << QByteArrayList{"!nofr:ok\xC6", "hex", "\x41"} << QString("ok\uFFFD41 ") << 4;
+    QTest::newRow("a cut character alone after a pause takes a line of its own")
+        << QByteArrayList{"a", "+500", "\xE4", "+5", "\xB8\xAD"} << QString("a\n中") << 4;
+}
+
+void TestReceiveDisplay::heldByteShowsWithItsFrame() {
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QString, shown);
+    QFETCH(int, count);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    for (QByteArray chunk : chunks) {
+        if (chunk.startsWith('+')) {
+            clock.now += chunk.mid(1).toULongLong();
+        } else if (chunk == "hex" || chunk == "text") {
+            w->checkAsc->setChecked(chunk == "text");
+        } else {
+            // "!nofr:" shows the chunk without ending its frame.
+            const bool frameEnds = !chunk.startsWith("!nofr:");
+            if (!frameEnds)
+                chunk.remove(0, 6);
+            const QString before = w->mem->toPlainText();
+            w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()),
+                            uint32_t(chunk.size()));
+            if (frameEnds) // the frame comes by itself; nothing more needs to arrive
+                QTRY_VERIFY(w->mem->toPlainText() != before);
+        }
+    }
+    w->Pane().Flush();
+    QCOMPARE(w->mem->toPlainText(), shown);
+    QCOMPARE(w->rxTotal, count);
 }
 
 void TestReceiveDisplay::chunksOfOneFrameAreShownTogether() {

@@ -9,7 +9,8 @@
 
 BoxRecorder::BoxRecorder(int closeAfterMs) {
     previous = ModalBoxes::SetObserver([this, closeAfterMs](QMessageBox& box) {
-        boxes.append({box.windowTitle(), box.text(), box.parentWidget() == nullptr});
+        boxes.append({box.windowTitle(), box.text(), box.windowModality() == Qt::NonModal,
+                      box.parentWidget(), box.parentWidget() && box.parentWidget()->isVisible()});
         if (whileOpen)
             whileOpen();
         QPointer<QMessageBox> guard(&box);

@@ -8,11 +8,14 @@
 #include <functional>
 
 class QMessageBox;
+class QWidget;
 
 struct RecordedBox {
     QString title;
     QString text;
-    bool ownerless = false; // ran its own loop with the main window still usable
+    bool modeless = false;     // ran its own loop with the main window still usable
+    QWidget* owner = nullptr;  // the window the box stands over
+    bool ownerVisible = false; // that window was on screen
 };
 
 class BoxRecorder {
