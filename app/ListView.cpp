@@ -21,7 +21,7 @@ void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TListView::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && currentItem() && event->modifiers() == Qt::NoModifier) {
+    if (enter && currentItem() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
         emit DoubleClicked();
         return;

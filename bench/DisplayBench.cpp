@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,24 @@ double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
     }
     std::nth_element(times.begin(), times.begin() + samples / 2, times.end());
     return times[size_t(samples / 2)];
+}
+
+// Mean microseconds to show one frame of 15,000 bytes, in 256-byte chunks, and repaint: the
+// mean, so that the frames in which old lines leave count with their share.
+double meanFrameMicros(TfrmMain& w, int samples) {
+    uint8_t chunk[256];
+    for (int i = 0; i < 256; ++i)
+        chunk[i] = uint8_t(i);
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
+        const auto start = Clock::now();
+        for (int done = 0; done < 15000; done += 256)
+            w.ShowReceived(chunk, uint32_t(std::min(256, 15000 - done)));
+        w.Pane().Flush();
+        QApplication::processEvents();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return std::accumulate(times.begin(), times.end(), 0.0) / double(samples);
 }
 
 // Continuous data (the clock never moves): every chunk continues the last line.
@@ -83,6 +102,16 @@ void DisplayCostBench() {
                 "(ratio %.2f)\n",
                 empty, longLine, longLine / empty, w.mem->document()->blockCount(), full,
                 full / empty);
+
+    // At capacity every frame makes the oldest lines leave: a whole frame of the fastest rate
+    // (3,000,000 baud: 15,000 bytes in 50 ms) on an empty pane against a full one.
+    w.btnClear->click();
+    const double frameEmpty = meanFrameMicros(w, 60);
+    feed(w, uint64_t(ReceivePane::kCapacityLines) * 32);
+    const double frameFull = meanFrameMicros(w, 60);
+    std::printf("display: one frame at 3,000,000 baud (15,000 bytes, hex), mean: empty pane "
+                "%.0f us, full pane dropping its oldest lines (%d lines) %.0f us (ratio %.2f)\n",
+                frameEmpty, w.mem->document()->blockCount(), frameFull, frameFull / frameEmpty);
     SetMsClockForTesting({});
 }
 

@@ -28,6 +28,8 @@ class ReceivePane : public QObject {
     // Display lines the pane holds; beyond them the oldest leave, as a terminal's scroll-back
     // does. Bounds its memory (see README).
     static constexpr int kCapacityLines = 100000;
+    // Lines that leave a full pane together, at most.
+    static constexpr int kLinesLeavingTogether = 1000;
 
     // Lines, not counting an empty last line after a final line break (text still to be
     // shown is shown first).
@@ -66,6 +68,8 @@ class ReceivePane : public QObject {
     bool EndsWithLineBreak() const;
     void FlushPending();
     void Insert(const QString& text, bool pairs);
+    // Past the capacity, the oldest lines leave.
+    void DropOldestLines();
     // Ends the display line at the cursor; the next goes on the same line of data. Returns the
     // columns the new display line holds.
     static int WrapHere(QTextCursor& cursor);

@@ -44,7 +44,6 @@ ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &ReceivePane::Flush);
     sinceFlush.start();
-    memo->setMaximumBlockCount(kCapacityLines);
     memo->installEventFilter(this);
     memo->viewport()->installEventFilter(this);
 }
@@ -219,6 +218,17 @@ int ReceivePane::WrapAfterBlank(QTextCursor& cursor, int width) {
     return WrapHere(cursor);
 }
 
+void ReceivePane::DropOldestLines() {
+    QTextDocument* doc = memo->document();
+    if (doc->blockCount() <= kCapacityLines)
+        return;
+    // Lines leave in batches: each removal costs about the same whatever its size.
+    const int leaving = doc->blockCount() - (kCapacityLines - kLinesLeavingTogether);
+    QTextCursor oldest(doc);
+    oldest.setPosition(doc->findBlockByNumber(leaving).position(), QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
+}
+
 void ReceivePane::Insert(const QString& text, bool pairs) {
     QTextDocument* doc = memo->document();
     // A user who scrolled back keeps the same text in view; otherwise the pane follows the end.
@@ -263,8 +273,8 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
         i += unit;
     }
     flush();
-    // Past the capacity, the document drops the oldest lines here.
     cursor.endEditBlock();
+    DropOldestLines();
     if (following) {
         cursor.movePosition(QTextCursor::End);
         memo->setTextCursor(cursor);

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -24,6 +25,9 @@ class TestCaptions : public QObject {
     void untouchedTexts();
     void everyFocusableControlHasAName_data();
     void everyFocusableControlHasAName();
+    void namesFollowTheLanguage();
+    void countersAreReadWithTheirCount_data();
+    void countersAreReadWithTheirCount();
 };
 
 namespace {
@@ -135,6 +139,62 @@ void TestCaptions::everyFocusableControlHasAName() {
     // The names follow the language.
     QCOMPARE(w->edtCmd->accessibleName(), english ? QString("Command") : QString("命令串"));
     QCOMPARE(w->cboRate->lineEdit()->accessibleName(), w->cboRate->accessibleName());
+}
+
+void TestCaptions::namesFollowTheLanguage() {
+    TestWindow w;
+    w->menuEnglish->trigger();
+    // In English, nothing a screen reader says of a control is Chinese, though a caption may be.
+    auto chinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() < 0xA000; });
+    };
+    QStringList spokenInChinese;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+        if (!spoken || widget == static_cast<QWidget*>(w->mem))
+            continue; // the pane's text is what came, not a name
+        for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description})
+            if (chinese(spoken->text(kind)))
+                spokenInChinese << widget->objectName() + ": " + spoken->text(kind);
+    }
+    QCOMPARE(spokenInChinese, QStringList());
+    QCOMPARE(w->btnInsert->text(), QString("插入")); // the caption stays
+    QCOMPARE(w->btnInsert->accessibleName(), QString("Insert"));
+    w->menuChinesesimple->trigger();
+    QCOMPARE(w->btnInsert->accessibleName(), QString("插入"));
+    QCOMPARE(w->checkAsc->accessibleName(), QString("文本显示"));
+}
+
+void TestCaptions::countersAreReadWithTheirCount_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("Chinese") << false << "已接收字节数：3"
+                             << "已发送字节数：0";
+    QTest::newRow("English") << true << "Bytes received: 3"
+                             << "Bytes sent: 0";
+}
+
+void TestCaptions::countersAreReadWithTheirCount() {
+    QFETCH(bool, english);
+    QFETCH(QString, received);
+    QFETCH(QString, sent);
+    TestWindow w;
+    (english ? w->menuEnglish : w->menuChinesesimple)->trigger();
+    w->ShowReceived(reinterpret_cast<const uint8_t*>("abc"), 3);
+    QTRY_COMPARE(w->labelRev->text(), QString("3"));
+    auto spokenName = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    QCOMPARE(spokenName(w->labelRev), received);
+    QCOMPARE(spokenName(w->labelSend), sent);
+    // A language switch says the same count in the other language.
+    (english ? w->menuChinesesimple : w->menuEnglish)->trigger();
+    QVERIFY(spokenName(w->labelRev) != received);
+    QVERIFY(spokenName(w->labelRev).endsWith("3"));
+    w->cmdCls->click();
+    QVERIFY(spokenName(w->labelRev).endsWith("0"));
 }
 
 QTEST_MAIN(TestCaptions)

@@ -32,6 +32,7 @@ class TestCommandList : public QObject {
     void sendWhileClosedCountsNothing();
     void clearAndClearCount();
     void aboutBoxHasNoOwner();
+    void returnOnARowLoadsIt();
     void columnsFitTheClientWidth_data();
     void columnsFitTheClientWidth();
 
@@ -293,6 +294,32 @@ void TestCommandList::columnsFitTheClientWidth() {
     w->lstvCmd->clear();
     QTRY_VERIFY(!w->lstvCmd->verticalScrollBar()->isVisible());
     check();
+}
+
+void TestCommandList::returnOnARowLoadsIt() {
+    TestWindow w;
+    for (const char* project : {"a", "b", "c"}) {
+        w->edtPrj->setText(project);
+        w->edtCmd->setText(QStringLiteral("0%1").arg(project[0] - 'a'));
+        w->edtTxt->setText(QStringLiteral("comment ") + project);
+        w->btnAdd->click();
+    }
+    w->edtPrj->clear();
+    w->edtCmd->clear();
+    w->edtTxt->clear();
+    w->lstvCmd->setFocus();
+    w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(0));
+    QTest::keyClick(w->lstvCmd, Qt::Key_Down); // the keyboard picks the second row
+    QCOMPARE(w->edtPrj->text(), QString());    // choosing a row loads nothing yet
+    QTest::keyClick(w->lstvCmd, Qt::Key_Return);
+    QCOMPARE(w->edtPrj->text(), QString("b"));
+    QCOMPARE(w->edtCmd->text(), QString("01"));
+    QCOMPARE(w->edtTxt->text(), QString("comment b"));
+    QTest::keyClick(w->lstvCmd, Qt::Key_Down);
+    QTest::keyClick(w->lstvCmd, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w->edtPrj->text(), QString("c"));
+    QCOMPARE(w->lstvCmd->topLevelItemCount(), 3); // the list itself is left as it was
+    QCOMPARE(w->txTotal, 0);
 }
 
 QTEST_MAIN(TestCommandList)

@@ -272,7 +272,7 @@ void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
     }
     QTextDocument* doc = w->mem->document();
     QVERIFY(doc->blockCount() <= ReceivePane::kCapacityLines);
-    QVERIFY(doc->blockCount() >= ReceivePane::kCapacityLines - 1);
+    QVERIFY(doc->blockCount() >= ReceivePane::kCapacityLines - ReceivePane::kLinesLeavingTogether);
     // The newest bytes are all there, in order, and the oldest left first.
     QCOMPARE(doc->lastBlock().text(), QString("00 01 8A 87 ") + QString("5A ").repeated(28));
     const int first = total - doc->blockCount();
@@ -290,7 +290,8 @@ void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
     w->btnClear->click();
     w->checkAsc->setChecked(true);
     QByteArray lines;
-    for (int i = 0; i < ReceivePane::kCapacityLines - 50; ++i)
+    const int held = ReceivePane::kCapacityLines - 50;
+    for (int i = 0; i < held; ++i)
         lines += "line " + QByteArray::number(i) + "\n";
     show(*w, lines);
     QScrollBar* bar = w->mem->verticalScrollBar();
@@ -299,8 +300,10 @@ void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
     const QString inView = w->mem->cursorForPosition(QPoint(5, 5)).block().text();
     QVERIFY(inView.startsWith("line "));
     const QString caretLine = w->mem->textCursor().block().text();
-    show(*w, QByteArray("more\n").repeated(200)); // 151 of the oldest lines leave
-    QCOMPARE(w->mem->document()->firstBlock().text(), QString("line 151"));
+    show(*w, QByteArray("more\n").repeated(200)); // the oldest lines leave
+    const int left = held + 200 + 1 - w->mem->document()->blockCount();
+    QVERIFY(left > 150);
+    QCOMPARE(w->mem->document()->firstBlock().text(), QString("line %1").arg(left));
     QCOMPARE(w->mem->cursorForPosition(QPoint(5, 5)).block().text(), inView);
     QCOMPARE(bar->value() < bar->maximum(), true);
     // Back at the end, the pane follows new text again.

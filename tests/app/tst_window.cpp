@@ -7,6 +7,7 @@
 #include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <stdexcept>
+#include <sys/stat.h>
 
 class TestWindow_ : public QObject {
     Q_OBJECT
@@ -47,6 +49,10 @@ class TestWindow_ : public QObject {
     void closingWithABoxOpenEndsInOrder();
     void commandFieldUndoesAsAnyField_data();
     void commandFieldUndoesAsAnyField();
+    void everyBoxStandsOverTheWindow_data();
+    void everyBoxStandsOverTheWindow();
+    void eachControlLeavesTheRestAlone_data();
+    void eachControlLeavesTheRestAlone();
 };
 
 void TestWindow_::windowIsFixedSize() {
@@ -442,6 +448,147 @@ void TestWindow_::commandFieldUndoesAsAnyField() {
         QCOMPARE(w->edtCmd->text(), plain.text());
     }
     QCOMPARE(w->edtCmd->text(), w->edtCmd->text().toUpper());
+}
+
+void TestWindow_::everyBoxStandsOverTheWindow_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("port error") << "port error";
+    QTest::newRow("invalid command") << "invalid command";
+    QTest::newRow("About") << "About";
+    QTest::newRow("settings that cannot be read, at start-up") << "start-up";
+}
+
+void TestWindow_::everyBoxStandsOverTheWindow() {
+    QFETCH(QString, box);
+    if (box == "start-up") {
+        BoxRecorder boxes;
+        TestFolder folder;
+        QCOMPARE(mkfifo(QFile::encodeName(folder.config()).constData(), 0600), 0);
+        TfrmMain w(WindowOptions{folder.path(), false});
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].owner, &w);
+        QVERIFY(boxes.boxes[0].ownerVisible); // the window is on screen under its box
+        return;
+    }
+    WindowOnPort p(box == "port error" ? WindowOnPort::SwitchedOff : WindowOnPort::SwitchedOn);
+    BoxRecorder boxes; // the latest recorder sees the boxes
+    TfrmMain& w = *p;
+    w.show();
+    if (box == "port error") {
+        w.cboComN->setCurrentIndex(199); // Com200: no device behind it
+        w.cmdCom->click();
+    } else if (box == "invalid command") {
+        w.edtCmd->setText("0");
+        QTRY_VERIFY(w.port.CanSend());
+        w.btnSend->click();
+    } else {
+        w.About1->trigger();
+    }
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].owner, &w);
+    QVERIFY(boxes.boxes[0].ownerVisible);
+}
+
+namespace {
+// What a control may change: each bit one part of the window's state.
+enum Part { Pane = 1, Received = 2, Sent = 4, List = 8, Fields = 16, Port = 32 };
+
+struct WindowState {
+    QString pane;
+    int32_t received = 0, sent = 0;
+    QStringList list, fields;
+    bool portOpen = false;
+
+    static WindowState of(TfrmMain& w) {
+        WindowState s;
+        w.Pane().Flush();
+        s.pane = w.mem->toPlainText();
+        s.received = w.rxTotal;
+        s.sent = w.txTotal;
+        for (int i = 0; i < w.lstvCmd->topLevelItemCount(); ++i)
+            for (int column = 0; column < 3; ++column)
+                s.list << w.lstvCmd->topLevelItem(i)->text(column);
+        s.fields = QStringList{w.edtPrj->text(), w.edtCmd->text(), w.edtTxt->text()};
+        s.portOpen = w.portOpen && w.port.IsOpen();
+        return s;
+    }
+};
+} // namespace
+
+void TestWindow_::eachControlLeavesTheRestAlone_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("mayChange");
+    QTest::newRow("Clear") << "btnClear" << int(Pane);
+    QTest::newRow("Clear Count") << "cmdCls" << (Received | Sent);
+    QTest::newRow("Append") << "btnAdd" << int(List);
+    QTest::newRow("Insert") << "btnInsert" << int(List);
+    QTest::newRow("Replace") << "btnReplace" << int(List);
+    QTest::newRow("Delete") << "btnDel" << int(List);
+    QTest::newRow("Send") << "btnSend" << int(Sent);
+    QTest::newRow("ON/OFF") << "cmdCom" << int(Port);
+    QTest::newRow("ASC of the pane") << "checkAsc" << 0;
+    QTest::newRow("/R") << "checkN" << 0;
+    QTest::newRow("ECC") << "checkEcc" << 0;
+    QTest::newRow("ASC of the command") << "checkSasc" << 0;
+    QTest::newRow("DTR") << "checkDTR" << 0;
+    QTest::newRow("RTS") << "chectRTS" << 0;
+    QTest::newRow("baud rate while ON") << "cboRate" << 0;
+    QTest::newRow("English") << "menuEnglish" << 0;
+    QTest::newRow("About") << "About1" << 0;
+    QTest::newRow("Return on a stored command") << "lstvCmd" << int(Fields);
+    QTest::newRow("Return in the command field") << "edtCmd" << 0;
+}
+
+void TestWindow_::eachControlLeavesTheRestAlone() {
+    QFETCH(QString, control);
+    QFETCH(int, mayChange);
+    WindowOnPort p;
+    BoxRecorder boxes;
+    TfrmMain& w = *p;
+    for (const char* project : {"one", "two", "three"}) {
+        w.edtPrj->setText(project);
+        w.edtCmd->setText("0A 0B");
+        w.edtTxt->setText(QStringLiteral("about ") + project);
+        w.btnAdd->click();
+    }
+    w.edtPrj->setText("new");
+    w.edtCmd->setText("01 02");
+    w.edtTxt->setText("fields");
+    w.lstvCmd->setCurrentItem(w.lstvCmd->topLevelItem(1));
+    QTRY_VERIFY(w.port.CanSend());
+    w.btnSend->click();
+    const QByteArray received("hello\r\n");
+    w.ShowReceived(reinterpret_cast<const uint8_t*>(received.constData()), 8);
+    QTRY_VERIFY(w.port.CanSend());
+    const WindowState before = WindowState::of(w);
+    QVERIFY(before.sent == 2 && before.received == 8 && before.portOpen);
+
+    QWidget* widget = w.findChild<QWidget*>(control);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->click();
+    } else if (control == "cboRate") {
+        w.cboRate->setCurrentText("115200");
+        w.PortSettingChange();
+    } else if (control == "menuEnglish") {
+        w.menuEnglish->trigger();
+    } else if (control == "About1") {
+        w.About1->trigger();
+    } else {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+    }
+    const WindowState after = WindowState::of(w);
+    const QList<std::pair<int, bool>> parts = {
+        {Pane, after.pane == before.pane},       {Received, after.received == before.received},
+        {Sent, after.sent == before.sent},       {List, after.list == before.list},
+        {Fields, after.fields == before.fields}, {Port, after.portOpen == before.portOpen},
+    };
+    for (const auto& [part, unchanged] : parts)
+        QVERIFY2(
+            unchanged != bool(mayChange & part),
+            qPrintable(
+                QStringLiteral("part %1 %2").arg(part).arg(unchanged ? "unchanged" : "changed")));
+    QCOMPARE(boxes.boxes.size(), control == "About1" ? 1 : 0);
 }
 
 QTEST_MAIN(TestWindow_)

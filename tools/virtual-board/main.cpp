@@ -28,7 +28,7 @@ void usage() {
     echo                  send back every byte received
     stream                send a verifiable pattern
         --rate N          bytes a second (default 11520: 115200 baud, 10 bits a byte)
-        --seconds N       how long (default 10)
+        --seconds N       how long (default 10; 0: until stopped)
         --text            numbered text lines instead of binary bytes
         --records         '/'-separated text records
     replay FILE           send the file's bytes (--rate as for stream)
@@ -97,7 +97,9 @@ int run(const BoardOptions& options) {
         board.Serve(true, timeoutMs, stopRequested);
     } else if (options.mode == "stream") {
         const auto kind = options.kind;
-        const uint64_t total = uint64_t(std::min(options.rate * options.seconds, 1e18));
+        // 0 seconds: a board that streams until it is stopped.
+        const double seconds = options.seconds == 0 ? 1e18 : options.seconds;
+        const uint64_t total = uint64_t(std::min(options.rate * seconds, 1e18));
         board.Stream([kind](uint64_t i) { return PatternByte(kind, i); }, total, options.rate,
                      stopRequested);
         board.Serve(false, 300, stopRequested);
