@@ -34,6 +34,9 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     countRefresh.setInterval(kRepaintIntervalMs);
     connect(&countRefresh, &QTimer::timeout, this, [this] { ShowCount(labelRev, rxTotal); });
     ModalBoxes::SetMainWindow(this);
+    // A port fault is reported at every pass until the port is switched off: its box must
+    // leave the toggle that does that within reach.
+    ModalBoxes::KeepClear(cmdCom);
     FormCreate();
     if (options.startReceiveLoop)
         QTimer::singleShot(0, this, &TfrmMain::ReceiveLoop);

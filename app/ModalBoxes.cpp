@@ -11,7 +11,10 @@
 
 namespace ModalBoxes {
 namespace {
+// Pixels between a box moved out of the way and the control it leaves clear.
+constexpr int kClearance = 8;
 QPointer<QWidget> mainWindow;
+QPointer<QWidget> keptClear; // the control a box that leaves the window usable never hides
 Observer observer;
 QList<QPointer<QMessageBox>> openBoxes; // every box whose loop runs now, innermost last
 bool closingAll = false;                // each box shown from now on closes at once
@@ -42,6 +45,19 @@ QWidget* ownerOnScreen() {
     return mainWindow;
 }
 
+// Centred on the main window, but below the control it must leave clear when centring would
+// hide it.
+void placeClearOf(QMessageBox& box) {
+    if (!keptClear || !keptClear->isVisible())
+        return;
+    const QRect control(keptClear->mapToGlobal(QPoint(0, 0)), keptClear->size());
+    QRect frame = box.frameGeometry();
+    if (!frame.intersects(control))
+        return;
+    frame.moveTop(control.bottom() + 1 + kClearance);
+    box.move(frame.topLeft());
+}
+
 void runBlocking(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, ownerOnScreen());
     box.setTextFormat(Qt::PlainText);
@@ -59,6 +75,7 @@ void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon 
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
     box.show();
+    placeClearOf(box);
     const OpenBox open(box);
     announce(box);
     loop.exec();
@@ -85,6 +102,10 @@ void ShowCurrentException() {
 void SetMainWindow(QWidget* window) {
     mainWindow = window;
     closingAll = false;
+}
+
+void KeepClear(QWidget* control) {
+    keptClear = control;
 }
 
 void CloseOpenBoxes() {

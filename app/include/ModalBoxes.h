@@ -22,6 +22,10 @@ void ShowCurrentException();
 // The window that every box belongs to; a new window shows its boxes again.
 void SetMainWindow(QWidget* window);
 
+// A box that leaves the main window usable is there so that the user can reach this control
+// (the ON/OFF toggle): it stands below it instead of over it.
+void KeepClear(QWidget* control);
+
 // Closes every box that is open now, as its OK button does: the loops they run return, so
 // that a closed window's loop can end.
 void CloseOpenBoxes();

@@ -85,6 +85,8 @@ class ReceivePane : public QObject {
     bool hasPending = false;
     Absorb absorb = Absorb::Nothing;
     bool endingFrame = false;
+    bool inserting = false;   // the pane scrolls itself
+    bool followingEnd = true; // new text scrolls into view
     std::function<void()> frameEnd;
     QTimer flushTimer;
     QElapsedTimer sinceFlush;

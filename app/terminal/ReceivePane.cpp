@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,6 +45,13 @@ ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &ReceivePane::Flush);
     sinceFlush.start();
+    // The pane follows new text until the user scrolls away from the end, and again once
+    // the user is back at the end; its own scrolling while it inserts does not count.
+    QScrollBar* bar = memo->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!inserting)
+            followingEnd = value >= bar->maximum();
+    });
     memo->installEventFilter(this);
     memo->viewport()->installEventFilter(this);
 }
@@ -78,7 +86,10 @@ void ReceivePane::Clear() {
     pendingText.clear();
     absorb = Absorb::Nothing;
     flushTimer.stop();
+    inserting = true;
     memo->clear();
+    inserting = false;
+    followingEnd = true;
 }
 
 bool ReceivePane::EndsWithLineBreak() const {
@@ -233,8 +244,8 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     QTextDocument* doc = memo->document();
     // A user who scrolled back keeps the same text in view; otherwise the pane follows the end.
     QScrollBar* bar = memo->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
     const int scrolledTo = bar->value();
+    const QScopedValueRollback<bool> ownScrolling(inserting, true);
     const int blocksBefore = doc->blockCount();
     int added = 0;
 
@@ -275,7 +286,7 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     flush();
     cursor.endEditBlock();
     DropOldestLines();
-    if (following) {
+    if (followingEnd) {
         cursor.movePosition(QTextCursor::End);
         memo->setTextCursor(cursor);
     } else {

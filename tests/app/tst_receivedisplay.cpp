@@ -287,6 +287,12 @@ void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
     TestWindow w;
     FakeClock clock(50000);
     w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    // The help text at start fills more than the pane: the first bytes still scroll into view.
+    QVERIFY(bar->maximum() > 0 && bar->value() == 0);
+    show(*w, "first");
+    QCOMPARE(bar->value(), bar->maximum());
     w->btnClear->click();
     w->checkAsc->setChecked(true);
     QByteArray lines;
@@ -294,7 +300,6 @@ void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
     for (int i = 0; i < held; ++i)
         lines += "line " + QByteArray::number(i) + "\n";
     show(*w, lines);
-    QScrollBar* bar = w->mem->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum()); // following the end
     bar->setValue(bar->maximum() - 1000);   // the user reads back
     const QString inView = w->mem->cursorForPosition(QPoint(5, 5)).block().text();

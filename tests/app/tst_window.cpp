@@ -473,6 +473,7 @@ void TestWindow_::everyBoxStandsOverTheWindow() {
     WindowOnPort p(box == "port error" ? WindowOnPort::SwitchedOff : WindowOnPort::SwitchedOn);
     BoxRecorder boxes; // the latest recorder sees the boxes
     TfrmMain& w = *p;
+    w.move(0, 0); // the test screen is small: the whole window on it
     w.show();
     if (box == "port error") {
         w.cboComN->setCurrentIndex(199); // Com200: no device behind it
@@ -487,6 +488,12 @@ void TestWindow_::everyBoxStandsOverTheWindow() {
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].owner, &w);
     QVERIFY(boxes.boxes[0].ownerVisible);
+    // Over the window (centred on it, as far as the screen allows); a box that leaves the
+    // window usable never hides the toggle.
+    QVERIFY(w.frameGeometry().contains(boxes.boxes[0].geometry.center()));
+    if (boxes.boxes[0].modeless)
+        QVERIFY(!boxes.boxes[0].geometry.intersects(
+            QRect(w.cmdCom->mapToGlobal(QPoint(0, 0)), w.cmdCom->size())));
 }
 
 namespace {

@@ -10,7 +10,8 @@
 BoxRecorder::BoxRecorder(int closeAfterMs) {
     previous = ModalBoxes::SetObserver([this, closeAfterMs](QMessageBox& box) {
         boxes.append({box.windowTitle(), box.text(), box.windowModality() == Qt::NonModal,
-                      box.parentWidget(), box.parentWidget() && box.parentWidget()->isVisible()});
+                      box.parentWidget(), box.parentWidget() && box.parentWidget()->isVisible(),
+                      box.frameGeometry()});
         if (whileOpen)
             whileOpen();
         QPointer<QMessageBox> guard(&box);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,7 @@ struct RecordedBox {
     bool modeless = false;     // ran its own loop with the main window still usable
     QWidget* owner = nullptr;  // the window the box stands over
     bool ownerVisible = false; // that window was on screen
+    QRect geometry;            // where the box stood, frame included
 };
 
 class BoxRecorder {
