@@ -28,10 +28,9 @@ HeldCharacter::Joined HeldCharacter::Join(const QByteArray& built) {
                 joined.completed = shownMarks;
                 return joined;
             }
-            const QString decoded = LocaleCodec::ToQString(whole);
-            if (open == 0 && !decoded.startsWith(marks)) {
+            if (open == 0 && LocaleCodec::IsValid(whole, LocaleCodec::CharsetName())) {
                 joined.takeBack = marks;
-                joined.completed = decoded;
+                joined.completed = LocaleCodec::ToQString(whole);
                 rest.remove(0, used);
             }
             break; // otherwise the marks were right: the bytes after them are shown as usual

@@ -413,6 +413,9 @@ void TestReceiveDisplay::heldByteShowsWithItsFrame_data() {
         << QString("\x12\uFFFD\uFFFD\n12 AB C6 ") << 6;
     QTest::newRow("the view switched within the frame")
         << QByteArrayList{"!nofr:ok\xC6", "hex", "\x41"} << QString("ok\uFFFD41 ") << 4;
+    // The character completed may be the replacement character itself (a fuzzing finding).
+    QTest::newRow("U+FFFD sent by the board, cut at a frame's end")
+        << QByteArrayList{"x\xEF", "+5", "\xBF\xBDy"} << QString("x\uFFFDy") << 5;
     QTest::newRow("a cut character alone after a pause takes a line of its own")
         << QByteArrayList{"a", "+500", "\xE4", "+5", "\xB8\xAD"} << QString("a\n中") << 4;
 }
