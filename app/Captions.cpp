@@ -2,10 +2,14 @@
 // The two caption languages: the window caption and nineteen control captions.
 #include "Main.h"
 
+#include "FindBar.h"
+
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -107,6 +111,30 @@ void TfrmMain::ApplyCaptions(Language language) {
     for (QLabel* label : {labelA, labelB, labelC, labelD, labelE})
         label->adjustSize();
     ApplyAccessibleNames(language);
+    ApplySessionCaptions(language);
+}
+
+void TfrmMain::ApplySessionCaptions(Language language) {
+    const bool english = language == English;
+    menuLog->setTitle(english ? QStringLiteral("&Log") : QStringLiteral("日志(&L)"));
+    menuStartLog->setText(english ? QStringLiteral("Start logging…") : QStringLiteral("开始记录…"));
+    const QString stopping =
+        english ? QStringLiteral("Stop logging to %1") : QStringLiteral("停止记录到 %1");
+    menuStopLog->setText(sessionLog ? stopping.arg(sessionLog->Path())
+                         : english  ? QStringLiteral("Stop logging")
+                                    : QStringLiteral("停止记录"));
+    menuArrivalTimes->setText(english ? QStringLiteral("Show arrival times")
+                                      : QStringLiteral("显示接收时间"));
+    menuSavePane->setText(english ? QStringLiteral("Save as…") : QStringLiteral("另存为…"));
+    menuFind->setText(english ? QStringLiteral("Find…") : QStringLiteral("查找…"));
+    findBar->ApplyCaptions(english);
+    if (sessionLog)
+        labelLogging->setToolTip(
+            (english ? QStringLiteral("Logging to %1") : QStringLiteral("正在记录到 %1"))
+                .arg(sessionLog->Path()));
+    labelLogging->setAccessibleName(english ? QStringLiteral("Logging")
+                                            : QStringLiteral("正在记录"));
+    labelLogging->setAccessibleDescription(labelLogging->toolTip());
 }
 
 void TfrmMain::menuChinesesimpleClick() {

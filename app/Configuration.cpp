@@ -10,6 +10,7 @@
 #include "UpperCaseLineEdit.h"
 #include "WholeNumber.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -40,6 +41,10 @@ void writeText(IniFile& ini, const QByteArray& charset, const QByteArray& sectio
         return;
     ini.WriteString(section, key, LocaleCodec::FromQString(value, charset));
 }
+
+// Keys a Windows copy of the program does not know go into a section of their own, and only
+// when they differ from what a file without them means: such a file stays as it was.
+constexpr char kRecordSection[] = "RECORD";
 
 // An index outside the list leaves the box with no entry selected.
 void selectIndex(QComboBox* box, int64_t index) {
@@ -85,6 +90,10 @@ int32_t TfrmMain::ReadConfiguration() {
     checkAvr->setChecked(ini.ReadInteger("AVR", "ComAutoReload", 1) != 0);
     edtAvrcmd->setText(text(ini, charset, "AVR", "AvrCommand", "59 48 01 FE 02 00 FF FF"));
 
+    logFolder = text(ini, charset, kRecordSection, "LogFolder", "");
+    menuArrivalTimes->setChecked(ini.ReadInteger(kRecordSection, "ArrivalTimes", 0) != 0);
+    pane->ShowArrivalTimes(menuArrivalTimes->isChecked());
+
     const int32_t count = ini.ReadInteger("LIST", "count", 0);
     QList<QTreeWidgetItem*> entries;
     for (int32_t i = 0; i < count && i < kMaxEntries; ++i) {
@@ -129,6 +138,11 @@ void TfrmMain::WriteConfiguration() {
     ini.WriteInteger("AVR", "ComEven", cboAvreven->currentIndex());
     ini.WriteInteger("AVR", "ComAutoReload", checkAvr->isChecked() ? 1 : 0);
     writeText(ini, charset, "AVR", "AvrCommand", edtAvrcmd->text());
+
+    if (!logFolder.isEmpty() || ini.Find(kRecordSection, "LogFolder"))
+        writeText(ini, charset, kRecordSection, "LogFolder", logFolder);
+    if (menuArrivalTimes->isChecked() || ini.Find(kRecordSection, "ArrivalTimes"))
+        ini.WriteInteger(kRecordSection, "ArrivalTimes", menuArrivalTimes->isChecked() ? 1 : 0);
 
     const int32_t count = lstvCmd->topLevelItemCount();
     ini.WriteInteger("LIST", "count", count);

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +31,7 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     port.SetFailureHandler(ShowCommError);
     pauseEnd.setSingleShot(true);
     pauseEnd.setTimerType(Qt::PreciseTimer);
+    logTick.setInterval(LogFile::kFlushIntervalMs);
     countRefresh.setSingleShot(true);
     countRefresh.setInterval(kRepaintIntervalMs);
     connect(&countRefresh, &QTimer::timeout, this, [this] { ShowCount(labelRev, rxTotal); });
@@ -65,6 +67,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormDestroy() {
+    StopLogging(); // what the log still holds reaches its file
     WriteConfiguration();
 }
 
@@ -112,7 +115,8 @@ void TfrmMain::ReceivePass() {
         const uint32_t count = port.Read(buffer, sizeof buffer);
         if (count == 0)
             return;
-        ShowReceived(buffer, count);
+        // The time a line came is the time the pass read its bytes, not when it is painted.
+        ShowReceived(buffer, count, QDateTime::currentMSecsSinceEpoch());
         if (count < kReadChunk || std::chrono::steady_clock::now() >= deadline)
             return;
     }

@@ -6,11 +6,15 @@
 #include "ListView.h"
 #include "UpperCaseLineEdit.h"
 
+#include "FindBar.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -18,6 +22,32 @@ void TfrmMain::BindHandlers() {
     connect(menuChinesesimple, &QAction::triggered, this, &TfrmMain::menuChinesesimpleClick);
     connect(menuEnglish, &QAction::triggered, this, &TfrmMain::menuEnglishClick);
     connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
+    connect(menuStartLog, &QAction::triggered, this, &TfrmMain::menuStartLogClick);
+    connect(menuStopLog, &QAction::triggered, this, &TfrmMain::menuStopLogClick);
+    connect(&logTick, &QTimer::timeout, this, &TfrmMain::LogTick);
+
+    // The pane's tools. F3 and Shift+F3 find again from anywhere in the window.
+    connect(mem, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowPaneMenu);
+    connect(menuArrivalTimes, &QAction::triggered, this, &TfrmMain::menuArrivalTimesClick);
+    connect(menuSavePane, &QAction::triggered, this, &TfrmMain::menuSavePaneClick);
+    connect(menuFind, &QAction::triggered, this, &TfrmMain::menuFindClick);
+    for (const bool backward : {false, true}) {
+        auto* again = new QAction(this);
+        again->setShortcut(backward ? QKeySequence::FindPrevious : QKeySequence::FindNext);
+        addAction(again);
+        connect(again, &QAction::triggered, this, [this, backward] {
+            if (!findBar->isVisible())
+                findBar->Open();
+            findBar->FindNext(backward);
+        });
+    }
+    // The log names each command sent, as the port took it.
+    port.SetSentObserver([this](const uint8_t* bytes, uint32_t count) {
+        if (sessionLog)
+            sessionLog->Sent(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(count)),
+                             edtCmd->text(), checkSasc->isChecked(),
+                             QDateTime::currentMSecsSinceEpoch());
+    });
 
     // Check boxes run their handler also when code changes them.
     connect(checkN, &QCheckBox::toggled, this, &TfrmMain::checkNClick);

@@ -2,6 +2,8 @@
 // The window's design: every control with its place, size, initial content, colours and fonts.
 #include "Main.h"
 
+#include "FindBar.h"
+
 #include "ListView.h"
 #include "Palette.h"
 #include "PortList.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -294,8 +297,28 @@ void TfrmMain::BuildDesign() {
     Language1 = menuLanguage->addMenu(QStringLiteral("&Language"));
     menuChinesesimple = Language1->addAction(QStringLiteral("Chinese"));
     menuEnglish = Language1->addAction(QStringLiteral("English"));
+    menuLog = menuLanguage->addMenu(QStringLiteral("&Log"));
+    menuStartLog = menuLog->addAction(QString());
+    menuStartLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    menuStopLog = menuLog->addAction(QString());
+    menuStopLog->setEnabled(false);
     Help1 = menuLanguage->addMenu(QStringLiteral("&Help"));
     About1 = Help1->addAction(QStringLiteral("About"));
+
+    // The pane's own tools: its context menu, find, and the mark of a running log over the
+    // right end of the column ruler, where no control stands.
+    mem->setContextMenuPolicy(Qt::CustomContextMenu);
+    menuArrivalTimes = new QAction(this);
+    menuArrivalTimes->setCheckable(true);
+    menuSavePane = new QAction(this);
+    menuFind = new QAction(this);
+    menuFind->setShortcut(QKeySequence::Find);
+    addAction(menuFind);
+    findBar = new FindBar(mem);
+    labelLogging = place(new QLabel(QStringLiteral("\u25CF"), client), 607, 272, 16, 17);
+    labelLogging->setAlignment(Qt::AlignCenter);
+    setTextColour(labelLogging, kRed);
+    labelLogging->hide();
 
     // Keyboard focus order, container by container.
     const QList<QWidget*> order = {

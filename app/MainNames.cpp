@@ -5,6 +5,7 @@
 #include "TabControl.h"
 #include "UpperCaseLineEdit.h"
 
+#include "FindBar.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,6 +73,14 @@ void TfrmMain::NameControls() {
     chectRTS->setObjectName(QStringLiteral("chectRTS"));
     Help1->setObjectName(QStringLiteral("Help1"));
     About1->setObjectName(QStringLiteral("About1"));
+    menuLog->setObjectName(QStringLiteral("menuLog"));
+    menuStartLog->setObjectName(QStringLiteral("menuStartLog"));
+    menuStopLog->setObjectName(QStringLiteral("menuStopLog"));
+    labelLogging->setObjectName(QStringLiteral("labelLogging"));
+    menuArrivalTimes->setObjectName(QStringLiteral("menuArrivalTimes"));
+    menuSavePane->setObjectName(QStringLiteral("menuSavePane"));
+    menuFind->setObjectName(QStringLiteral("menuFind"));
+    findBar->setObjectName(QStringLiteral("findBar"));
     cmdCom->setObjectName(QStringLiteral("cmdCom"));
     edtPrj->setObjectName(QStringLiteral("edtPrj"));
     btnInsert->setObjectName(QStringLiteral("btnInsert"));

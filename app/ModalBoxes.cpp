@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <exception>
@@ -16,7 +17,9 @@ constexpr int kClearance = 8;
 QPointer<QWidget> mainWindow;
 QPointer<QWidget> keptClear; // the control a box that leaves the window usable never hides
 Observer observer;
+FileChooser fileChooser;
 QList<QPointer<QMessageBox>> openBoxes; // every box whose loop runs now, innermost last
+QList<QPointer<QDialog>> openDialogs;   // file dialogs whose loop runs now
 bool closingAll = false;                // each box shown from now on closes at once
 
 // Keeps `box` in the list of open boxes while its loop runs.
@@ -81,6 +84,41 @@ void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon 
     loop.exec();
 }
 
+void ShowWithoutWaiting(const QString& title, const QString& text, QMessageBox::Icon icon) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, ownerOnScreen());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    placeClearOf(*box);
+    if (closingAll) {
+        box->done(QMessageBox::Ok);
+        return;
+    }
+    announce(*box);
+}
+
+QString AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters) {
+    if (fileChooser)
+        return fileChooser(title, folder);
+    if (closingAll)
+        return {};
+    QFileDialog dialog(ownerOnScreen(), title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // Qt's own dialog: it asks before writing over a file, and closes with the window.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    openDialogs.append(&dialog);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    openDialogs.removeAll(&dialog);
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
+}
+
+FileChooser SetFileChooserForTesting(FileChooser chooser) {
+    return std::exchange(fileChooser, std::move(chooser));
+}
+
 void ShowMessage(const QString& text) {
     runBlocking(QMessageBox::NoIcon, text);
 }
@@ -112,6 +150,9 @@ void CloseOpenBoxes() {
     for (const QPointer<QMessageBox>& box : openBoxes)
         if (box)
             box->done(QMessageBox::Ok);
+    for (const QPointer<QDialog>& dialog : openDialogs)
+        if (dialog)
+            dialog->reject();
 }
 
 void CloseEveryBox() {

@@ -18,7 +18,11 @@ std::optional<int32_t> TComPort::Send(Parser parse, const char* text, uint8_t ch
         ++count;
     }
     // Only bytes the system took are counted as sent.
-    return Write(buffer.data(), uint32_t(count)) ? count : 0;
+    if (!Write(buffer.data(), uint32_t(count)))
+        return 0;
+    if (sentObserver)
+        sentObserver(buffer.data(), uint32_t(count));
+    return count;
 }
 
 std::optional<int32_t> TComPort::SendText(const char* text, uint8_t checkByteFlag) {

@@ -5,6 +5,7 @@
 #include "ComPort.h"
 #include "HeldCharacter.h"
 #include "ReceivePane.h"
+#include "SessionLog.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+class FindBar;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -77,6 +79,31 @@ class TfrmMain : public QMainWindow {
     void menuEnglishClick();
     void About1Click();
 
+    // --- Session log, arrival times, find and save: SessionRecord.cpp, PaneTools.cpp ---
+    QMenu* menuLog;            // "Log" menu, between "Language" and "Help"
+    QAction* menuStartLog;     // asks for a file and starts logging (Ctrl+L)
+    QAction* menuStopLog;      // stops logging; says where the log goes
+    QLabel* labelLogging;      // the mark over the pane's ruler while a log runs
+    QAction* menuArrivalTimes; // pane context menu: each line led by its arrival time
+    QAction* menuSavePane;     // pane context menu: what copying all would give, to a file
+    QAction* menuFind;         // Ctrl+F: the find box over the pane
+    FindBar* findBar;          // the find box
+    QString logFolder;         // where the last log or saved pane went; kept in Pellum.cfg
+    std::unique_ptr<SessionLog> sessionLog;
+    void menuStartLogClick();
+    void menuStopLogClick();
+    // Ends the log (its last text written); the window shows that no log runs.
+    void StopLogging();
+    // Once a second: hands the log's text to its writer, and stops the log if it failed.
+    void LogTick();
+    void menuArrivalTimesClick();
+    void menuSavePaneClick();
+    void menuFindClick();
+    // The pane's context menu: the standard one with the items above.
+    void ShowPaneMenu(const QPoint& where);
+    // The port's settings as the log names them.
+    QString DescribePort() const;
+
     // --- Port settings row: PortControlPanel.cpp ---
     QComboBox* cboComN;    // port: "Com1" to "Com256", present devices in bold
     QComboBox* cboRate;    // baud rate, editable
@@ -111,7 +138,8 @@ class TfrmMain : public QMainWindow {
     uint64_t lastRxTime = 0; // when the last chunk came, for the line pause
     // A chunk that comes this long after the last starts a new line.
     static constexpr uint64_t kLinePauseMs = 100;
-    void ShowReceived(const uint8_t* bytes, uint32_t count);
+    // `arrivalMs`: when the pass read the bytes (milliseconds since the epoch); -1: now.
+    void ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1);
     void btnClearClick();
     // Forgets the start of a character still waiting for its rest.
     void DropHeldBytes();
@@ -197,6 +225,8 @@ class TfrmMain : public QMainWindow {
     void NameControls();
     void BindHandlers();
     void ApplyCaptions(Language language);
+    // The log menu, the pane's tools and the find box, in the caption language.
+    void ApplySessionCaptions(Language language);
     // Screen-reader names of the controls without a caption (AccessibleNames.cpp).
     void ApplyAccessibleNames(Language language);
     // A counter label sizes itself to its text; a screen reader reads the count with what it
@@ -216,6 +246,7 @@ class TfrmMain : public QMainWindow {
     QElapsedTimer sinceRepaint;
     QTimer countRefresh; // shows rxTotal in labelRev once a frame while bytes come in
     QTimer pauseEnd;     // wakes the event wait at the end of a pass's pause
+    QTimer logTick;      // hands the log's text to its writer once a second
     void ServeEventsDuringPause();
     bool repaintDue = false;
 };

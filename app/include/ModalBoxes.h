@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -18,6 +19,17 @@ void ShowMessage(const QString& text);
 void ShowException(const QString& text);
 // ShowException for the exception being handled; call only inside a catch block.
 void ShowCurrentException();
+
+// A box that does not wait: it is shown and the caller goes on (the receive loop keeps
+// running); it closes itself when answered.
+void ShowWithoutWaiting(const QString& title, const QString& text, QMessageBox::Icon icon);
+
+// Asks for a file to write, in `folder` first, with the given name filters ("Text log (*.log)",
+// ...); a file that exists is written over only when the user says so. Empty: no file chosen.
+QString AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters);
+// Tests answer the question themselves: the path the dialog would return.
+using FileChooser = std::function<QString(const QString& title, const QString& folder)>;
+FileChooser SetFileChooserForTesting(FileChooser chooser);
 
 // The window that every box belongs to; a new window shows its boxes again.
 void SetMainWindow(QWidget* window);

@@ -14,6 +14,19 @@
 class QPlainTextEdit;
 class QTextCursor;
 
+// What the pane is given, for a record kept beside it (the session log).
+class PaneListener {
+  public:
+    virtual ~PaneListener() = default;
+    // Text added after everything the pane holds; '\n' ends a line. `arrivalMs`: when its
+    // bytes were read (milliseconds since the epoch).
+    virtual void Added(const QString& text, qint64 arrivalMs) = 0;
+    // The pane's last characters `old` became `now` (a cut character completed).
+    virtual void Replaced(const QString& old, const QString& now) = 0;
+    // The pane was emptied: what comes next starts a line.
+    virtual void Cleared() = 0;
+};
+
 class ReceivePane : public QObject {
     Q_OBJECT
 
@@ -54,6 +67,13 @@ class ReceivePane : public QObject {
     // Called at the start of every flush, before what waits is shown: the last chance to add
     // to this frame.
     void SetFrameEndHandler(std::function<void()> handler) { frameEnd = std::move(handler); }
+    // Told of everything added from now on; null: nobody.
+    void SetListener(PaneListener* newListener) { listener = newListener; }
+    // When the bytes of the text queued from now on were read (milliseconds since the epoch).
+    void SetArrivalTime(qint64 msSinceEpoch) { arrivalMs = msSinceEpoch; }
+    // Lines that start from now on begin with the local time of their first byte.
+    void ShowArrivalTimes(bool show) { showArrivalTimes = show; }
+    bool ShowsArrivalTimes() const { return showArrivalTimes; }
 
   protected:
     // What the user types or clicks in the pane comes after what was received before.
@@ -64,7 +84,9 @@ class ReceivePane : public QObject {
     // and a line break right after a new line by time is that same new line.
     enum class Absorb { Nothing, LineFeed, AnyBreak };
     void Queue(bool newLine, const QString& text, bool pairs);
-    void AppendText(const QString& text);
+    // `text` onto `piece` with each CR, LF and CR LF made one '\n'.
+    void AppendLines(QString& piece, const QString& text);
+    void AppendToPending(const QString& piece, bool atLineStart);
     bool EndsWithLineBreak() const;
     void FlushPending();
     void Insert(const QString& text, bool pairs);
@@ -88,6 +110,9 @@ class ReceivePane : public QObject {
     bool inserting = false;   // the pane scrolls itself
     bool followingEnd = true; // new text scrolls into view
     std::function<void()> frameEnd;
+    PaneListener* listener = nullptr;
+    bool showArrivalTimes = false;
+    qint64 arrivalMs = 0;
     QTimer flushTimer;
     QElapsedTimer sinceFlush;
 };

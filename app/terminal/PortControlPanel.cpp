@@ -10,6 +10,7 @@
 #include "WholeNumber.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QPushButton>
 
 namespace {
@@ -85,6 +86,9 @@ void TfrmMain::SwitchPort(bool on) {
     if (!portOpen) {
         showToggle(cmdCom, false);
         port.Close();
+        if (sessionLog)
+            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
+                                 QDateTime::currentMSecsSinceEpoch());
         return;
     }
     // ON shows while the port opens, and stays ON behind an error box until it closes.
@@ -94,6 +98,9 @@ void TfrmMain::SwitchPort(bool on) {
         showToggle(cmdCom, false);
         port.Close();
         portOpen = false;
+    } else if (sessionLog) {
+        sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
+                             QDateTime::currentMSecsSinceEpoch());
     }
     lastRxTime = 0;
 }

@@ -9,9 +9,13 @@
 #include "ReceivedText.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 
-void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count) {
+void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs) {
+    if (sessionLog)
+        sessionLog->Received(bytes, count);
+    pane->SetArrivalTime(arrivalMs < 0 ? QDateTime::currentMSecsSinceEpoch() : arrivalMs);
     const bool textMode = checkAsc->isChecked();
     const bool lineBreaks = checkN->isChecked();
     const ReceivedText built = BuildReceivedText(bytes, count, textMode, lineBreaks);

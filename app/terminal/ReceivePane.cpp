@@ -4,6 +4,7 @@
 
 #include "ReceiveMemo.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -90,6 +91,8 @@ void ReceivePane::Clear() {
     memo->clear();
     inserting = false;
     followingEnd = true;
+    if (listener)
+        listener->Cleared();
 }
 
 bool ReceivePane::EndsWithLineBreak() const {
@@ -106,21 +109,26 @@ void ReceivePane::Queue(bool newLine, const QString& text, bool pairs) {
         pendingPairs = pairs;
         hasPending = true;
     }
-    if (newLine && !EndsWithLineBreak()) {
-        pendingText += QLatin1Char('\n');
+    const bool atLineStart = EndsWithLineBreak();
+    QString piece;
+    if (newLine && !atLineStart) {
+        piece += QLatin1Char('\n');
         absorb = Absorb::AnyBreak;
     }
     if (pairs) {
-        pendingText += text;
+        piece += text;
         if (!text.isEmpty())
             absorb = Absorb::Nothing;
     } else {
-        AppendText(text);
+        AppendLines(piece, text);
     }
+    if (listener && !piece.isEmpty())
+        listener->Added(piece, arrivalMs);
+    AppendToPending(piece, atLineStart);
     RequestFrame();
 }
 
-void ReceivePane::AppendText(const QString& text) {
+void ReceivePane::AppendLines(QString& piece, const QString& text) {
     // CR, LF and CR LF each end a line, whatever read they came in.
     qsizetype run = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -128,27 +136,56 @@ void ReceivePane::AppendText(const QString& text) {
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
         if (i > run) {
-            pendingText += QStringView(text).sliced(run, i - run);
+            piece += QStringView(text).sliced(run, i - run);
             absorb = Absorb::Nothing;
         }
         run = i + 1;
         if (c == QLatin1Char('\r')) {
             if (absorb != Absorb::AnyBreak)
-                pendingText += QLatin1Char('\n');
+                piece += QLatin1Char('\n');
             absorb = Absorb::LineFeed;
         } else {
             if (absorb == Absorb::Nothing)
-                pendingText += QLatin1Char('\n');
+                piece += QLatin1Char('\n');
             absorb = Absorb::Nothing;
         }
     }
     if (run < text.size()) {
-        pendingText += QStringView(text).sliced(run);
+        piece += QStringView(text).sliced(run);
         absorb = Absorb::Nothing;
     }
 }
 
+void ReceivePane::AppendToPending(const QString& piece, bool atLineStart) {
+    if (!showArrivalTimes) {
+        pendingText += piece;
+        return;
+    }
+    // Each line begins with the time its first byte was read.
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(arrivalMs).toString(QStringLiteral("HH:mm:ss.zzz "));
+    bool lineStart = atLineStart;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= piece.size(); ++i) {
+        if (i == piece.size() || piece[i] == QLatin1Char('\n')) {
+            if (i > run) {
+                if (lineStart)
+                    pendingText += stamp;
+                pendingText += QStringView(piece).sliced(run, i - run);
+                lineStart = false;
+            }
+            if (i < piece.size()) {
+                pendingText += QLatin1Char('\n');
+                lineStart = true;
+            }
+            run = i + 1;
+        }
+    }
+}
+
 bool ReceivePane::ReplaceTail(const QString& old, const QString& now) {
+    if (listener)
+        listener->Replaced(old, now);
     if (hasPending && !pendingText.isEmpty()) {
         if (pendingPairs || !pendingText.endsWith(old))
             return false;
@@ -286,7 +323,10 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     flush();
     cursor.endEditBlock();
     DropOldestLines();
-    if (followingEnd) {
+    if (followingEnd && memo->textCursor().hasSelection()) {
+        // What the user selected stays selected (to copy it while data comes in).
+        bar->setValue(bar->maximum());
+    } else if (followingEnd) {
         cursor.movePosition(QTextCursor::End);
         memo->setTextCursor(cursor);
     } else {

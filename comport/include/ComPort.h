@@ -37,6 +37,10 @@ class TComPort {
     using FailureHandler = std::function<void(const SystemFailure&)>;
     void SetFailureHandler(FailureHandler handler) { failureHandler = std::move(handler); }
 
+    // Told of every command the port took: its bytes, check byte included.
+    using SentObserver = std::function<void(const uint8_t* bytes, uint32_t count)>;
+    void SetSentObserver(SentObserver observer) { sentObserver = std::move(observer); }
+
     // Where COM names are looked up before the fixed device table.
     void SetPortsFolder(const std::string& folder) { portsFolder = folder; }
     const std::string& PortsFolder() const { return portsFolder; }
@@ -56,6 +60,7 @@ class TComPort {
     std::unique_ptr<PortTransport> hPort;
     std::string portsFolder;
     FailureHandler failureHandler;
+    SentObserver sentObserver;
 
     void ReportFailure() const;
 };

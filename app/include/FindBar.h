@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The find box over the receive pane: not modal, Esc closes it.
+#pragma once
+
+#include <QFrame>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+class FindBar : public QFrame {
+    Q_OBJECT
+
+  public:
+    // Stands over the bottom of `pane`, a child of the pane's parent: it moves no control.
+    explicit FindBar(QPlainTextEdit* pane);
+
+    // Shows the box with the focus in its text field, the text selected.
+    void Open();
+    // Selects the next match after the pane's caret (the previous one before it); says
+    // "not found" otherwise. True when found.
+    bool FindNext(bool backward = false);
+    void ApplyCaptions(bool english);
+
+    QLineEdit* text;
+    QCheckBox* matchCase;
+    QToolButton* previous;
+    QToolButton* next;
+    QLabel* status;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QPlainTextEdit* pane;
+    bool english = false;
+};

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The session log: the bytes received as they came (a raw log), or the pane's lines, the
+// commands sent and the switches ON and OFF, each with its date and time (a text log).
+#pragma once
+
+#include "LogFile.h"
+#include "ReceivePane.h"
+
+#include <QString>
+#include <cstdint>
+
+class SessionLog : public PaneListener {
+  public:
+    enum class Kind { Raw, Text };
+    // A name ending in ".bin" is a raw log; any other name a text log.
+    static Kind KindOf(const QString& path);
+
+    explicit SessionLog(const QString& path);
+    Kind LogKind() const { return kind; }
+    const QString& Path() const { return file.Path(); }
+
+    // Creates the file; false with the system's reason.
+    bool Start(QString& reason) { return file.Start(reason); }
+    // Hands what waits to the file's writer and wakes it (once a second).
+    void Flush();
+    // Writes the rest and closes.
+    void Stop();
+    // The system's reason once the file could not be written; the log has stopped.
+    QString Failure() { return file.Failure(); }
+
+    // Raw: every byte read, as it came.
+    void Received(const uint8_t* bytes, uint32_t count);
+    // Text: a command sent, its bytes and, sent as text, its text.
+    void Sent(const QByteArray& bytes, const QString& text, bool asText, qint64 whenMs);
+    // Text: the port switched ON (with what it is) or OFF.
+    void Switched(const QString& what, qint64 whenMs);
+
+    // Text: what the pane is given, line by line.
+    void Added(const QString& text, qint64 arrivalMs) override;
+    void Replaced(const QString& old, const QString& now) override;
+    void Cleared() override;
+
+    // "2026-12-17 09:30:01.042": local date and time to the millisecond.
+    static QString Stamp(qint64 msSinceEpoch);
+
+  private:
+    // Ends the received line being written, if any: a line of its own follows.
+    void EndLine();
+
+    Kind kind;
+    LogFile file;
+    bool lineOpen = false;       // a received line is being written
+    bool paneAtLineStart = true; // the pane's last line has nothing yet
+    QString unwritten;           // its text not handed over yet, so a completed character can still
+                                 // take the place of its mark
+};

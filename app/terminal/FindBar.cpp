@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The find box: a text field, match case, previous and next, and what the search found.
+#include "FindBar.h"
+
+#include "PaneSearch.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QToolButton>
+
+FindBar::FindBar(QPlainTextEdit* pane) : QFrame(pane->parentWidget()), pane(pane) {
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    text = new QLineEdit(this);
+    matchCase = new QCheckBox(this);
+    previous = new QToolButton(this);
+    next = new QToolButton(this);
+    status = new QLabel(this);
+    previous->setArrowType(Qt::UpArrow);
+    next->setArrowType(Qt::DownArrow);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(text, 1);
+    row->addWidget(previous);
+    row->addWidget(next);
+    row->addWidget(matchCase);
+    row->addWidget(status);
+    connect(text, &QLineEdit::returnPressed, this, [this] { FindNext(false); });
+    connect(next, &QToolButton::clicked, this, [this] { FindNext(false); });
+    connect(previous, &QToolButton::clicked, this, [this] { FindNext(true); });
+    connect(text, &QLineEdit::textChanged, status, &QLabel::clear);
+    // Over the pane's last lines, as wide as the pane less its scroll bar.
+    const QRect area = pane->geometry();
+    setGeometry(area.left(), area.bottom() - 30, area.width() - 18, 30);
+    hide();
+    ApplyCaptions(false);
+}
+
+void FindBar::ApplyCaptions(bool inEnglish) {
+    english = inEnglish;
+    matchCase->setText(english ? QStringLiteral("Match case") : QStringLiteral("区分大小写"));
+    previous->setToolTip(english ? QStringLiteral("Previous (Shift+F3)")
+                                 : QStringLiteral("上一个 (Shift+F3)"));
+    next->setToolTip(english ? QStringLiteral("Next (F3)") : QStringLiteral("下一个 (F3)"));
+    previous->setAccessibleName(english ? QStringLiteral("Previous") : QStringLiteral("上一个"));
+    next->setAccessibleName(english ? QStringLiteral("Next") : QStringLiteral("下一个"));
+    text->setAccessibleName(english ? QStringLiteral("Find") : QStringLiteral("查找"));
+    text->setAccessibleDescription(english ? QStringLiteral("Text to find in the received data")
+                                           : QStringLiteral("在接收窗口中查找的文本"));
+    status->clear();
+}
+
+void FindBar::Open() {
+    show();
+    raise();
+    text->setFocus();
+    text->selectAll();
+}
+
+bool FindBar::FindNext(bool backward) {
+    const QTextCursor caret = pane->textCursor();
+    const int from = backward ? caret.selectionStart() : caret.selectionEnd();
+    const PaneMatch match =
+        FindInPane(pane->document(), text->text(), from, backward,
+                   matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (!match.Found()) {
+        status->setText(english ? QStringLiteral("Not found") : QStringLiteral("未找到"));
+        return false;
+    }
+    status->clear();
+    QTextCursor selection(pane->document());
+    selection.setPosition(match.start);
+    selection.setPosition(match.end, QTextCursor::KeepAnchor);
+    pane->setTextCursor(selection); // scrolls it into view
+    return true;
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        pane->setFocus();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The receive pane's own tools: arrival times, find, and saving what it shows.
+#include "Main.h"
+
+#include "FindBar.h"
+#include "ModalBoxes.h"
+#include "ReceiveMemo.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+
+void TfrmMain::menuArrivalTimesClick() {
+    pane->Flush(); // lines already waiting keep the look they came with
+    pane->ShowArrivalTimes(menuArrivalTimes->isChecked());
+}
+
+void TfrmMain::menuFindClick() {
+    findBar->Open();
+}
+
+void TfrmMain::menuSavePaneClick() {
+    const bool english = languageCode == English;
+    const QString path = ModalBoxes::AskFileToWrite(
+        english ? QStringLiteral("Save as") : QStringLiteral("另存为"), logFolder,
+        {english ? QStringLiteral("Text (*.txt *.log)") : QStringLiteral("文本 (*.txt *.log)"),
+         english ? QStringLiteral("All files (*)") : QStringLiteral("所有文件 (*)")});
+    if (path.isEmpty())
+        return;
+    logFolder = QFileInfo(path).absolutePath();
+    pane->Flush();
+    // What copying the whole pane gives: the data's own line breaks, not the pane's wraps.
+    const QTextDocument* document = mem->document();
+    const QString text = ReceiveMemo::LineText(document, 0, document->characterCount() - 1);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        ModalBoxes::ShowMessage(
+            QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()));
+}
+
+void TfrmMain::ShowPaneMenu(const QPoint& where) {
+    QMenu* menu = mem->createStandardContextMenu(where);
+    menu->addSeparator();
+    menu->addAction(menuFind);
+    menu->addAction(menuArrivalTimes);
+    menu->addAction(menuSavePane);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mem->viewport()->mapToGlobal(where));
+}

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The session log's two formats, handed to the log file's writer.
+#include "SessionLog.h"
+
+#include <QDateTime>
+#include <utility>
+
+SessionLog::Kind SessionLog::KindOf(const QString& path) {
+    return path.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? Kind::Raw : Kind::Text;
+}
+
+SessionLog::SessionLog(const QString& path) : kind(KindOf(path)), file(path) {}
+
+QString SessionLog::Stamp(qint64 msSinceEpoch) {
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+void SessionLog::Flush() {
+    if (!unwritten.isEmpty())
+        file.Append(std::exchange(unwritten, QString()).toUtf8());
+    file.Kick();
+}
+
+void SessionLog::Stop() {
+    EndLine();
+    Flush();
+    file.Stop();
+}
+
+void SessionLog::Received(const uint8_t* bytes, uint32_t count) {
+    if (kind == Kind::Raw)
+        file.Append(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(count)));
+}
+
+void SessionLog::Sent(const QByteArray& bytes, const QString& text, bool asText, qint64 whenMs) {
+    if (kind != Kind::Text)
+        return;
+    EndLine();
+    QString line =
+        Stamp(whenMs) + QStringLiteral(" TX ") + QString::fromLatin1(bytes.toHex(' ').toUpper());
+    if (asText)
+        line += QStringLiteral(" | ") + text;
+    file.Append((line + QLatin1Char('\n')).toUtf8());
+}
+
+void SessionLog::Switched(const QString& what, qint64 whenMs) {
+    if (kind != Kind::Text)
+        return;
+    EndLine();
+    file.Append((Stamp(whenMs) + QLatin1Char(' ') + what + QLatin1Char('\n')).toUtf8());
+}
+
+void SessionLog::Added(const QString& text, qint64 arrivalMs) {
+    if (kind != Kind::Text)
+        return;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype stop = end < 0 ? text.size() : end;
+        if (stop > from) {
+            if (!lineOpen) {
+                unwritten += Stamp(arrivalMs) + QStringLiteral(" RX ");
+                lineOpen = true;
+            }
+            unwritten += QStringView(text).sliced(from, stop - from);
+            paneAtLineStart = false;
+        }
+        if (end < 0)
+            return;
+        // A line break ends the pane's line; one at a line's start is an empty line of its own.
+        if (paneAtLineStart) {
+            unwritten += Stamp(arrivalMs) + QStringLiteral(" RX ");
+            lineOpen = true;
+        }
+        EndLine();
+        paneAtLineStart = true;
+        from = end + 1;
+    }
+}
+
+void SessionLog::Replaced(const QString& old, const QString& now) {
+    if (kind == Kind::Text && lineOpen && unwritten.endsWith(old)) {
+        unwritten.chop(old.size());
+        unwritten += now;
+    }
+}
+
+void SessionLog::Cleared() {
+    EndLine();
+    paneAtLineStart = true;
+}
+
+void SessionLog::EndLine() {
+    if (!lineOpen)
+        return;
+    unwritten += QLatin1Char('\n');
+    lineOpen = false;
+    file.Append(std::exchange(unwritten, QString()).toUtf8());
+}

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Log menu: a raw or text log of the session, written beside the window's work.
+#include "Main.h"
+
+#include "ModalBoxes.h"
+#include "SessionLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+
+void TfrmMain::menuStartLogClick() {
+    const bool english = languageCode == English;
+    const QStringList filters = {
+        english ? QStringLiteral("Text log with times (*.log *.txt)")
+                : QStringLiteral("带时间的文本日志 (*.log *.txt)"),
+        english ? QStringLiteral("Raw bytes (*.bin)") : QStringLiteral("原始字节 (*.bin)"),
+        english ? QStringLiteral("All files (*)") : QStringLiteral("所有文件 (*)")};
+    const QString path = ModalBoxes::AskFileToWrite(
+        english ? QStringLiteral("Start logging") : QStringLiteral("开始记录"), logFolder, filters);
+    if (path.isEmpty())
+        return;
+    logFolder = QFileInfo(path).absolutePath();
+    StopLogging(); // one log at a time: a new one ends the old
+    auto log = std::make_unique<SessionLog>(path);
+    QString reason;
+    if (!log->Start(reason)) {
+        ModalBoxes::ShowMessage(QStringLiteral("Unable to write to %1: %2").arg(path, reason));
+        return;
+    }
+    sessionLog = std::move(log);
+    if (sessionLog->LogKind() == SessionLog::Kind::Text) {
+        pane->Flush(); // what came before the log is not in it
+        pane->SetListener(sessionLog.get());
+        if (portOpen)
+            sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
+                                 QDateTime::currentMSecsSinceEpoch());
+    }
+    logTick.start();
+    menuStopLog->setEnabled(true);
+    ApplySessionCaptions(languageCode);
+    labelLogging->show();
+}
+
+void TfrmMain::menuStopLogClick() {
+    StopLogging();
+}
+
+void TfrmMain::StopLogging() {
+    logTick.stop();
+    if (sessionLog) {
+        pane->Flush(); // the frame still waiting belongs in the log
+        pane->SetListener(nullptr);
+        sessionLog->Stop();
+    }
+    const QString failure = sessionLog ? sessionLog->Failure() : QString();
+    const QString path = sessionLog ? sessionLog->Path() : QString();
+    sessionLog.reset();
+    menuStopLog->setEnabled(false);
+    labelLogging->setToolTip(QString());
+    ApplySessionCaptions(languageCode);
+    labelLogging->hide();
+    if (!failure.isEmpty() && closing)
+        qWarning("Unable to write to %s: %s", qPrintable(path), qPrintable(failure));
+    else if (!failure.isEmpty())
+        ModalBoxes::ShowWithoutWaiting(
+            QApplication::applicationName(),
+            QStringLiteral("Unable to write to %1: %2. Logging stopped.").arg(path, failure),
+            QMessageBox::Critical);
+}
+
+void TfrmMain::LogTick() {
+    if (!sessionLog)
+        return;
+    sessionLog->Flush();
+    if (!sessionLog->Failure().isEmpty())
+        StopLogging(); // says why, in one box
+}
+
+QString TfrmMain::DescribePort() const {
+    // "Com3 /dev/ttyUSB0 115200 8 1 None": the name, what it reaches, the settings.
+    QStringList parts = {cboComN->currentText(), cboComN->toolTip().section(QLatin1Char(' '), 0, 0),
+                         cboRate->currentText(), cboN->currentText(),
+                         cboStop->currentText(), cboEven->currentText()};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
