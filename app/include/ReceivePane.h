@@ -49,6 +49,9 @@ class ReceivePane : public QObject {
     int LineCount();
     // No line, and nothing waiting to be shown.
     bool IsEmpty() const;
+    // What comes next starts a line: the pane (with what waits) is empty or ends with a line
+    // break.
+    bool EndsWithLineBreak() const;
     // Text on a line of its own: after a line break, unless the pane already ends with one.
     // `pairs` keeps hex pairs whole at the wrap.
     void StartNewLine(const QString& text, bool pairs);
@@ -87,7 +90,6 @@ class ReceivePane : public QObject {
     // `text` onto `piece` with each CR, LF and CR LF made one '\n'.
     void AppendLines(QString& piece, const QString& text);
     void AppendToPending(const QString& piece, bool atLineStart);
-    bool EndsWithLineBreak() const;
     void FlushPending();
     void Insert(const QString& text, bool pairs);
     // Past the capacity, the oldest lines leave.

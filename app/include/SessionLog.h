@@ -35,6 +35,8 @@ class SessionLog : public PaneListener {
     // Text: the port switched ON (with what it is) or OFF.
     void Switched(const QString& what, qint64 whenMs);
 
+    // Text: the pane's last line is empty (or has text) when the log starts listening.
+    void Attach(bool paneAtLineStart) { this->paneAtLineStart = paneAtLineStart; }
     // Text: what the pane is given, line by line.
     void Added(const QString& text, qint64 arrivalMs) override;
     void Replaced(const QString& old, const QString& now) override;

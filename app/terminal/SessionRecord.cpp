@@ -35,6 +35,7 @@ void TfrmMain::menuStartLogClick() {
     sessionLog = std::move(log);
     if (sessionLog->LogKind() == SessionLog::Kind::Text) {
         pane->Flush(); // what came before the log is not in it
+        sessionLog->Attach(pane->EndsWithLineBreak());
         pane->SetListener(sessionLog.get());
         if (portOpen)
             sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),

@@ -2,6 +2,8 @@
 // The whole program in one process: the real window and receive loop against a pseudo-terminal
 // board, from switching on to a restart that restores what was set.
 #include "BoxRecorder.h"
+#include "ModalBoxes.h"
+#include "ReceiveMemo.h"
 #include "Scenario.h"
 #include "TermiosSettings.h"
 #include "UpperCaseLineEdit.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +26,7 @@ class TestEndToEnd : public QObject {
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void sessionWithABoard();
     void bytesWaitWhileABoxIsOpen();
+    void logsKeepEveryByteWhileThePaneChanges();
 };
 
 namespace {
@@ -129,6 +133,84 @@ void TestEndToEnd::bytesWaitWhileABoxIsOpen() {
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
     QCOMPARE(countWhileOpen, 0);
     QCOMPARE(w->mem->toPlainText().count("55 "), 600);
+}
+
+void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
+    // Two windows' worth: a raw log of a binary stream and a text log of text lines, both at
+    // 921600 baud (92,160 bytes a second) for two seconds, the pane cleared and its view
+    // switched while the bytes come.
+    for (const bool textLog : {false, true}) {
+        WindowOnPort w(WindowOnPort::SwitchedOff);
+        const QString path = w.folder.path() + (textLog ? "/session.log" : "/session.bin");
+        ModalBoxes::SetFileChooserForTesting(
+            [path](const QString&, const QString&) { return path; });
+        QByteArray pattern;
+        for (int i = 0; pattern.size() < 184320; ++i) {
+            if (textLog)
+                pattern += QByteArray::number(i) + " 中文 line\r\n";
+            else
+                pattern += char((i * 7 + i / 256) & 0xFF); // every byte value, in every order
+        }
+        qsizetype fed = 0;
+        int ticks = 0;
+        Scenario s;
+        s.then("start logging and switch on at 921600", [&] {
+            w->menuStartLog->trigger();
+            w->cboRate->setCurrentText("921600");
+            w->cmdCom->click();
+            w->checkAsc->setChecked(textLog);
+            return w->portOpen && w->sessionLog;
+        });
+        s.then(
+            "the board streams; the user clears and switches",
+            [&] {
+                const qsizetype part = std::min<qsizetype>(922, pattern.size() - fed);
+                w.pty.send(pattern.mid(fed, part));
+                fed += part;
+                ++ticks;
+                if (ticks == 40 || ticks == 120)
+                    w->btnClear->click();
+                if (ticks == 30 || ticks == 60) // to the other view and back
+                    w->checkAsc->click();
+                return fed == pattern.size();
+            },
+            20000);
+        s.then(
+            "everything arrived", [&] { return w->rxTotal == pattern.size(); }, 10000);
+        s.then("stop logging", [&] {
+            w->menuStopLog->trigger();
+            return !w->sessionLog;
+        });
+        s.run(*w);
+        ModalBoxes::SetFileChooserForTesting({});
+        QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray logged = file.readAll();
+        if (!textLog) {
+            QCOMPARE(logged.size(), pattern.size());
+            QVERIFY(logged == pattern); // byte for byte
+            continue;
+        }
+        // The text log: each received line led by its time, the times in order, and the pane's
+        // last lines the log's last lines.
+        QStringList received;
+        QString previousTime;
+        for (const QString& line : QString::fromUtf8(logged).split('\n', Qt::SkipEmptyParts)) {
+            const QString time = line.left(23);
+            QVERIFY2(time >= previousTime, qPrintable(line));
+            previousTime = time;
+            if (line.mid(23, 4) == " RX ")
+                received << line.mid(27);
+        }
+        w->Pane().Flush();
+        const QTextDocument* document = w->mem->document();
+        QStringList pane = ReceiveMemo::LineText(document, 0, document->characterCount() - 1)
+                               .split('\n', Qt::SkipEmptyParts);
+        QVERIFY(pane.size() > 10);
+        pane = pane.mid(1); // the first may have begun before the last clear
+        QCOMPARE(received.mid(received.size() - pane.size()), pane);
+    }
 }
 
 QTEST_MAIN(TestEndToEnd)

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The session record in the real window: raw and text logs, a log that cannot be written,
+// arrival times, find, saving the pane, and the keys they keep.
+#include "BoxRecorder.h"
+#include "FakeClock.h"
+#include "FindBar.h"
+#include "ModalBoxes.h"
+#include "PaneSearch.h"
+#include "SessionLog.h"
+#include "UpperCaseLineEdit.h"
+#include "WindowOnPort.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+
+class TestSessionRecord : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() { QApplication::setApplicationName("Tarvex"); }
+    void cleanup() { ModalBoxes::SetFileChooserForTesting({}); }
+    void rawLogHoldsEveryByteAsItCame();
+    void textLogHasThePanesLinesAndTheSession();
+    void logThatCannotBeWrittenStopsWithOneBox_data();
+    void logThatCannotBeWrittenStopsWithOneBox();
+    void noFileChosenChangesNothing();
+    void arrivalTimesLeadEachLine_data();
+    void arrivalTimesLeadEachLine();
+    void findInPane_data();
+    void findInPane();
+    void findBoxFromTheKeyboard();
+    void saveAsWritesWhatCopyGives();
+    void recordKeysOnlyWhenUsed();
+
+  private:
+    static void show(TfrmMain& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
+        w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()),
+                       arrivalMs);
+    }
+    // Starts a log into `path` as the Log menu does, the file chosen by the "user".
+    static void startLog(TfrmMain& w, const QString& path) {
+        ModalBoxes::SetFileChooserForTesting(
+            [path](const QString&, const QString&) { return path; });
+        w.menuStartLog->trigger();
+    }
+    static QByteArray fileText(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+void TestSessionRecord::rawLogHoldsEveryByteAsItCame() {
+    TestWindow w;
+    const QString path = w.folder.path() + "/session.bin";
+    startLog(*w, path);
+    QVERIFY(w->sessionLog);
+    QVERIFY(w->labelLogging->isVisibleTo(w.window.get()));
+    QVERIFY(w->menuStopLog->isEnabled());
+    QVERIFY(w->menuStopLog->text().contains(path)); // says where the log goes
+    QByteArray sent;
+    for (int round = 0; round < 4; ++round) {
+        QByteArray chunk;
+        for (int i = 0; i < 256; ++i)
+            chunk += char((i * 7 + round) & 0xFF);
+        show(*w, chunk);
+        sent += chunk;
+        // Whatever the pane does meanwhile: the view switched, the pane cleared.
+        if (round == 1)
+            w->checkAsc->click();
+        if (round == 2)
+            w->btnClear->click();
+    }
+    w->menuStopLog->trigger();
+    QVERIFY(!w->sessionLog);
+    QVERIFY(!w->labelLogging->isVisibleTo(w.window.get()));
+    QCOMPARE(fileText(path), sent);
+}
+
+void TestSessionRecord::textLogHasThePanesLinesAndTheSession() {
+    WindowOnPort p(WindowOnPort::SwitchedOff);
+    TfrmMain& w = *p;
+    FakeClock clock(50000);
+    const QString path = p.folder.path() + "/session.log";
+    const qint64 t0 = QDateTime(QDate(2026, 12, 17), QTime(9, 30, 1, 42)).toMSecsSinceEpoch();
+    const QString stamp0 = SessionLog::Stamp(t0);
+    QCOMPARE(stamp0, QString("2026-12-17 09:30:01.042"));
+    w.btnClear->click();
+    startLog(w, path);
+    w.cmdCom->click(); // ON
+    w.checkAsc->setChecked(true);
+    show(w, "T=1\r", t0);
+    clock.now += 30;
+    show(w, "\nT=2\r\nT=", t0 + 30); // a line's time is that of its first byte
+    clock.now += 30;
+    show(w, "3\r\n", t0 + 60);
+    w.edtCmd->setText("AT");
+    w.checkSasc->setChecked(true);
+    QTRY_VERIFY(w.port.CanSend());
+    w.btnSend->click();
+    w.checkAsc->setChecked(false);
+    clock.now += 500;
+    show(w, "\x01\xFF", t0 + 600);
+    w.cmdCom->click(); // OFF
+    w.menuStopLog->trigger();
+    const QStringList lines = QString::fromUtf8(fileText(path)).split('\n');
+    const QString time = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}";
+    QCOMPARE(lines.size(), 8);
+    QVERIFY(
+        QRegularExpression("^" + time + " ON Com1 \\S+ 9600 8 1 None$").match(lines[0]).hasMatch());
+    QCOMPARE(lines[1], stamp0 + " RX T=1");
+    QCOMPARE(lines[2], SessionLog::Stamp(t0 + 30) + " RX T=2");
+    QCOMPARE(lines[3], SessionLog::Stamp(t0 + 30) + " RX T=3");
+    QVERIFY(QRegularExpression("^" + time + " TX 41 54 \\| AT$").match(lines[4]).hasMatch());
+    QCOMPARE(lines[5], SessionLog::Stamp(t0 + 600) + " RX 01 FF ");
+    QVERIFY(QRegularExpression("^" + time + " OFF Com1$").match(lines[6]).hasMatch());
+    QCOMPARE(lines[7], QString()); // LF ends every line
+    // The pane shows the same lines.
+    QCOMPARE(w.mem->toPlainText(), QString("T=1\nT=2\nT=3\n01 FF "));
+}
+
+void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("disk full") << "full";
+    QTest::newRow("the file's folder gone") << "folder gone";
+}
+
+void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox() {
+    QFETCH(QString, kind);
+    WindowOnPort p;
+    TfrmMain& w = *p;
+    QString path = "/dev/full"; // the kernel's own full disk: every write fails with ENOSPC
+    QString reason = QString::fromLocal8Bit(strerror(ENOSPC));
+    if (kind == "folder gone") {
+        QVERIFY(QDir(p.folder.path()).mkdir("logs"));
+        path = p.folder.path() + "/logs/session.log";
+        reason = QString::fromLocal8Bit(strerror(ENOENT));
+    }
+    BoxRecorder boxes;
+    startLog(w, path);
+    QVERIFY(w.sessionLog);
+    if (kind == "folder gone")
+        QVERIFY(QDir(p.folder.path() + "/logs").removeRecursively());
+    w.checkAsc->setChecked(true);
+    show(w, "lost\r\n");
+    w.Pane().Flush();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.sessionLog, 5000);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text,
+             QString("Unable to write to %1: %2. Logging stopped.").arg(path, reason));
+    QVERIFY(!w.menuStopLog->isEnabled());
+    QVERIFY(!w.labelLogging->isVisibleTo(&w));
+    // Nothing else changed: the port is ON and the pane still fed.
+    QVERIFY(w.portOpen && w.port.IsOpen());
+    QVERIFY(p.pty.send("still here\r\n"));
+    for (int i = 0; i < 100 && !w.mem->toPlainText().contains("still here"); ++i) {
+        w.ReceivePass();
+        w.Pane().Flush();
+    }
+    QVERIFY(w.mem->toPlainText().contains("still here"));
+    QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void TestSessionRecord::noFileChosenChangesNothing() {
+    TestWindow w;
+    ModalBoxes::SetFileChooserForTesting([](const QString&, const QString&) { return QString(); });
+    w->menuStartLog->trigger();
+    QVERIFY(!w->sessionLog);
+    QVERIFY(!w->menuStopLog->isEnabled());
+    // A file that cannot be made is said at once.
+    BoxRecorder boxes;
+    startLog(*w, w.folder.path() + "/no/such/folder/x.log");
+    QVERIFY(!w->sessionLog);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(boxes.boxes[0].text.startsWith("Unable to write to "));
+}
+
+void TestSessionRecord::arrivalTimesLeadEachLine_data() {
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<bool>("lineBreakMode");
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QStringList>("lines"); // "@" stands for the time of the chunk's line
+    QTest::newRow("hex") << false << false << QByteArrayList{"\x01\x02", "+500", "\x03"}
+                         << QStringList{"@0 01 02 ", "@500 03 "};
+    QTest::newRow("text") << true << false << QByteArrayList{"ab\r\ncd", "+50", "ef\r\n"}
+                          << QStringList{"@0 ab", "@0 cdef", ""};
+    QTest::newRow("/R") << true << true << QByteArrayList{"x/y", "+50", "/z"}
+                        << QStringList{"@0 x", "@0 /y", "@50 /z"};
+}
+
+void TestSessionRecord::arrivalTimesLeadEachLine() {
+    QFETCH(bool, textMode);
+    QFETCH(bool, lineBreakMode);
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QStringList, lines);
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(textMode);
+    w->checkN->setChecked(lineBreakMode);
+    w->menuArrivalTimes->trigger();
+    QVERIFY(w->Pane().ShowsArrivalTimes());
+    const qint64 t0 = QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59, 900)).toMSecsSinceEpoch();
+    qint64 elapsed = 0;
+    for (const QByteArray& chunk : chunks) {
+        if (chunk.startsWith('+')) {
+            elapsed += chunk.mid(1).toLongLong();
+            clock.now += uint64_t(chunk.mid(1).toLongLong());
+        } else {
+            show(*w, chunk, t0 + elapsed);
+        }
+    }
+    w->Pane().Flush();
+    QStringList expected;
+    for (QString line : lines) {
+        const QRegularExpressionMatch at = QRegularExpression("^@(\\d+) ").match(line);
+        if (at.hasMatch())
+            line.replace(0, at.capturedLength() - 1,
+                         QDateTime::fromMSecsSinceEpoch(t0 + at.captured(1).toLongLong())
+                             .toString("HH:mm:ss.zzz"));
+        expected << line;
+    }
+    QCOMPARE(w->mem->toPlainText().split('\n'), expected);
+    // What is copied is what is shown.
+    w->mem->selectAll();
+    w->mem->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected.join('\n'));
+}
+
+void TestSessionRecord::findInPane_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("found"); // the selected text; empty: not found
+    QTest::addColumn<int>("start");
+    // The pane: "alpha Beta" / 100 'x' with "NEEDLE" across the wrap at 96 / "beta".
+    QTest::newRow("next") << 0 << false << false << "beta"
+                          << "Beta" << 6;
+    QTest::newRow("match case") << 0 << false << true << "beta"
+                                << "beta" << -1;
+    QTest::newRow("across the pane's own wrap") << 0 << false << true << "NEEDLE"
+                                                << "NEEDLE" << -2;
+    QTest::newRow("round the end") << 1000 << false << false << "alpha"
+                                   << "alpha" << 0;
+    QTest::newRow("previous") << 1000 << true << false << "BETA"
+                              << "beta" << -1;
+    QTest::newRow("not in the pane") << 0 << false << false << "gamma"
+                                     << "" << 0;
+    QTest::newRow("never across a line break") << 0 << false << false << "Betax"
+                                               << "" << 0;
+}
+
+void TestSessionRecord::findInPane() {
+    QFETCH(int, from);
+    QFETCH(bool, backward);
+    QFETCH(bool, matchCase);
+    QFETCH(QString, needle);
+    QFETCH(QString, found);
+    QFETCH(int, start);
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, "alpha Beta\r\n" + QByteArray(93, 'x') + "NEEDLE" + QByteArray(1, 'x') + "\r\nbeta");
+    w->Pane().Flush();
+    QTextDocument* doc = w->mem->document();
+    QCOMPARE(doc->blockCount(), 4); // the second line wraps
+    const PaneMatch match =
+        FindInPane(doc, needle, std::min(from, doc->characterCount() - 1), backward,
+                   matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (found.isEmpty()) {
+        QVERIFY(!match.Found());
+        return;
+    }
+    QVERIFY(match.Found());
+    QTextCursor selected(doc);
+    selected.setPosition(match.start);
+    selected.setPosition(match.end, QTextCursor::KeepAnchor);
+    QCOMPARE(selected.selectedText().remove(QChar::ParagraphSeparator), found);
+    if (start == -1)
+        QCOMPARE(match.start, doc->lastBlock().position());
+    else if (start == -2)
+        QCOMPARE(match.start, doc->findBlockByNumber(1).position() + 93);
+    else
+        QCOMPARE(match.start, start);
+}
+
+void TestSessionRecord::findBoxFromTheKeyboard() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, "one two\r\nTWO three\r\n");
+    w->Pane().Flush();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w->mem->setFocus();
+    QTest::keyClick(w->mem, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w->findBar->isVisible());
+    QVERIFY(w->findBar->text->hasFocus());
+    QTest::keyClicks(w->findBar->text, "two");
+    QTest::keyClick(w->findBar->text, Qt::Key_Return);
+    QCOMPARE(w->mem->textCursor().selectedText(), QString("two"));
+    QTest::keyClick(w->findBar->text, Qt::Key_F3);
+    QCOMPARE(w->mem->textCursor().selectedText(), QString("TWO"));
+    QTest::keyClick(w->findBar->text, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(w->mem->textCursor().selectedText(), QString("two"));
+    w->findBar->matchCase->setChecked(true);
+    w->findBar->text->setText("Three");
+    QTest::keyClick(w->findBar->text, Qt::Key_Return);
+    QVERIFY(!w->findBar->status->text().isEmpty());                // "not found", said plainly
+    QCOMPARE(w->mem->textCursor().selectedText(), QString("two")); // the selection stays
+    QTest::keyClick(w->findBar->text, Qt::Key_Escape);
+    QVERIFY(!w->findBar->isVisible());
+    QVERIFY(w->mem->hasFocus());
+    // The pane's text is as it was.
+    QCOMPARE(w->mem->toPlainText(), QString("one two\nTWO three\n"));
+}
+
+void TestSessionRecord::saveAsWritesWhatCopyGives() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, QByteArray(150, 'w') + "\r\nend");
+    w->Pane().Flush();
+    w->mem->selectAll();
+    w->mem->copy();
+    const QString path = w.folder.path() + "/pane.txt";
+    ModalBoxes::SetFileChooserForTesting([path](const QString&, const QString&) { return path; });
+    w->menuSavePane->trigger();
+    QCOMPARE(QString::fromUtf8(fileText(path)), QGuiApplication::clipboard()->text());
+    QCOMPARE(fileText(path), QByteArray(150, 'w') + "\nend"); // no line break where it wrapped
+}
+
+void TestSessionRecord::recordKeysOnlyWhenUsed() {
+    const QByteArray old = "[SYSTEM]\nLanguage=1\n";
+    {
+        TestWindow w(old);
+        QVERIFY(!w->menuArrivalTimes->isChecked());
+        w.destroy();
+        QVERIFY(!w.configText().contains("RECORD")); // nothing used: the file is as before
+    }
+    TestWindow w(old);
+    w->menuArrivalTimes->trigger();
+    const QString logs = w.folder.path() + "/logs";
+    QVERIFY(QDir().mkpath(logs));
+    startLog(*w, logs + "/a.log");
+    w.destroy(); // closing stops the log
+    QVERIFY(w.configText().contains("[RECORD]\nLogFolder=" + logs.toUtf8() + "\nArrivalTimes=1\n"));
+    QVERIFY(QFileInfo::exists(logs + "/a.log"));
+    w.start();
+    QVERIFY(w->menuArrivalTimes->isChecked());
+    QVERIFY(w->Pane().ShowsArrivalTimes());
+    QString askedIn;
+    ModalBoxes::SetFileChooserForTesting([&](const QString&, const QString& folder) {
+        askedIn = folder;
+        return QString();
+    });
+    w->menuStartLog->trigger();
+    QCOMPARE(askedIn, logs); // the dialog opens where the last log went
+}
+
+QTEST_MAIN(TestSessionRecord)
+#include "tst_sessionrecord.moc"
