@@ -4,8 +4,9 @@
 
 // With `probeClicks`, also the wait from a click to its handler while receiving.
 // With `network`, the board is reached through ser2net (RFC 2217 on loopback).
+// With `textLog`, a text log runs meanwhile; its writer thread's CPU is counted in.
 bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks = false,
-                  bool network = false);
+                  bool network = false, bool textLog = false);
 // The wait from a click to its handler with the port ON and nothing coming in.
 void IdleClickBench(int seconds);
 void DisplayCostBench();

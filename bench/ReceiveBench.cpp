@@ -4,14 +4,21 @@
 #include "Benchmarks.h"
 
 #include "BenchWindow.h"
+#include "LogFile.h"
+#include "ModalBoxes.h"
 #include "Pattern.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -20,6 +27,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,6 +59,24 @@ double mainThreadCpuSeconds() {
     getrusage(RUSAGE_THREAD, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU seconds of this process's thread of that name (0 when there is none).
+double threadCpuSeconds(const char* name) {
+    for (const QFileInfo& task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile stat(task.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the name in parentheses: state, then fields 4 to 13; utime and stime follow.
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
+               double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
 }
 
 std::string withoutLineBreaks(std::string text) {
@@ -107,7 +133,8 @@ class ClickProbe {
 };
 } // namespace
 
-bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool network) {
+bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool network,
+                  bool textLog) {
     const double bytesPerSecond = baud / 10.0;
     const uint64_t total = uint64_t(bytesPerSecond * seconds);
     const PatternKind kind = textMode ? PatternKind::Lines : PatternKind::Binary;
@@ -115,6 +142,14 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     TfrmMain& w = *bench.window;
     w.btnClear->click();
     w.checkAsc->setChecked(textMode);
+    QTemporaryDir logFolder;
+    if (textLog) {
+        const QString path = logFolder.path() + QStringLiteral("/session.log");
+        ModalBoxes::SetFileChooserForTesting(
+            [path](const QString&, const QString&) { return path; });
+        w.menuStartLog->trigger();
+        ModalBoxes::SetFileChooserForTesting({});
+    }
 
     std::atomic<bool> stop{false}, boardDone{false}, switchedOn{false};
     std::thread boardThread([&] {
@@ -142,11 +177,17 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     watch.start(20);
     std::unique_ptr<ClickProbe> clicks;
     if (probeClicks)
-        clicks = std::make_unique<ClickProbe>(w.checkDTR);
+        clicks = std::make_unique<ClickProbe>(w.checkEcc);
     w.ReceiveLoop();
     if (clicks)
         clicks->stop();
-    const double cpu = mainThreadCpuSeconds() - cpuBefore;
+    const double logCpu = textLog ? threadCpuSeconds(LogFile::kWriterThreadName) : 0;
+    const double cpu = mainThreadCpuSeconds() - cpuBefore + logCpu;
+    qint64 logBytes = 0;
+    if (textLog) {
+        w.menuStopLog->trigger();
+        logBytes = QFileInfo(logFolder.path() + QStringLiteral("/session.log")).size();
+    }
     stop = true;
     boardThread.join();
     const double elapsed =
@@ -158,15 +199,19 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         textMode ? isTailOf(withoutLineBreaks(pane.toStdString()), withoutLineBreaks(expected))
                  : isTailOf(bytesFromHexPane(pane), expected);
     const bool lossless = bench.board.dropped == 0 && uint64_t(w.rxTotal) == total && paneMatches;
-    std::printf("receive %-4s %7d baud %3d s%s: sent %llu, dropped %llu, counted %d, pane %s "
+    std::printf("receive %-4s %7d baud %3d s%s%s: sent %llu, dropped %llu, counted %d, pane %s "
                 "(%.0f bytes/s over %.1f s, window thread %.2f s CPU = %.2f s/MB) -> %s\n",
                 textMode ? "text" : "hex", baud, seconds, network ? " via ser2net" : "",
+                textLog ? " with a text log" : "",
                 static_cast<unsigned long long>(bench.board.sent),
                 static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
                 paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
                 cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
     if (clicks)
         std::printf("   while receiving: %s\n", clicks->report().c_str());
+    if (textLog)
+        std::printf("   the log: %lld bytes, its writer thread %.2f s CPU\n",
+                    static_cast<long long>(logBytes), logCpu);
     return lossless;
 }
 
@@ -175,7 +220,7 @@ void IdleClickBench(int seconds) {
     TfrmMain& w = *bench.window;
     QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
     QTimer::singleShot(seconds * 1000, &w, [&] { w.close(); });
-    ClickProbe clicks(w.checkDTR);
+    ClickProbe clicks(w.checkEcc);
     w.ReceiveLoop();
     clicks.stop();
     std::printf("idle, port ON, %d s: %s\n", seconds, clicks.report().c_str());

@@ -19,8 +19,9 @@ int main(int argc, char* argv[]) {
     if (what == "receive" && (argc == 5 || argc == 6)) {
         const bool probeClicks = argc == 6 && std::strcmp(argv[5], "clicks") == 0;
         const bool network = argc == 6 && std::strcmp(argv[5], "network") == 0;
+        const bool textLog = argc == 6 && std::strcmp(argv[5], "log") == 0;
         return ReceiveBench(std::atoi(argv[2]), std::atoi(argv[3]),
-                            std::strcmp(argv[4], "text") == 0, probeClicks, network)
+                            std::strcmp(argv[4], "text") == 0, probeClicks, network, textLog)
                    ? 0
                    : 1;
     }
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
         app.exec();
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network] | "
+    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log] | "
                          "idle-clicks SECONDS | "
                          "display | memory | "
                          "latency | startup\n");

@@ -13,6 +13,8 @@ class LogFile {
   public:
     // How long handed-over bytes wait for the disk at most while the log runs.
     static constexpr int kFlushIntervalMs = 1000;
+    // The writer thread's name (at most 15 characters).
+    static constexpr char kWriterThreadName[] = "tarvex-log";
 
     explicit LogFile(QString path);
     ~LogFile();

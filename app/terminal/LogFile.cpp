@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <utility>
 
@@ -29,7 +30,10 @@ bool LogFile::Start(QString& reason) {
         return false;
     }
     ::close(fd);
-    writer = std::thread([this] { Run(); });
+    writer = std::thread([this] {
+        pthread_setname_np(pthread_self(), kWriterThreadName); // for top, and the bench
+        Run();
+    });
     return true;
 }
 

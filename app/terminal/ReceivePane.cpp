@@ -3,8 +3,8 @@
 #include "ReceivePane.h"
 
 #include "ReceiveMemo.h"
+#include "TimeStamp.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -162,8 +162,7 @@ void ReceivePane::AppendToPending(const QString& piece, bool atLineStart) {
         return;
     }
     // Each line begins with the time its first byte was read.
-    const QString stamp =
-        QDateTime::fromMSecsSinceEpoch(arrivalMs).toString(QStringLiteral("HH:mm:ss.zzz "));
+    const QString stamp = LocalTimeStamp(arrivalMs).mid(11) + QLatin1Char(' ');
     bool lineStart = atLineStart;
     qsizetype run = 0;
     for (qsizetype i = 0; i <= piece.size(); ++i) {

@@ -2,7 +2,8 @@
 // The session log's two formats, handed to the log file's writer.
 #include "SessionLog.h"
 
-#include <QDateTime>
+#include "TimeStamp.h"
+
 #include <utility>
 
 SessionLog::Kind SessionLog::KindOf(const QString& path) {
@@ -12,8 +13,7 @@ SessionLog::Kind SessionLog::KindOf(const QString& path) {
 SessionLog::SessionLog(const QString& path) : kind(KindOf(path)), file(path) {}
 
 QString SessionLog::Stamp(qint64 msSinceEpoch) {
-    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return LocalTimeStamp(msSinceEpoch);
 }
 
 void SessionLog::Flush() {
