@@ -109,8 +109,8 @@ class ReceivePane : public QObject {
     bool hasPending = false;
     Absorb absorb = Absorb::Nothing;
     bool endingFrame = false;
-    bool inserting = false;   // the pane scrolls itself
     bool followingEnd = true; // new text scrolls into view
+    int leftAt = -1;          // where the last insertion left the view; -1: none since Clear
     std::function<void()> frameEnd;
     PaneListener* listener = nullptr;
     bool showArrivalTimes = false;

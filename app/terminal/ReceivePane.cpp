@@ -7,7 +7,6 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,13 +45,6 @@ ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &ReceivePane::Flush);
     sinceFlush.start();
-    // The pane follows new text until the user scrolls away from the end, and again once
-    // the user is back at the end; its own scrolling while it inserts does not count.
-    QScrollBar* bar = memo->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (!inserting)
-            followingEnd = value >= bar->maximum();
-    });
     memo->installEventFilter(this);
     memo->viewport()->installEventFilter(this);
 }
@@ -87,10 +79,9 @@ void ReceivePane::Clear() {
     pendingText.clear();
     absorb = Absorb::Nothing;
     flushTimer.stop();
-    inserting = true;
     memo->clear();
-    inserting = false;
     followingEnd = true;
+    leftAt = -1;
     if (listener)
         listener->Cleared();
 }
@@ -281,7 +272,10 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     // A user who scrolled back keeps the same text in view; otherwise the pane follows the end.
     QScrollBar* bar = memo->verticalScrollBar();
     const int scrolledTo = bar->value();
-    const QScopedValueRollback<bool> ownScrolling(inserting, true);
+    // The pane follows new text until the view moves away from where the last insertion left
+    // it (the user scrolled, or a match was shown), and again once it is back at the end.
+    if (leftAt >= 0 && scrolledTo != leftAt)
+        followingEnd = scrolledTo >= bar->maximum();
     const int blocksBefore = doc->blockCount();
     int added = 0;
 
@@ -332,4 +326,5 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
         const int removed = blocksBefore + added - doc->blockCount();
         bar->setValue(std::max(0, scrolledTo - removed));
     }
+    leftAt = bar->value();
 }

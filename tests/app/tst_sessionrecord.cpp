@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -328,6 +329,26 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     QVERIFY(w->mem->hasFocus());
     // The pane's text is as it was.
     QCOMPARE(w->mem->toPlainText(), QString("one two\nTWO three\n"));
+
+    // A match far up stays in view, selected, while lines keep coming.
+    QByteArray many;
+    for (int i = 0; i < 300; ++i)
+        many += "line " + QByteArray::number(i) + "\r\n";
+    show(*w, many);
+    w->Pane().Flush();
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(w->mem, Qt::Key_F, Qt::ControlModifier);
+    w->findBar->text->setText("line 20\u2029");
+    w->findBar->text->setText("line 20");
+    QTest::keyClick(w->findBar->text, Qt::Key_Return);
+    QCOMPARE(w->mem->textCursor().selectedText(), QString("line 20"));
+    const int matchView = bar->value();
+    QVERIFY(matchView < bar->maximum());
+    show(*w, "more\r\n");
+    w->Pane().Flush();
+    QCOMPARE(bar->value(), matchView);
+    QCOMPARE(w->mem->textCursor().selectedText(), QString("line 20"));
 }
 
 void TestSessionRecord::saveAsWritesWhatCopyGives() {
