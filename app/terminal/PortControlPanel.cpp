@@ -50,6 +50,7 @@ void TfrmMain::ShowChosenDevice() {
     const int index = cboComN->currentIndex();
     cboComN->setToolTip(index < 0 ? QString()
                                   : portDevice(index + 1, port.PortsFolder()).description);
+    UpdateLineControls(); // a tcp:// entry has no lines
 }
 
 void TfrmMain::MarkPresentDevices() {
@@ -82,9 +83,12 @@ void TfrmMain::SwitchPort(bool on) {
     portOpen = on;
     // The start of a character cut at the end of the last session never gets its rest.
     DropHeldBytes();
+    // A pulse or break does not outlive its session; the open sets the lines as the boxes say.
+    EndLinePulses();
     if (!portOpen) {
         showToggle(cmdCom, false);
         port.Close();
+        UpdateLineControls();
         return;
     }
     // ON shows while the port opens, and stays ON behind an error box until it closes.
@@ -96,6 +100,7 @@ void TfrmMain::SwitchPort(bool on) {
         portOpen = false;
     }
     lastRxTime = 0;
+    UpdateLineControls();
 }
 
 void TfrmMain::PortSettingChange() {
