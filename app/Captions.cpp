@@ -4,10 +4,12 @@
 #include "Main.h"
 
 #include "ControlCaptions.h"
+#include "SettingsFolder.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -105,6 +107,16 @@ constexpr ControlCaptions kEnglishControls = {
 };
 } // namespace
 
+// With --settings, the folder's name ends the title: one window a board, told apart in the
+// task bar.
+QString SettingsFolderSuffix() {
+    const QString folder = SettingsFolderOption();
+    if (folder.isEmpty())
+        return QString();
+    const QString name = QFileInfo(folder).fileName();
+    return QStringLiteral(" - ") + (name.isEmpty() ? folder : name);
+}
+
 const ControlCaptions& ControlCaptionsFor(Language language) {
     return language == English ? kEnglishControls : kChineseControls;
 }
@@ -112,7 +124,7 @@ const ControlCaptions& ControlCaptionsFor(Language language) {
 void TfrmMain::ApplyCaptions(Language language) {
     const Captions& c = language == English ? kEnglish : kChinese;
     auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-    setWindowTitle(text(c.window));
+    setWindowTitle(text(c.window) + SettingsFolderSuffix());
     btnAdd->setText(text(c.btnAdd));
     btnReplace->setText(text(c.btnReplace));
     btnDel->setText(text(c.btnDel));

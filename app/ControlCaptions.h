@@ -16,3 +16,5 @@ struct ControlCaptions {
 };
 
 const ControlCaptions& ControlCaptionsFor(Language language);
+// " - NAME" for a settings folder given on the command line; empty without one.
+QString SettingsFolderSuffix();
