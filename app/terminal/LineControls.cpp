@@ -62,8 +62,8 @@ void TfrmMain::EndLinePulses() {
     if (pulseEnd.isActive()) {
         pulseEnd.stop();
         port.Close(); // the line comes back with the next open, as its box says
+        port.SetControlLines(BoxLines());
     }
-    port.SetControlLines(BoxLines());
 }
 
 void TfrmMain::UpdateLineControls() {

@@ -4,6 +4,7 @@
 #include "BoxRecorder.h"
 #include "PtyPair.h"
 #include "Ser2Net.h"
+#include "TelnetCodec.h"
 #include "TermiosSettings.h"
 #include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
@@ -21,7 +22,12 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr int kCom7 = 6; // the entry's index in the port list
@@ -72,6 +78,79 @@ bool uartHas(const char* line) {
     return uartLines().split('|').contains(QLatin1String(line));
 }
 
+// A Com Port server of its own that takes every setting but answers a change of DTR or RTS
+// with the opposite state, as a server whose device refused it would. Serves one client at a
+// time.
+class ContraryServer {
+  public:
+    ContraryServer() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(listener, 1);
+        thread = std::thread([this] { serve(); });
+    }
+    ~ContraryServer() {
+        shutdown(listener, SHUT_RDWR);
+        thread.join();
+        close(listener);
+    }
+    QString address() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(port); }
+
+  private:
+    void serve() {
+        pollfd waiting{listener, POLLIN, 0};
+        while (poll(&waiting, 1, 10000) > 0) {
+            const int client = accept(listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            serveClient(client);
+        }
+    }
+
+    void serveClient(int client) {
+        Telnet::Decoder decoder;
+        char buffer[1024];
+        pollfd p{client, POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            std::string data;
+            std::vector<Telnet::Command> commands;
+            decoder.Feed(reinterpret_cast<const uint8_t*>(buffer), size_t(n), data, commands);
+            std::string reply;
+            for (const Telnet::Command& command : commands) {
+                if (command.verb == Telnet::kWill)
+                    reply += Telnet::Negotiation(Telnet::kDo, command.option);
+                if (command.verb != Telnet::kSb || command.payload.size() < 2)
+                    continue;
+                std::string value = command.payload.substr(1);
+                const uint8_t code = uint8_t(command.payload[0]);
+                const uint8_t asked = uint8_t(value[0]);
+                if (code == Telnet::kSetControl && asked >= Telnet::kDtrOn)
+                    value[0] = char(asked == Telnet::kDtrOn    ? Telnet::kDtrOff
+                                    : asked == Telnet::kDtrOff ? Telnet::kDtrOn
+                                    : asked == Telnet::kRtsOn  ? Telnet::kRtsOff
+                                                               : Telnet::kRtsOn);
+                reply += Telnet::ComPortCommand(uint8_t(code + Telnet::kServerAnswer), value);
+            }
+            if (!reply.empty())
+                send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+        close(client);
+    }
+
+    int listener = -1;
+    int port = 0;
+    std::thread thread;
+};
+
 QString hexPairs(const QByteArray& bytes) {
     QString text;
     for (char c : bytes)
@@ -96,6 +175,7 @@ class TestNetwork : public QObject {
     void unansweredLineChangeIsShown();
     void linesReachTheServersUart();
     void plainTcpHasNoLines();
+    void wrongLineAnswerIsRefused();
 };
 
 void TestNetwork::bytesBothWays_data() {
@@ -345,6 +425,29 @@ void TestNetwork::plainTcpHasNoLines() {
     QVERIFY(boxes.boxes.isEmpty());
     w->menuChinesesimple->trigger();
     QCOMPARE(w->checkDTR->toolTip(), QString("DTR：tcp:// 端口没有控制线"));
+}
+
+void TestNetwork::wrongLineAnswerIsRefused() {
+    ContraryServer server;
+    WindowOnNetwork w(server.address());
+    BoxRecorder boxes;
+    w->cmdCom->click(); // both lines stay as the open raised them: nothing to ask
+    QVERIFY(w->port.IsOpen());
+    QVERIFY(boxes.boxes.isEmpty());
+    w->checkDTR->setChecked(false);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text,
+             QString("The server did not take the change of the DTR line asked for"));
+    QVERIFY(w->port.IsOpen());
+    // Switching off asks nothing more; at the switch-on the same answer fails the open, as a
+    // refused line setting does.
+    w->cmdCom->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    w->cmdCom->click();
+    QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes[1].text, boxes.boxes[0].text);
+    QVERIFY(!w->port.IsOpen());
+    QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
 QTEST_MAIN(TestNetwork)
