@@ -3,12 +3,14 @@
 // that have no caption of their own; a control with a caption is named by it.
 #include "Main.h"
 
+#include "ControlCaptions.h"
 #include "UpperCaseLineEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -104,7 +106,13 @@ void TfrmMain::ApplyAccessibleNames(Language language) {
     SpeakCount(labelSend);
     SpeakCount(labelRev);
     // The toggle's caption is its state; the description says what it switches.
-    cmdCom->setAccessibleDescription(language == English
-                                         ? QStringLiteral("Switches the port on or off")
-                                         : QStringLiteral("打开或关闭串口"));
+    cmdCom->setAccessibleDescription(
+        QString::fromUtf8(ControlCaptionsFor(language).comDescription));
+    // The line boxes and the ASC box describe themselves by their tooltips (LineControls.cpp,
+    // SendControls.cpp); their menus by their items.
+    menuDTR->setAccessibleName(QStringLiteral("DTR"));
+    menuRTS->setAccessibleName(QStringLiteral("RTS"));
+    menuCom->setAccessibleName(QStringLiteral("ON/OFF"));
+    menuLineEnd->setAccessibleName(
+        QString::fromUtf8(language == English ? "Line end of text commands" : "文本命令的结尾"));
 }

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two caption languages: the window caption and nineteen control captions.
+// The two caption languages: the window caption, nineteen control captions, and the control
+// lines' and line ends' menus.
 #include "Main.h"
 
+#include "ControlCaptions.h"
 #include "FindBar.h"
+#include "SettingsFolder.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -82,12 +86,47 @@ constexpr Captions kEnglish = {
     "StopBits:",
     "Even/Odd:",
 };
+constexpr ControlCaptions kChineseControls = {
+    "脉冲 100 毫秒",
+    "发送中断信号",
+    {"无结束符", "CR", "LF", "CR LF"},
+    "文本命令的结尾：%1（右键菜单选择）",
+    {"无", "CR", "LF", "CR LF"},
+    "勾选时，串口打开期间 %1 为高电平（右键菜单：脉冲 100 毫秒）",
+    "%1：tcp:// 端口没有控制线",
+    "打开或关闭串口；右键菜单发送中断信号",
+};
+
+constexpr ControlCaptions kEnglishControls = {
+    "Pulse for 100 ms",
+    "Send break",
+    {"No line end", "CR", "LF", "CR LF"},
+    "Text commands end with: %1 (context menu)",
+    {"nothing", "CR", "LF", "CR LF"},
+    "%1 is raised while the port is ON when ticked (context menu: Pulse for 100 ms)",
+    "%1: a tcp:// port has no control lines",
+    "Switches the port on or off; its context menu sends a break",
+};
 } // namespace
+
+// With --settings, the folder's name ends the title: one window a board, told apart in the
+// task bar.
+QString SettingsFolderSuffix() {
+    const QString folder = SettingsFolderOption();
+    if (folder.isEmpty())
+        return QString();
+    const QString name = QFileInfo(folder).fileName();
+    return QStringLiteral(" - ") + (name.isEmpty() ? folder : name);
+}
+
+const ControlCaptions& ControlCaptionsFor(Language language) {
+    return language == English ? kEnglishControls : kChineseControls;
+}
 
 void TfrmMain::ApplyCaptions(Language language) {
     const Captions& c = language == English ? kEnglish : kChinese;
     auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-    setWindowTitle(text(c.window));
+    setWindowTitle(text(c.window) + SettingsFolderSuffix());
     btnAdd->setText(text(c.btnAdd));
     btnReplace->setText(text(c.btnReplace));
     btnDel->setText(text(c.btnDel));
@@ -110,7 +149,15 @@ void TfrmMain::ApplyCaptions(Language language) {
     // Labels size themselves to their text, as the design's labels do.
     for (QLabel* label : {labelA, labelB, labelC, labelD, labelE})
         label->adjustSize();
+    const ControlCaptions& controls = ControlCaptionsFor(language);
+    PulseDTR1->setText(text(controls.pulse));
+    PulseRTS1->setText(text(controls.pulse));
+    SendBreak1->setText(text(controls.sendBreak));
+    for (int end = 0; end < 4; ++end)
+        LineEnd1[end]->setText(text(controls.lineEnds[end]));
     ApplyAccessibleNames(language);
+    UpdateLineControls();
+    SetTextLineEnd(textLineEnd); // its tooltip
     ApplySessionCaptions(language);
 }
 

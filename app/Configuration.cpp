@@ -45,6 +45,11 @@ void writeText(IniFile& ini, const QByteArray& charset, const QByteArray& sectio
 // Keys a Windows copy of the program does not know go into a section of their own, and only
 // when they differ from what a file without them means: such a file stays as it was.
 constexpr char kRecordSection[] = "RECORD";
+void writeUnlessDefault(IniFile& ini, const QByteArray& section, const char* key, int32_t value,
+                        int32_t fallback) {
+    if (value != fallback || ini.Find(section, key))
+        ini.WriteInteger(section, key, value);
+}
 
 // An index outside the list leaves the box with no entry selected.
 void selectIndex(QComboBox* box, int64_t index) {
@@ -105,6 +110,15 @@ int32_t TfrmMain::ReadConfiguration() {
         entries.append(item);
     }
     lstvCmd->addTopLevelItems(entries);
+
+    // The control lines and the text line end. A file without them (any file written before
+    // they existed) reads as both lines raised and no line end, as the port always behaved.
+    checkDTR->setChecked(ini.ReadInteger("LINES", "DTR", 1) != 0);
+    chectRTS->setChecked(ini.ReadInteger("LINES", "RTS", 1) != 0);
+    const int32_t lineEnd = ini.ReadInteger("LINES", "TextLineEnd", int32_t(LineEnd::None));
+    SetTextLineEnd(lineEnd >= int32_t(LineEnd::None) && lineEnd <= int32_t(LineEnd::CrLf)
+                       ? LineEnd(lineEnd)
+                       : LineEnd::None);
     return count;
 }
 
@@ -141,8 +155,8 @@ void TfrmMain::WriteConfiguration() {
 
     if (!logFolder.isEmpty() || ini.Find(kRecordSection, "LogFolder"))
         writeText(ini, charset, kRecordSection, "LogFolder", logFolder);
-    if (menuArrivalTimes->isChecked() || ini.Find(kRecordSection, "ArrivalTimes"))
-        ini.WriteInteger(kRecordSection, "ArrivalTimes", menuArrivalTimes->isChecked() ? 1 : 0);
+    writeUnlessDefault(ini, kRecordSection, "ArrivalTimes", menuArrivalTimes->isChecked() ? 1 : 0,
+                       0);
 
     const int32_t count = lstvCmd->topLevelItemCount();
     ini.WriteInteger("LIST", "count", count);
@@ -153,6 +167,13 @@ void TfrmMain::WriteConfiguration() {
         writeText(ini, charset, section, "cmd", item->text(1));
         writeText(ini, charset, section, "txt", item->text(2));
     }
+
+    // After the others, so that the new section comes last. A value at its default is only
+    // written where the file holds the key already: a file from before these keys comes back
+    // as it was.
+    writeUnlessDefault(ini, "LINES", "DTR", checkDTR->isChecked() ? 1 : 0, 1);
+    writeUnlessDefault(ini, "LINES", "RTS", chectRTS->isChecked() ? 1 : 0, 1);
+    writeUnlessDefault(ini, "LINES", "TextLineEnd", int32_t(textLineEnd), int32_t(LineEnd::None));
 
     if (!ini.UpdateFile())
         ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ini.Path()));

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -54,6 +55,35 @@ void TfrmMain::BindHandlers() {
     connect(checkAsc, &QCheckBox::toggled, this, &TfrmMain::checkAscClick);
 
     connect(cmdCom, &QPushButton::clicked, this, &TfrmMain::cmdComClick);
+
+    // The control lines. Menus open without a loop of their own (popup, not exec): the
+    // receive loop goes on while one is shown.
+    connect(checkDTR, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
+    connect(chectRTS, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
+    const std::pair<QWidget*, QMenu*> menus[] = {
+        {checkDTR, menuDTR}, {chectRTS, menuRTS}, {cmdCom, menuCom}, {checkSasc, menuLineEnd}};
+    for (const auto& [control, menu] : menus) {
+        connect(menu, &QMenu::aboutToShow, this, &TfrmMain::UpdateLineControls);
+        connect(control, &QWidget::customContextMenuRequested, menu,
+                [control, menu](const QPoint& at) { menu->popup(control->mapToGlobal(at)); });
+    }
+    connect(PulseDTR1, &QAction::triggered, this, [this] { PulseLine(ControlLine::Dtr); });
+    connect(PulseRTS1, &QAction::triggered, this, [this] { PulseLine(ControlLine::Rts); });
+    connect(SendBreak1, &QAction::triggered, this, &TfrmMain::SendBreak);
+    pulseEnd.setSingleShot(true);
+    breakEnd.setSingleShot(true);
+    connect(&pulseEnd, &QTimer::timeout, this, [this] {
+        port.SetControlLines(BoxLines());
+        UpdateLineControls();
+    });
+    connect(&breakEnd, &QTimer::timeout, this, [this] {
+        if (port.BreakOn())
+            port.SetBreak(false);
+        UpdateLineControls();
+    });
+    for (int end = 0; end < 4; ++end)
+        connect(LineEnd1[end], &QAction::triggered, this,
+                [this, end] { SetTextLineEnd(LineEnd(end)); });
     for (QComboBox* box : {cboComN, cboRate, cboN, cboStop, cboEven})
         OnUserChange(box, this, [this] { PortSettingChange(); });
 

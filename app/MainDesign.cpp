@@ -12,6 +12,7 @@
 #include "UpperCaseLineEdit.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -144,6 +146,28 @@ QPlainTextEdit* ruler(QWidget* parent, const QString& text) {
 
 } // namespace
 
+void TfrmMain::BuildContextMenus() {
+    // Opened by the right button or by the menu key on the focused control (captions:
+    // Captions.cpp).
+    menuDTR = new QMenu(this);
+    PulseDTR1 = menuDTR->addAction(QString());
+    menuRTS = new QMenu(this);
+    PulseRTS1 = menuRTS->addAction(QString());
+    menuCom = new QMenu(this);
+    SendBreak1 = menuCom->addAction(QString());
+    menuLineEnd = new QMenu(this);
+    auto* lineEnds = new QActionGroup(menuLineEnd);
+    for (QAction*& item : LineEnd1) {
+        item = menuLineEnd->addAction(QString());
+        item->setCheckable(true);
+        lineEnds->addAction(item);
+    }
+    LineEnd1[int(LineEnd::None)]->setChecked(true);
+    for (QWidget* control : {static_cast<QWidget*>(checkDTR), static_cast<QWidget*>(chectRTS),
+                             static_cast<QWidget*>(cmdCom), static_cast<QWidget*>(checkSasc)})
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
 void TfrmMain::BuildDesign() {
     setFont(windowFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -197,6 +221,9 @@ void TfrmMain::BuildDesign() {
     cboEven = place(comboBox(client, true, kParities, 0, QStringLiteral("None")), 368, 192, 57, 20);
     checkDTR = place(checkBox(client, QStringLiteral("DTR")), 432, 192, 41, 17);
     chectRTS = place(checkBox(client, QStringLiteral("RTS")), 432, 208, 41, 17);
+    // A port opens with both lines raised; the boxes say so from the start.
+    checkDTR->setChecked(true);
+    chectRTS->setChecked(true);
     cmdCom = place(new QPushButton(QStringLiteral("OFF"), client), 480, 192, 49, 25);
     {
         QFont font(QStringLiteral("WenQuanYi Zen Hei"));
@@ -205,6 +232,7 @@ void TfrmMain::BuildDesign() {
         cmdCom->setFont(font);
         setTextColour(cmdCom, kRed);
     }
+    BuildContextMenus();
 
     // Receive pane with its two rulers.
     Memo2 = place(ruler(client, columnRuler()), 8, 272, 617, 17);

@@ -84,4 +84,13 @@ void TfrmMain::NameControls() {
     cmdCom->setObjectName(QStringLiteral("cmdCom"));
     edtPrj->setObjectName(QStringLiteral("edtPrj"));
     btnInsert->setObjectName(QStringLiteral("btnInsert"));
+    menuDTR->setObjectName(QStringLiteral("menuDTR"));
+    PulseDTR1->setObjectName(QStringLiteral("PulseDTR1"));
+    menuRTS->setObjectName(QStringLiteral("menuRTS"));
+    PulseRTS1->setObjectName(QStringLiteral("PulseRTS1"));
+    menuCom->setObjectName(QStringLiteral("menuCom"));
+    SendBreak1->setObjectName(QStringLiteral("SendBreak1"));
+    menuLineEnd->setObjectName(QStringLiteral("menuLineEnd"));
+    for (int end = 0; end < 4; ++end)
+        LineEnd1[end]->setObjectName(QStringLiteral("LineEnd%1").arg(end));
 }

@@ -4,12 +4,15 @@
 #include "CloseOnSignal.h"
 #include "CommandLine.h"
 #include "ModalBoxes.h"
+#include "SettingsFolder.h"
 #include "TApplication.h"
 
 int main(int argc, char* argv[]) {
     // --help, --version and a wrong option are answered before Qt looks for a display.
-    if (const std::optional<int> status = HandleCommandLine(argc, argv))
+    QString settingsFolder;
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, &settingsFolder))
         return *status;
+    SetSettingsFolderOption(settingsFolder);
     // Qt's own poll-based event dispatcher: the receive loop processes events 200 times a
     // second, and GLib's main loop costs a third more CPU for each of those passes.
     qputenv("QT_NO_GLIB", "1");

@@ -32,7 +32,7 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
     }
     const LineSettings settings =
         MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1);
-    const bool ok = hPort->Configure(settings) && hPort->Purge() &&
+    const bool ok = hPort->Configure(settings) && StartControlLines() && hPort->Purge() &&
                     (hEvent = SerialDevice::CreateEventFd()) >= 0;
     if (!ok) {
         ReportFailure();
@@ -52,6 +52,9 @@ void TComPort::ReportFailure() const {
 bool TComPort::Close() {
     bool good = true;
     if (hPort) {
+        if (breakOn)
+            hPort->SetBreak(false); // a USB adapter would keep it after the close
+        breakOn = false;
         hPort->Purge();
         good = hPort->Close();
         hPort.reset();

@@ -6,10 +6,12 @@
 #include "SystemError.h"
 #include "TelnetCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <initializer_list>
 #include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -178,6 +180,24 @@ class NetworkTransport final : public PortTransport {
                            : std::string(reinterpret_cast<const char*>(bytes), count));
     }
 
+    bool SetControlLine(ControlLine line, bool raised) override {
+        if (!telnet)
+            return true; // a plain TCP port has no lines
+        const bool dtr = line == ControlLine::Dtr;
+        const Telnet::ControlValue value = dtr ? (raised ? Telnet::kDtrOn : Telnet::kDtrOff)
+                                               : (raised ? Telnet::kRtsOn : Telnet::kRtsOff);
+        return AskControl(value, {value}, dtr ? "the DTR line" : "the RTS line");
+    }
+
+    bool SetBreak(bool on) override {
+        if (!telnet)
+            return true;
+        // Debian's ser2net (4.3) answers BREAK OFF with the code of BREAK ON: an answer that
+        // names a break state is taken as the server's.
+        return AskControl(on ? Telnet::kBreakOn : Telnet::kBreakOff,
+                          {Telnet::kBreakOn, Telnet::kBreakOff}, "the break");
+    }
+
     bool Close() override {
         // An orderly end: the server finishes with the board before the port may be opened
         // again (a reopen right after would otherwise find it still in use).
@@ -205,6 +225,25 @@ class NetworkTransport final : public PortTransport {
                 return fail("send", errno);
             sent += size_t(n);
         }
+        return true;
+    }
+
+    // One SET-CONTROL, answered within the wait with one of the `accepted` values.
+    bool AskControl(Telnet::ControlValue value, std::initializer_list<uint8_t> accepted,
+                    const char* what) {
+        answers[Telnet::kSetControl].reset();
+        if (!Send(Telnet::SetControlCommand(value)))
+            return false;
+        const auto deadline = Clock::now() + kAnswerWait;
+        while (!answers[Telnet::kSetControl])
+            if (!WaitAndPump(deadline, what))
+                return false;
+        const std::string& answer = *answers[Telnet::kSetControl];
+        if (answer.size() != 1 ||
+            std::find(accepted.begin(), accepted.end(), uint8_t(answer[0])) == accepted.end())
+            return fail("Com Port option", EINVAL,
+                        std::string("The server did not take the change of ") + what +
+                            " asked for");
         return true;
     }
 

@@ -4,6 +4,7 @@
 // SetLastSystemFailure and returns false.
 #pragma once
 
+#include "ControlLines.h"
 #include "TermiosSettings.h"
 
 #include <cstdint>
@@ -26,6 +27,11 @@ class PortTransport {
     virtual bool ReadWaiting(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) = 0;
     // Writes all bytes.
     virtual bool WriteAll(const uint8_t* bytes, uint32_t count) = 0;
+    // Raises or drops DTR or RTS now (on a network port: asks the server, and checks its
+    // answer). Opening leaves both raised.
+    virtual bool SetControlLine(ControlLine line, bool raised) = 0;
+    // Starts or ends a break now; whoever starts one times it.
+    virtual bool SetBreak(bool on) = 0;
     // Lets the line go; the object is done afterwards.
     virtual bool Close() = 0;
 };

@@ -13,11 +13,28 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+int kernelLineIoctl(int fd, unsigned long request, int* bits) {
+    return ioctl(fd, request, bits);
+}
+LineIoctl lineIoctl = kernelLineIoctl;
+} // namespace
+
+void SetLineIoctlForTests(LineIoctl call) {
+    lineIoctl = call ? call : kernelLineIoctl;
+}
+
 namespace SerialDevice {
 namespace {
 bool fail(const char* call, int error) {
     SetLastSystemFailure(call, error);
     return false;
+}
+
+// A pseudo-terminal answers the modem calls with ENOTTY (some drivers with EINVAL): it has no
+// lines, so there is nothing to change.
+bool noSuchLine(int error) {
+    return error == ENOTTY || error == EINVAL;
 }
 } // namespace
 
@@ -100,6 +117,20 @@ bool WriteAll(int fd, const uint8_t* bytes, uint32_t count) {
     size_t written = 0;
     if (int error = WriteRetrying(fd, bytes, count, written))
         return fail("write", error);
+    return true;
+}
+
+bool SetModemLine(int fd, ControlLine line, bool raised) {
+    int bits = line == ControlLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
+    if (lineIoctl(fd, raised ? TIOCMBIS : TIOCMBIC, &bits) != 0 && !noSuchLine(errno))
+        return fail(raised ? "ioctl(TIOCMBIS)" : "ioctl(TIOCMBIC)", errno);
+    return true;
+}
+
+bool SetBreak(int fd, bool on) {
+    // TIOCSBRK and TIOCCBRK return at once, unlike tcsendbreak, which waits out the break.
+    if (lineIoctl(fd, on ? TIOCSBRK : TIOCCBRK, nullptr) != 0 && !noSuchLine(errno))
+        return fail(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", errno);
     return true;
 }
 

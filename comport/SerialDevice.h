@@ -3,6 +3,7 @@
 // Every failing call records its errno with SetLastSystemError and returns false or -1.
 #pragma once
 
+#include "ControlLines.h"
 #include "TermiosSettings.h"
 
 #include <cstdint>
@@ -26,6 +27,12 @@ bool ReadWaiting(int fd, uint8_t* buffer, uint32_t count, uint32_t& bytesRead);
 bool WriteAll(int fd, const uint8_t* bytes, uint32_t count);
 // Clears the exclusive flag that OpenExclusive set, then closes the device.
 bool CloseExclusive(int fd);
+// Raises or drops DTR or RTS at once; never waits. A device without modem lines (a
+// pseudo-terminal) has none to change: that is no failure. On failure the line is unchanged.
+bool SetModemLine(int fd, ControlLine line, bool raised);
+// Starts or ends a break (the line held at space) at once; the caller times it, so the call
+// never waits. A device without a break leaves the line as it is.
+bool SetBreak(int fd, bool on);
 // Closes any other descriptor.
 bool CloseFd(int fd);
 // The port's event object: an eventfd, created at open and closed at close.

@@ -11,11 +11,15 @@ SystemFailure lastFailure;
 }
 
 void SetLastSystemFailure(const char* call, int error, std::string detail) {
-    lastFailure = SystemFailure{call, error, std::move(detail)};
+    lastFailure = SystemFailure{call, error, std::move(detail), {}};
 }
 
 SystemFailure LastSystemFailure() {
     return lastFailure;
+}
+
+void NoteLastSystemFailure(std::string note) {
+    lastFailure.note = std::move(note);
 }
 
 QString SystemErrorText(int error) {
@@ -26,6 +30,10 @@ QString SystemErrorText(int error) {
 }
 
 QString FailureText(const SystemFailure& failure) {
-    return failure.detail.empty() ? SystemErrorText(failure.error)
-                                  : QString::fromStdString(failure.detail);
+    const QString text = failure.detail.empty() ? SystemErrorText(failure.error)
+                                                : QString::fromStdString(failure.detail);
+    if (failure.note.empty())
+        return text;
+    return text + QStringLiteral(" - ") +
+           LocaleCodec::ToQString(QByteArray::fromStdString(failure.note));
 }

@@ -94,4 +94,7 @@ std::string ComPortCommand(uint8_t command, const std::string& value) {
     out += char(kSe);
     return out;
 }
+std::string SetControlCommand(ControlValue value) {
+    return ComPortCommand(kSetControl, std::string(1, char(value)));
+}
 } // namespace Telnet

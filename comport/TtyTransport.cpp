@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A serial device as the port object's line: each operation is one of the POSIX layer's.
+#include "DeviceHolders.h"
 #include "NetworkPort.h"
 #include "PortTransport.h"
 #include "SerialDevice.h"
+#include "SystemError.h"
+
+#include <cerrno>
 
 namespace {
 class TtyTransport final : public PortTransport {
@@ -28,6 +32,10 @@ class TtyTransport final : public PortTransport {
     bool WriteAll(const uint8_t* bytes, uint32_t count) override {
         return SerialDevice::WriteAll(fd, bytes, count);
     }
+    bool SetControlLine(ControlLine line, bool raised) override {
+        return SerialDevice::SetModemLine(fd, line, raised);
+    }
+    bool SetBreak(bool on) override { return SerialDevice::SetBreak(fd, on); }
     bool Close() override {
         const int closing = fd;
         fd = -1;
@@ -41,6 +49,8 @@ class TtyTransport final : public PortTransport {
 
 std::unique_ptr<PortTransport> OpenTtyTransport(const std::string& devicePath) {
     const int fd = SerialDevice::OpenExclusive(devicePath);
+    if (fd < 0 && LastSystemFailure().error == EBUSY)
+        NoteLastSystemFailure(DescribeHolders(DeviceHolders(devicePath)));
     return fd < 0 ? nullptr : std::make_unique<TtyTransport>(fd);
 }
 

@@ -5,10 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <unistd.h>
 
 namespace {
 const QString kConfigName = QStringLiteral("Pellum.cfg");
+QString folderOption; // --settings
+} // namespace
+
+void SetSettingsFolderOption(const QString& folder) {
+    folderOption = folder;
+}
+
+QString SettingsFolderOption() {
+    return folderOption;
 }
 
 QString ChooseSettingsFolder(const QString& exeFolder, bool exeFolderWritable,
@@ -21,13 +31,18 @@ QString ChooseSettingsFolder(const QString& exeFolder, bool exeFolderWritable,
 }
 
 QString SettingsFolder(const QString& exeFolder) {
+    if (!folderOption.isEmpty())
+        return folderOption;
     const bool writable = access(QFile::encodeName(exeFolder).constData(), W_OK) == 0;
     return ChooseSettingsFolder(exeFolder, writable, qEnvironmentVariable("XDG_CONFIG_HOME"),
                                 QDir::homePath());
 }
 
 QString StartingConfiguration(const QString& settingsFolder, const QString& exeFolder) {
-    for (const QString& folder : {settingsFolder, exeFolder}) {
+    // A folder given for one board starts from nothing but its own file.
+    const bool given = !folderOption.isEmpty() && settingsFolder == folderOption;
+    for (const QString& folder :
+         given ? QStringList{settingsFolder} : QStringList{settingsFolder, exeFolder}) {
         const QString path = folder + QLatin1Char('/') + kConfigName;
         if (QFileInfo::exists(path))
             return path;

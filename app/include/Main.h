@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComPort.h"
+#include "ControlLines.h"
 #include "HeldCharacter.h"
 #include "ReceivePane.h"
 #include "SessionLog.h"
@@ -110,8 +111,8 @@ class TfrmMain : public QMainWindow {
     QComboBox* cboN;       // data bits, editable
     QComboBox* cboStop;    // stop bits, editable
     QComboBox* cboEven;    // parity, editable
-    QCheckBox* checkDTR;   // DTR (kept in the design, no behaviour)
-    QCheckBox* chectRTS;   // RTS (kept in the design, no behaviour)
+    QCheckBox* checkDTR;   // DTR raised while ON when ticked (LineControls.cpp)
+    QCheckBox* chectRTS;   // RTS raised while ON when ticked (LineControls.cpp)
     QPushButton* cmdCom;   // the ON/OFF toggle
     bool portOpen = false; // what the toggle shows: ON
     // Entries of the port lists.
@@ -127,6 +128,31 @@ class TfrmMain : public QMainWindow {
     void SwitchPort(bool on);
     // Any change of a box of the row while ON: reopen with the new settings.
     void PortSettingChange();
+
+    // --- Control lines: LineControls.cpp (the boxes above, their menus and the toggle's) ---
+    QMenu* menuDTR;      // context menu of checkDTR
+    QAction* PulseDTR1;  // "Pulse for 100 ms": DTR dropped, then raised again
+    QMenu* menuRTS;      // context menu of chectRTS
+    QAction* PulseRTS1;  // the same for RTS
+    QMenu* menuCom;      // context menu of cmdCom
+    QAction* SendBreak1; // "Send break": a break of kBreakMs
+    QTimer pulseEnd;     // ends a pulse: the line goes back to what its box says
+    QTimer breakEnd;     // ends the break
+    ControlLine pulsedLine = ControlLine::Dtr; // while pulseEnd runs
+    static constexpr int kPulseMs = 100;
+    static constexpr int kBreakMs = 250;
+    // A box ticked or cleared: the lines as the boxes say, at once while ON.
+    void LineBoxClick();
+    void PulseLine(ControlLine line);
+    void SendBreak();
+    // Ends a pulse or break still running, as the port switches off or opens anew.
+    void EndLinePulses();
+    // The menu items greyed where they cannot act, and the boxes' tooltips.
+    void UpdateLineControls();
+    // The lines as the boxes say.
+    ControlLines BoxLines() const;
+    // Whether the chosen port has lines to drive: a tcp:// entry has none.
+    bool ChosenPortHasLines() const;
 
     // --- Receive pane and its controls: ReceiveDisplay.cpp (the pane: ReceivePane.cpp) ---
     QPlainTextEdit* mem;     // the receive pane
@@ -172,6 +198,12 @@ class TfrmMain : public QMainWindow {
     QCheckBox* checkSasc; // the command is text, not hex pairs
     QLineEdit* Edit1;     // yellow field beside the command (decoration)
     void btnSendClick();
+    // What a command sent as text ends with; chosen in checkSasc's context menu.
+    enum class LineEnd : int32_t { None = 0, Cr = 1, Lf = 2, CrLf = 3 };
+    LineEnd textLineEnd = LineEnd::None;
+    QMenu* menuLineEnd;   // context menu of checkSasc
+    QAction* LineEnd1[4]; // one item per LineEnd, the chosen one checked
+    void SetTextLineEnd(LineEnd end);
 
     // --- Counters: Counters.cpp ---
     QGroupBox* groupS;   // frame of the sent count
@@ -222,6 +254,7 @@ class TfrmMain : public QMainWindow {
 
   private:
     void BuildDesign();
+    void BuildContextMenus();
     void NameControls();
     void BindHandlers();
     void ApplyCaptions(Language language);

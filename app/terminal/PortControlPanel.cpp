@@ -51,6 +51,7 @@ void TfrmMain::ShowChosenDevice() {
     const int index = cboComN->currentIndex();
     cboComN->setToolTip(index < 0 ? QString()
                                   : portDevice(index + 1, port.PortsFolder()).description);
+    UpdateLineControls(); // a tcp:// entry has no lines
 }
 
 void TfrmMain::MarkPresentDevices() {
@@ -83,9 +84,12 @@ void TfrmMain::SwitchPort(bool on) {
     portOpen = on;
     // The start of a character cut at the end of the last session never gets its rest.
     DropHeldBytes();
+    // A pulse or break does not outlive its session; the open sets the lines as the boxes say.
+    EndLinePulses();
     if (!portOpen) {
         showToggle(cmdCom, false);
         port.Close();
+        UpdateLineControls();
         if (sessionLog)
             sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                                  QDateTime::currentMSecsSinceEpoch());
@@ -103,6 +107,7 @@ void TfrmMain::SwitchPort(bool on) {
                              QDateTime::currentMSecsSinceEpoch());
     }
     lastRxTime = 0;
+    UpdateLineControls();
 }
 
 void TfrmMain::PortSettingChange() {

@@ -1,17 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sending the command field as hex pairs or text, with or without the check byte.
+// Sending the command field as hex pairs or text (with the chosen line end), with or without
+// the check byte.
 #include "Main.h"
 
+#include "ControlCaptions.h"
 #include "LocaleCodec.h"
 #include "ModalBoxes.h"
 #include "UpperCaseLineEdit.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 
+namespace {
+// The bytes a text command ends with, by TfrmMain::LineEnd.
+constexpr const char* kLineEndBytes[] = {"", "\r", "\n", "\r\n"};
+} // namespace
+
+void TfrmMain::SetTextLineEnd(LineEnd end) {
+    textLineEnd = end;
+    LineEnd1[int(end)]->setChecked(true);
+    const ControlCaptions& captions = ControlCaptionsFor(languageCode);
+    checkSasc->setToolTip(QString::fromUtf8(captions.lineEndTip)
+                              .arg(QString::fromUtf8(captions.lineEndNames[int(end)])));
+    checkSasc->setAccessibleDescription(checkSasc->toolTip());
+}
+
 void TfrmMain::btnSendClick() {
     const uint8_t checkByteFlag = checkEcc->isChecked() ? 1 : 0;
-    const QByteArray text = LocaleCodec::FromQString(edtCmd->text());
+    QByteArray text = LocaleCodec::FromQString(edtCmd->text());
+    // The line end belongs to the command: counted, and under the check byte. An empty
+    // command stays invalid, line end or not.
+    if (checkSasc->isChecked() && !text.isEmpty())
+        text += kLineEndBytes[int(textLineEnd)];
     const std::optional<int32_t> sent = checkSasc->isChecked()
                                             ? port.SendText(text.constData(), checkByteFlag)
                                             : port.SendHex(text.constData(), checkByteFlag);

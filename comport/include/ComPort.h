@@ -2,6 +2,7 @@
 // TComPort: the program's one serial port: open, paced write, polled read, close.
 #pragma once
 
+#include "ControlLines.h"
 #include "SystemError.h"
 
 #include <cstdint>
@@ -31,6 +32,19 @@ class TComPort {
     // nothing could be written, nothing when the text is no valid command.
     std::optional<int32_t> SendText(const char* text, uint8_t checkByteFlag);
     std::optional<int32_t> SendHex(const char* text, uint8_t checkByteFlag);
+
+    // DTR and RTS as the window's boxes say; both raised until told otherwise, and kept across
+    // Close. Each open raises both and then drops those cleared here, before the first byte
+    // is read; while open, a change takes effect at once (on a network port it waits for the
+    // server's answer, 3 s at most). False, with the failure reported, when a line could not
+    // be changed; the port stays open and the line as it was.
+    bool SetControlLines(ControlLines lines);
+    ControlLines WantedControlLines() const { return wantedLines; }
+    // Starts or ends a break on the open port at once; the caller times it, so nothing here
+    // waits for its length (a network port waits for the server's answer, 3 s at most).
+    // False when closed, or with the failure reported. Close ends a break still on.
+    bool SetBreak(bool on);
+    bool BreakOn() const { return breakOn; }
 
     // Called at the moment a system call fails, with the call and its errno. The handler may
     // run an event loop (a message box) and even close this port: every caller re-checks.
@@ -63,4 +77,11 @@ class TComPort {
     SentObserver sentObserver;
 
     void ReportFailure() const;
+
+    ControlLines wantedLines;  // as the window's boxes say
+    ControlLines appliedLines; // as the open port has them
+    bool breakOn = false;
+    // At open: the lines as the open left them (raised), then as wanted. Reports nothing.
+    bool StartControlLines();
+    bool PutControlLines();
 };

@@ -26,6 +26,17 @@ enum ComPortCommand : uint8_t {
 };
 constexpr uint8_t kServerAnswer = 100;
 
+// SET-CONTROL's values for the break and the modem lines (RFC 2217); the server answers with
+// the state it set.
+enum ControlValue : uint8_t {
+    kBreakOn = 5,
+    kBreakOff = 6,
+    kDtrOn = 8,
+    kDtrOff = 9,
+    kRtsOn = 11,
+    kRtsOff = 12,
+};
+
 // A command found between the data: an option negotiation, or a subnegotiation with its
 // payload (IAC IAC inside it already made one 0xFF).
 struct Command {
@@ -60,4 +71,6 @@ std::string EncodeData(const uint8_t* bytes, size_t count);
 std::string Negotiation(uint8_t verb, uint8_t option);
 // IAC SB COM-PORT-OPTION command value IAC SE, 0xFF in the value doubled.
 std::string ComPortCommand(uint8_t command, const std::string& value);
+// IAC SB COM-PORT-OPTION SET-CONTROL value IAC SE.
+std::string SetControlCommand(ControlValue value);
 } // namespace Telnet

@@ -10,6 +10,11 @@
 QString ChooseSettingsFolder(const QString& exeFolder, bool exeFolderWritable,
                              const QString& xdgConfigHome, const QString& home);
 
+// The folder given on the command line (--settings DIR): it replaces the choice below for
+// this process, and only its own Pellum.cfg is read. Empty: none given.
+void SetSettingsFolderOption(const QString& folder);
+QString SettingsFolderOption();
+
 // The choice for this process: tests the executable's folder for writing and reads
 // XDG_CONFIG_HOME and HOME. Creates nothing.
 QString SettingsFolder(const QString& exeFolder);

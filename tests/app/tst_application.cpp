@@ -8,8 +8,11 @@
 #include "WindowOnPort.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -24,6 +27,7 @@ class TestApplication : public QObject {
     void terminationSignalClosesAnOpenErrorBox();
     void commandLine_data();
     void commandLine();
+    void settingsOption();
 };
 
 void TestApplication::errorInAnEventIsShown() {
@@ -108,6 +112,37 @@ void TestApplication::commandLine() {
     argv.push_back(nullptr);
     const std::optional<int> got = HandleCommandLine(int(storage.size()), argv.data());
     QCOMPARE(got.value_or(-1), status);
+}
+
+void TestApplication::settingsOption() {
+    auto run = [](const QStringList& arguments, QString& folder) {
+        QList<QByteArray> storage{"tarvex"};
+        for (const QString& argument : arguments)
+            storage << argument.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& argument : storage)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        return HandleCommandLine(int(storage.size()), argv.data(), &folder);
+    };
+    QTemporaryDir dir;
+    QString folder;
+    // Made when missing, with its ports/ folder; the window opens.
+    QCOMPARE(run({"--settings", dir.path() + "/boards/com5"}, folder), std::nullopt);
+    QCOMPARE(folder, dir.path() + "/boards/com5");
+    QVERIFY(QFileInfo(folder + "/ports").isDir());
+    // A relative folder is taken from where the program starts.
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QCOMPARE(run({"--settings=com3"}, folder), std::nullopt);
+    QDir::setCurrent(started);
+    QCOMPARE(folder, dir.path() + "/com3");
+    // Without a folder, or one that cannot be made: the program ends with a status.
+    folder.clear();
+    QCOMPARE(run({"--settings="}, folder), std::optional<int>(2));
+    QCOMPARE(run({"--settings"}, folder), std::optional<int>(2));
+    QCOMPARE(run({"--settings", "/proc/no/such"}, folder), std::optional<int>(1));
+    QVERIFY(folder.isEmpty());
 }
 
 int main(int argc, char* argv[]) {

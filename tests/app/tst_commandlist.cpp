@@ -4,10 +4,13 @@
 #include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +31,7 @@ class TestCommandList : public QObject {
     void selectionEnablesReplaceAndDelete();
     void sendWritesAndCounts_data();
     void sendWritesAndCounts();
+    void lineEndIsChosenFromTheKeyboard();
     void invalidCommandCountsNothing();
     void sendWhileClosedCountsNothing();
     void clearAndClearCount();
@@ -191,19 +195,31 @@ void TestCommandList::sendWritesAndCounts_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("text");
     QTest::addColumn<bool>("check");
+    QTest::addColumn<int>("lineEnd"); // the item of the ASC box's menu
     QTest::addColumn<QByteArray>("wire");
-    QTest::newRow("hex with check byte") << "01 02 " << false << true << QByteArray("\x01\x02\x7C");
-    QTest::newRow("text with check byte") << "01 02" << true << true << QByteArray("01 02\x5C");
-    QTest::newRow("hex without") << "0a0B" << false << false << QByteArray("\x0A\x0B");
-    QTest::newRow("text upper-cased") << "at+x" << true << false << QByteArray("AT+X");
+    QTest::newRow("hex with check byte")
+        << "01 02 " << false << true << 0 << QByteArray("\x01\x02\x7C");
+    QTest::newRow("text with check byte")
+        << "01 02" << true << true << 0 << QByteArray("01 02\x5C");
+    QTest::newRow("hex without") << "0a0B" << false << false << 0 << QByteArray("\x0A\x0B");
+    QTest::newRow("text upper-cased") << "at+x" << true << false << 0 << QByteArray("AT+X");
+    QTest::newRow("text, CR") << "at" << true << false << 1 << QByteArray("AT\r");
+    QTest::newRow("text, LF") << "at" << true << false << 2 << QByteArray("AT\n");
+    // The line end is part of the command: counted, and under the check byte.
+    QTest::newRow("text, CR LF, check byte")
+        << "at" << true << true << 3 << QByteArray("AT\r\n\x6D");
+    QTest::newRow("hex takes no line end")
+        << "01 02" << false << false << 3 << QByteArray("\x01\x02");
 }
 
 void TestCommandList::sendWritesAndCounts() {
     QFETCH(QString, command);
     QFETCH(bool, text);
     QFETCH(bool, check);
+    QFETCH(int, lineEnd);
     QFETCH(QByteArray, wire);
     WindowOnPort w;
+    w->LineEnd1[lineEnd]->trigger();
     w->edtCmd->setText(command);
     w->checkSasc->setChecked(text);
     w->checkEcc->setChecked(check);
@@ -211,6 +227,39 @@ void TestCommandList::sendWritesAndCounts() {
     QCOMPARE(w.pty.receive(wire.size()), wire);
     QCOMPARE(w->txTotal, int32_t(wire.size()));
     QCOMPARE(w->labelSend->text(), QString::number(wire.size()));
+    QCOMPARE(w.pty.receive(1, 100), QByteArray()); // nothing more
+}
+
+void TestCommandList::lineEndIsChosenFromTheKeyboard() {
+    WindowOnPort w;
+    BoxRecorder boxes;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w->menuEnglish->trigger();
+    QCOMPARE(w->checkSasc->toolTip(), QString("Text commands end with: nothing (context menu)"));
+    // The menu key on the focused box opens its menu; the window goes on meanwhile.
+    w->checkSasc->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QApplication::sendEvent(w->checkSasc, &key);
+    QTRY_VERIFY(w->menuLineEnd->isVisible());
+    QCOMPARE(w->menuLineEnd->actions().size(), 4);
+    QVERIFY(w->LineEnd1[0]->isChecked());
+    w->menuLineEnd->hide();
+    w->LineEnd1[3]->trigger();
+    QVERIFY(w->LineEnd1[3]->isChecked() && !w->LineEnd1[0]->isChecked());
+    QCOMPARE(w->checkSasc->toolTip(), QString("Text commands end with: CR LF (context menu)"));
+    QCOMPARE(w->checkSasc->accessibleDescription(), w->checkSasc->toolTip());
+    w->menuChinesesimple->trigger();
+    QCOMPARE(w->checkSasc->toolTip(), QString("文本命令的结尾：CR LF（右键菜单选择）"));
+    QCOMPARE(w->LineEnd1[0]->text(), QString("无结束符"));
+    // An empty command stays invalid: no bare line end goes out.
+    w->checkSasc->setChecked(true);
+    w->edtCmd->setText(QString());
+    w->btnSend->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QCOMPARE(w.pty.receive(1, 100), QByteArray());
+    QCOMPARE(w->txTotal, 0);
 }
 
 void TestCommandList::invalidCommandCountsNothing() {

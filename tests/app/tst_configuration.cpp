@@ -4,6 +4,7 @@
 #include "ComboText.h"
 #include "IniFile.h"
 #include "LocaleCodec.h"
+#include "SettingsFolder.h"
 #include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
 
@@ -43,6 +44,9 @@ class TestConfiguration : public QObject {
     void filesFromWindowsComeBackAsTheyWere();
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
+    void linesAndLineEnd_data();
+    void linesAndLineEnd();
+    void settingsFolderOption();
 };
 
 namespace {
@@ -457,4 +461,82 @@ void TestConfiguration::unreadableFileIsNeverOverwritten() {
 }
 
 QTEST_MAIN(TestConfiguration)
+void TestConfiguration::linesAndLineEnd_data() {
+    QTest::addColumn<QByteArray>("stored"); // the file's [LINES], null: none
+    QTest::addColumn<bool>("dtr");
+    QTest::addColumn<bool>("rts");
+    QTest::addColumn<int>("lineEnd");
+    QTest::addColumn<QByteArray>("written"); // [LINES] at exit after a change of nothing
+    QTest::newRow("a file from before the keys")
+        << QByteArray() << true << true << 0 << QByteArray();
+    QTest::newRow("DTR cleared, CR LF") << QByteArray("DTR=0\nRTS=1\nTextLineEnd=3\n") << false
+                                        << true << 3 << QByteArray("DTR=0\nRTS=1\nTextLineEnd=3\n");
+    QTest::newRow("RTS cleared, LF") << QByteArray("RTS=0\nTextLineEnd=2\n") << true << false << 2
+                                     << QByteArray("RTS=0\nTextLineEnd=2\n");
+    QTest::newRow("not a line end")
+        << QByteArray("TextLineEnd=7\n") << true << true << 0 << QByteArray("TextLineEnd=0\n");
+    QTest::newRow("any other number ticks")
+        << QByteArray("DTR=5\nRTS=x\n") << true << true << 0 << QByteArray("DTR=1\nRTS=1\n");
+}
+
+void TestConfiguration::linesAndLineEnd() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, dtr);
+    QFETCH(bool, rts);
+    QFETCH(int, lineEnd);
+    QFETCH(QByteArray, written);
+    const QByteArray before = wholeFile("p", "t");
+    TestWindow w(stored.isNull() ? before : before + "[LINES]\n" + stored);
+    QCOMPARE(w->checkDTR->isChecked(), dtr);
+    QCOMPARE(w->chectRTS->isChecked(), rts);
+    QCOMPARE(int(w->textLineEnd), lineEnd);
+    QVERIFY(w->LineEnd1[lineEnd]->isChecked());
+    w.destroy();
+    QCOMPARE(w.configText(), written.isEmpty() ? before : before + "[LINES]\n" + written);
+
+    // A change comes back at the next start, in the section of its own.
+    w.start();
+    w->checkDTR->setChecked(!dtr);
+    w->LineEnd1[1]->trigger();
+    w.destroy();
+    w.start();
+    QCOMPARE(w->checkDTR->isChecked(), !dtr);
+    QCOMPARE(w->chectRTS->isChecked(), rts);
+    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::Cr);
+    QVERIFY(w.configText().startsWith(before + "[LINES]\n"));
+}
+
+void TestConfiguration::settingsFolderOption() {
+    // Two boards, two folders: each window reads and writes its own, and says which.
+    struct Unset {
+        ~Unset() { SetSettingsFolderOption(QString()); }
+    } unset;
+    QTemporaryDir boards;
+    const QString board = boards.path() + "/board-com5";
+    QVERIFY(QDir().mkpath(board + "/ports"));
+    QFile own(board + "/Pellum.cfg");
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("[SYSTEM]\nLanguage=2\nSerialPort=5\n");
+    own.close();
+    {
+        TestWindow shared(wholeFile("p", "t")); // beside the executable: not read
+        shared.destroy();
+        SetSettingsFolderOption(board);
+        shared.start();
+        QCOMPARE(shared->cboComN->currentIndex(), 4);
+        QCOMPARE(shared->lstvCmd->topLevelItemCount(), 0);
+        QVERIFY(shared->windowTitle().endsWith(" - board-com5"));
+        QCOMPARE(shared->port.PortsFolder(), (board + "/ports").toStdString());
+        shared->cboComN->setCurrentIndex(6);
+        shared.destroy();
+        SetSettingsFolderOption(QString());
+        QCOMPARE(shared.configText(), wholeFile("p", "t")); // untouched
+        shared.start();
+        QVERIFY(!shared->windowTitle().contains("board-com5"));
+        QCOMPARE(shared->cboComN->currentIndex(), 0);
+    }
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QVERIFY(own.readAll().contains("SerialPort=7\n"));
+}
+
 #include "tst_configuration.moc"

@@ -165,9 +165,11 @@ void TestWindow_::initialContents() {
     QCOMPARE(w->cmdCom->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
     QCOMPARE(w->btnInsert->text(), QString("插入"));
     QCOMPARE(w->edtAvrcmd->text(), QString("59 48 01 FE 02 00 FF FF")); // from the defaults
-    for (auto* box : w->findChildren<QCheckBox*>())
-        if (box != w->checkAvr)
-            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    // The line boxes start ticked: a port opens with both lines raised.
+    for (auto* box : w->findChildren<QCheckBox*>()) {
+        const bool ticked = box == w->checkAvr || box == w->checkDTR || box == w->chectRTS;
+        QVERIFY2(box->isChecked() == ticked, qPrintable(box->objectName()));
+    }
 }
 
 void TestWindow_::hexRulerStandsOverPairs() {

@@ -78,6 +78,13 @@ void TestTelnetCodec::encodes() {
              QByteArray("\xFF\xFA\x2C\x01\x00\x00\x25\xFF\xFF\xFF\xF0", 11));
     QCOMPARE(QByteArray::fromStdString(Telnet::Negotiation(Telnet::kWill, Telnet::kComPort)),
              QByteArray("\xFF\xFB\x2C"));
+    // SET-CONTROL (5) with the values of the modem lines and the break.
+    const std::pair<Telnet::ControlValue, char> controls[] = {
+        {Telnet::kBreakOn, 5}, {Telnet::kBreakOff, 6}, {Telnet::kDtrOn, 8},
+        {Telnet::kDtrOff, 9},  {Telnet::kRtsOn, 11},   {Telnet::kRtsOff, 12}};
+    for (const auto& [value, code] : controls)
+        QCOMPARE(QByteArray::fromStdString(Telnet::SetControlCommand(value)),
+                 QByteArray("\xFF\xFA\x2C\x05", 4) + code + QByteArray("\xFF\xF0"));
 }
 
 void TestTelnetCodec::addresses_data() {

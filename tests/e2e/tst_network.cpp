@@ -4,22 +4,30 @@
 #include "BoxRecorder.h"
 #include "PtyPair.h"
 #include "Ser2Net.h"
+#include "TelnetCodec.h"
 #include "TermiosSettings.h"
 #include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr int kCom7 = 6; // the entry's index in the port list
@@ -54,6 +62,95 @@ QByteArray allBytes() {
     return bytes;
 }
 
+// The modem lines of the first UART as the kernel shows them ("RTS|CTS|DTR|DSR|CD"), empty
+// where this user may not read them.
+QString uartLines() {
+    QFile table("/proc/tty/driver/serial");
+    if (!table.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.startsWith("0: ") && !line.contains("uart:unknown"))
+            return QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1));
+    return QString();
+}
+
+bool uartHas(const char* line) {
+    return uartLines().split('|').contains(QLatin1String(line));
+}
+
+// A Com Port server of its own that takes every setting but answers a change of DTR or RTS
+// with the opposite state, as a server whose device refused it would. Serves one client at a
+// time.
+class ContraryServer {
+  public:
+    ContraryServer() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(listener, 1);
+        thread = std::thread([this] { serve(); });
+    }
+    ~ContraryServer() {
+        shutdown(listener, SHUT_RDWR);
+        thread.join();
+        close(listener);
+    }
+    QString address() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(port); }
+
+  private:
+    void serve() {
+        pollfd waiting{listener, POLLIN, 0};
+        while (poll(&waiting, 1, 10000) > 0) {
+            const int client = accept(listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            serveClient(client);
+        }
+    }
+
+    void serveClient(int client) {
+        Telnet::Decoder decoder;
+        char buffer[1024];
+        pollfd p{client, POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            std::string data;
+            std::vector<Telnet::Command> commands;
+            decoder.Feed(reinterpret_cast<const uint8_t*>(buffer), size_t(n), data, commands);
+            std::string reply;
+            for (const Telnet::Command& command : commands) {
+                if (command.verb == Telnet::kWill)
+                    reply += Telnet::Negotiation(Telnet::kDo, command.option);
+                if (command.verb != Telnet::kSb || command.payload.size() < 2)
+                    continue;
+                std::string value = command.payload.substr(1);
+                const uint8_t code = uint8_t(command.payload[0]);
+                const uint8_t asked = uint8_t(value[0]);
+                if (code == Telnet::kSetControl && asked >= Telnet::kDtrOn)
+                    value[0] = char(asked == Telnet::kDtrOn    ? Telnet::kDtrOff
+                                    : asked == Telnet::kDtrOff ? Telnet::kDtrOn
+                                    : asked == Telnet::kRtsOn  ? Telnet::kRtsOff
+                                                               : Telnet::kRtsOn);
+                reply += Telnet::ComPortCommand(uint8_t(code + Telnet::kServerAnswer), value);
+            }
+            if (!reply.empty())
+                send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+        close(client);
+    }
+
+    int listener = -1;
+    int port = 0;
+    std::thread thread;
+};
+
 QString hexPairs(const QByteArray& bytes) {
     QString text;
     for (char c : bytes)
@@ -74,6 +171,11 @@ class TestNetwork : public QObject {
     void secondUserIsRefused();
     void serverWithoutComPortOptionFailsTheOpen();
     void entryIsShownButNotProbed();
+    void breakIsAnsweredByTheServer();
+    void unansweredLineChangeIsShown();
+    void linesReachTheServersUart();
+    void plainTcpHasNoLines();
+    void wrongLineAnswerIsRefused();
 };
 
 void TestNetwork::bytesBothWays_data() {
@@ -220,6 +322,132 @@ void TestNetwork::entryIsShownButNotProbed() {
     QCOMPARE(w->cboComN->itemData(kCom7, Qt::ToolTipRole).toString(), address);
     QCOMPARE(w->cboComN->toolTip(), address);
     QVERIFY(!w->cboComN->itemData(kCom7, Qt::FontRole).value<QFont>().bold());
+}
+
+void TestNetwork::breakIsAnsweredByTheServer() {
+    PtyPair board;
+    Ser2Net server(board.slavePath());
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->SendBreak1->isEnabled());
+    // The server answers BREAK ON at once; the window goes on while the break lasts.
+    w->SendBreak1->trigger();
+    QVERIFY(w->port.BreakOn());
+    QVERIFY(!w->SendBreak1->isEnabled()); // one break at a time
+    QTRY_VERIFY(!w->port.BreakOn());      // BREAK OFF, answered too
+    QVERIFY(w->SendBreak1->isEnabled());
+    QVERIFY(boxes.boxes.isEmpty());
+    // The data goes on as before.
+    QVERIFY(board.send("ok"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal == 2; }));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestNetwork::unansweredLineChangeIsShown() {
+    // ser2net cannot set the lines of a pseudo-terminal and leaves the change unanswered: the
+    // wait is bounded and the failure shown; the port stays ON.
+    PtyPair board;
+    Ser2Net server(board.slavePath());
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    QElapsedTimer timer;
+    timer.start();
+    w->checkDTR->setChecked(false);
+    QVERIFY(timer.elapsed() < 4500);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
+    QCOMPARE(boxes.boxes[0].text, QString("The server did not answer the DTR line in time"));
+    QVERIFY(w->port.IsOpen());
+    QVERIFY(board.send("go on"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal == 5; }));
+}
+
+void TestNetwork::linesReachTheServersUart() {
+    // The server's own view of the lines: the kernel's table of its UART (root only).
+    QFile type("/sys/class/tty/ttyS0/type");
+    if (uartLines().isEmpty() || !type.open(QIODevice::ReadOnly) || type.readAll().trimmed() == "0")
+        QSKIP("no UART whose lines this user may read (the pseudo-terminal tests cover the rest)");
+    Ser2Net server("/dev/ttyS0");
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    // Set as the boxes say before the port is ON.
+    w->checkDTR->setChecked(false);
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    QVERIFY(!uartHas("DTR"));
+    QVERIFY(uartHas("RTS"));
+    w->checkDTR->setChecked(true);
+    QVERIFY(uartHas("DTR"));
+    w->chectRTS->setChecked(false);
+    QVERIFY(!uartHas("RTS"));
+    QVERIFY(uartHas("DTR"));
+    // A reset pulse: down at once, up again after it.
+    w->PulseDTR1->trigger();
+    QVERIFY(!uartHas("DTR"));
+    QTRY_VERIFY(uartHas("DTR"));
+    QVERIFY(!uartHas("RTS"));
+    w->SendBreak1->trigger();
+    QTRY_VERIFY(!w->port.BreakOn());
+    QVERIFY(boxes.boxes.isEmpty());
+    w->cmdCom->click();
+}
+
+void TestNetwork::plainTcpHasNoLines() {
+    PtyPair board;
+    Ser2Net server(board.slavePath());
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.tcpAddress());
+    BoxRecorder boxes;
+    w->menuEnglish->trigger();
+    QCOMPARE(w->checkDTR->toolTip(), QString("DTR: a tcp:// port has no control lines"));
+    QCOMPARE(w->chectRTS->toolTip(), QString("RTS: a tcp:// port has no control lines"));
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    emit w->menuDTR->aboutToShow();
+    QVERIFY(!w->PulseDTR1->isEnabled());
+    QVERIFY(!w->PulseRTS1->isEnabled());
+    QVERIFY(!w->SendBreak1->isEnabled());
+    // The boxes keep their state for other ports; changing one sends nothing.
+    w->checkDTR->setChecked(false);
+    w->SendBreak1->trigger();
+    QVERIFY(!w->port.BreakOn());
+    QVERIFY(board.send("data"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal == 4; }));
+    w->Pane().Flush();
+    QVERIFY(w->mem->toPlainText().endsWith("64 61 74 61 "));
+    QVERIFY(boxes.boxes.isEmpty());
+    w->menuChinesesimple->trigger();
+    QCOMPARE(w->checkDTR->toolTip(), QString("DTR：tcp:// 端口没有控制线"));
+}
+
+void TestNetwork::wrongLineAnswerIsRefused() {
+    ContraryServer server;
+    WindowOnNetwork w(server.address());
+    BoxRecorder boxes;
+    w->cmdCom->click(); // both lines stay as the open raised them: nothing to ask
+    QVERIFY(w->port.IsOpen());
+    QVERIFY(boxes.boxes.isEmpty());
+    w->checkDTR->setChecked(false);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text,
+             QString("The server did not take the change of the DTR line asked for"));
+    QVERIFY(w->port.IsOpen());
+    // Switching off asks nothing more; at the switch-on the same answer fails the open, as a
+    // refused line setting does.
+    w->cmdCom->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    w->cmdCom->click();
+    QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes[1].text, boxes.boxes[0].text);
+    QVERIFY(!w->port.IsOpen());
+    QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
 QTEST_MAIN(TestNetwork)

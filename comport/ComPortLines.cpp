@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TComPort's control lines: DTR and RTS as the window wants them, and the break.
+#include "ComPort.h"
+
+#include "PortTransport.h"
+
+bool TComPort::SetControlLines(ControlLines lines) {
+    wantedLines = lines;
+    if (!hPort || PutControlLines())
+        return true;
+    ReportFailure();
+    return false;
+}
+
+bool TComPort::StartControlLines() {
+    // Opening a device raises both lines (the kernel does, and a network server opening its
+    // device does too): only a line the window wants dropped needs a call.
+    appliedLines = ControlLines{};
+    breakOn = false;
+    return PutControlLines();
+}
+
+bool TComPort::PutControlLines() {
+    const std::pair<ControlLine, bool ControlLines::*> lines[] = {
+        {ControlLine::Dtr, &ControlLines::dtr}, {ControlLine::Rts, &ControlLines::rts}};
+    for (const auto& [line, member] : lines) {
+        const bool wanted = wantedLines.*member;
+        if (appliedLines.*member == wanted)
+            continue;
+        if (!hPort->SetControlLine(line, wanted))
+            return false;
+        appliedLines.*member = wanted;
+    }
+    return true;
+}
+
+bool TComPort::SetBreak(bool on) {
+    if (!hPort)
+        return false;
+    if (!hPort->SetBreak(on)) {
+        ReportFailure();
+        return false;
+    }
+    breakOn = on;
+    return true;
+}

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The control lines a port drives besides its data: DTR, RTS and the break, and the seam
+// under them that tests use where a device has no modem lines (a pseudo-terminal).
+#pragma once
+
+// The two modem-control outputs of a serial port.
+enum class ControlLine { Dtr, Rts };
+
+// What a switch-on leaves the lines at: both raised unless the window's boxes say otherwise.
+struct ControlLines {
+    bool dtr = true;
+    bool rts = true;
+    bool operator==(const ControlLines&) const = default;
+};
+
+// The ioctl that raises or drops a modem line (TIOCMBIS, TIOCMBIC) or starts or ends a break
+// (TIOCSBRK, TIOCCBRK) on a device. Tests put a recorder here; null puts the kernel's back.
+// It returns 0 or -1 with errno set, as ioctl does.
+using LineIoctl = int (*)(int fd, unsigned long request, int* bits);
+void SetLineIoctlForTests(LineIoctl call);
