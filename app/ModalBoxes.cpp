@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <exception>
 #include <utility>
@@ -107,6 +108,16 @@ QString AskFileToWrite(const QString& title, const QString& folder, const QStrin
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
+    // A name typed without an ending takes the chosen filter's first one ("log", "bin").
+    auto suffixOf = [](const QString& filter) {
+        const QRegularExpressionMatch ending =
+            QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+        return ending.hasMatch() ? ending.captured(1) : QString();
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.value(0)));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     // Qt's own dialog: it asks before writing over a file, and closes with the window.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     openDialogs.append(&dialog);
