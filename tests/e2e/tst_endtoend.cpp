@@ -19,6 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -151,37 +154,53 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
             else
                 pattern += char((i * 7 + i / 256) & 0xFF); // every byte value, in every order
         }
-        qsizetype fed = 0;
-        int ticks = 0;
+        // The board writes from a thread of its own, as a board does, at its own pace: the
+        // window's loop is never held by it.
+        std::atomic<bool> streaming{false};
+        std::thread board([&] {
+            while (!streaming)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (qsizetype fed = 0; fed < pattern.size(); fed += 922) {
+                w.pty.send(pattern.mid(fed, 922));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const auto reached = [&](int percent) {
+            return w->rxTotal >= pattern.size() * percent / 100;
+        };
         Scenario s;
         s.then("start logging and switch on at 921600", [&] {
             w->menuStartLog->trigger();
             w->cboRate->setCurrentText("921600");
             w->cmdCom->click();
             w->checkAsc->setChecked(textLog);
-            return w->portOpen && w->sessionLog;
+            streaming = w->portOpen && w->sessionLog;
+            return bool(streaming);
         });
+        // While the bytes come: the view switched and back, the pane cleared twice.
+        for (const int percent : {15, 30, 40, 60}) {
+            s.then(
+                QStringLiteral("at %1 %").arg(percent),
+                [&, percent] {
+                    if (!reached(percent))
+                        return false;
+                    if (percent == 15 || percent == 30)
+                        w->checkAsc->click();
+                    else
+                        w->btnClear->click();
+                    return true;
+                },
+                30000);
+        }
         s.then(
-            "the board streams; the user clears and switches",
-            [&] {
-                const qsizetype part = std::min<qsizetype>(922, pattern.size() - fed);
-                w.pty.send(pattern.mid(fed, part));
-                fed += part;
-                ++ticks;
-                if (ticks == 40 || ticks == 120)
-                    w->btnClear->click();
-                if (ticks == 30 || ticks == 60) // to the other view and back
-                    w->checkAsc->click();
-                return fed == pattern.size();
-            },
-            20000);
-        s.then(
-            "everything arrived", [&] { return w->rxTotal == pattern.size(); }, 10000);
+            "everything arrived", [&] { return w->rxTotal == pattern.size(); }, 30000);
         s.then("stop logging", [&] {
             w->menuStopLog->trigger();
             return !w->sessionLog;
         });
         s.run(*w);
+        streaming = true;
+        board.join();
         ModalBoxes::SetFileChooserForTesting({});
         QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
         QFile file(path);
