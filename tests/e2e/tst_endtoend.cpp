@@ -156,11 +156,11 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
         }
         // The board writes from a thread of its own, as a board does, at its own pace: the
         // window's loop is never held by it.
-        std::atomic<bool> streaming{false};
+        std::atomic<bool> streaming{false}, stopped{false};
         std::thread board([&] {
             while (!streaming)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            for (qsizetype fed = 0; fed < pattern.size(); fed += 922) {
+            for (qsizetype fed = 0; fed < pattern.size() && !stopped; fed += 922) {
                 w.pty.send(pattern.mid(fed, 922));
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -199,7 +199,10 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
             return !w->sessionLog;
         });
         s.run(*w);
-        streaming = true;
+        // A step that failed leaves the board mid-stream: the port closes, so no write waits.
+        stopped = streaming = true;
+        if (w->portOpen)
+            w->cmdCom->click();
         board.join();
         ModalBoxes::SetFileChooserForTesting({});
         QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
