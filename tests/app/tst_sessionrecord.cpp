@@ -156,7 +156,7 @@ void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox() {
     show(w, "lost\r\n");
     w.Pane().Flush();
     QTRY_VERIFY_WITH_TIMEOUT(!w.sessionLog, 5000);
-    QCOMPARE(boxes.boxes.size(), 1);
+    QTRY_COMPARE(boxes.boxes.size(), 1); // the box comes without holding the loop
     QCOMPARE(boxes.boxes[0].text,
              QString("Unable to write to %1: %2. Logging stopped.").arg(path, reason));
     QVERIFY(!w.menuStopLog->isEnabled());
