@@ -67,7 +67,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormDestroy() {
-    StopLogging(); // what the log still holds reaches its file
+    StopLogging(true); // what the log still holds reaches its file
     WriteConfiguration();
 }
 

@@ -23,6 +23,8 @@ class FindBar : public QFrame {
     // "not found" otherwise. True when found.
     bool FindNext(bool backward = false);
     void ApplyCaptions(bool english);
+    // Hides the box and gives the pane the focus.
+    void Close();
 
     QLineEdit* text;
     QCheckBox* matchCase;
@@ -32,6 +34,8 @@ class FindBar : public QFrame {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Esc in the pane closes the box too, while it stands over the pane's newest lines.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QPlainTextEdit* pane;

@@ -93,8 +93,9 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<SessionLog> sessionLog;
     void menuStartLogClick();
     void menuStopLogClick();
-    // Ends the log (its last text written); the window shows that no log runs.
-    void StopLogging();
+    // Ends the log (its last text written); the window shows that no log runs. A closing
+    // window notes the port's OFF first, and a failure goes to stderr, not into a box.
+    void StopLogging(bool windowClosing = false);
     // Once a second: hands the log's text to its writer, and stops the log if it failed.
     void LogTick();
     void menuArrivalTimesClick();

@@ -39,6 +39,16 @@ FindBar::FindBar(QPlainTextEdit* pane) : QFrame(pane->parentWidget()), pane(pane
     setGeometry(area.left(), area.bottom() - 30, area.width() - 18, 30);
     hide();
     ApplyCaptions(false);
+    pane->installEventFilter(this);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pane && event->type() == QEvent::KeyPress && isVisible() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        Close();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void FindBar::ApplyCaptions(bool inEnglish) {
@@ -80,10 +90,14 @@ bool FindBar::FindNext(bool backward) {
     return true;
 }
 
+void FindBar::Close() {
+    hide();
+    pane->setFocus();
+}
+
 void FindBar::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        hide();
-        pane->setFocus();
+        Close();
         return;
     }
     QFrame::keyPressEvent(event);

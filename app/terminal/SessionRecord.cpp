@@ -24,14 +24,15 @@ void TfrmMain::menuStartLogClick() {
         english ? QStringLiteral("Start logging") : QStringLiteral("开始记录"), logFolder, filters);
     if (path.isEmpty())
         return;
-    logFolder = QFileInfo(path).absolutePath();
-    StopLogging(); // one log at a time: a new one ends the old
     auto log = std::make_unique<SessionLog>(path);
     QString reason;
     if (!log->Start(reason)) {
+        // A log that runs goes on: only a new one that could start ends it.
         ModalBoxes::ShowMessage(QStringLiteral("Unable to write to %1: %2").arg(path, reason));
         return;
     }
+    logFolder = QFileInfo(path).absolutePath();
+    StopLogging(); // one log at a time
     sessionLog = std::move(log);
     if (sessionLog->LogKind() == SessionLog::Kind::Text) {
         pane->Flush(); // what came before the log is not in it
@@ -51,8 +52,11 @@ void TfrmMain::menuStopLogClick() {
     StopLogging();
 }
 
-void TfrmMain::StopLogging() {
+void TfrmMain::StopLogging(bool windowClosing) {
     logTick.stop();
+    if (sessionLog && windowClosing && portOpen) // the close switches the port off
+        sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
+                             QDateTime::currentMSecsSinceEpoch());
     if (sessionLog) {
         pane->Flush(); // the frame still waiting belongs in the log
         pane->SetListener(nullptr);
@@ -65,7 +69,7 @@ void TfrmMain::StopLogging() {
     labelLogging->setToolTip(QString());
     ApplySessionCaptions(languageCode);
     labelLogging->hide();
-    if (!failure.isEmpty() && closing)
+    if (!failure.isEmpty() && windowClosing)
         qWarning("Unable to write to %s: %s", qPrintable(path), qPrintable(failure));
     else if (!failure.isEmpty())
         ModalBoxes::ShowWithoutWaiting(

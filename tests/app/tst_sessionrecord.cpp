@@ -35,6 +35,7 @@ class TestSessionRecord : public QObject {
     void textLogHasThePanesLinesAndTheSession();
     void logThatCannotBeWrittenStopsWithOneBox_data();
     void logThatCannotBeWrittenStopsWithOneBox();
+    void aFailedStartKeepsTheRunningLog();
     void noFileChosenChangesNothing();
     void arrivalTimesLeadEachLine_data();
     void arrivalTimesLeadEachLine();
@@ -170,6 +171,26 @@ void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox() {
     }
     QVERIFY(w.mem->toPlainText().contains("still here"));
     QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void TestSessionRecord::aFailedStartKeepsTheRunningLog() {
+    WindowOnPort p;
+    TfrmMain& w = *p;
+    const QString path = p.folder.path() + "/a.log";
+    startLog(w, path);
+    BoxRecorder boxes;
+    startLog(w, p.folder.path() + "/no/such/folder/b.log");
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(w.sessionLog);
+    QCOMPARE(w.sessionLog->Path(), path);
+    QCOMPARE(w.logFolder, p.folder.path()); // the failed folder is not the next dialog's
+    // Closing while ON ends the log with the port's OFF.
+    p.destroy();
+    const QStringList lines = QString::fromUtf8(fileText(path)).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY(lines.first().endsWith(" ON Com1", Qt::CaseSensitive) ||
+            lines.first().contains(" ON Com1 "));
+    QVERIFY(lines.last().endsWith(" OFF Com1"));
 }
 
 void TestSessionRecord::noFileChosenChangesNothing() {
@@ -327,6 +348,11 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     QTest::keyClick(w->findBar->text, Qt::Key_Escape);
     QVERIFY(!w->findBar->isVisible());
     QVERIFY(w->mem->hasFocus());
+    // Esc in the pane closes it too; with the box closed, Esc in the pane does nothing.
+    QTest::keyClick(w->mem, Qt::Key_F, Qt::ControlModifier);
+    w->mem->setFocus();
+    QTest::keyClick(w->mem, Qt::Key_Escape);
+    QVERIFY(!w->findBar->isVisible());
     // The pane's text is as it was.
     QCOMPARE(w->mem->toPlainText(), QString("one two\nTWO three\n"));
 
