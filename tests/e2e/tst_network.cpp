@@ -157,7 +157,7 @@ void TestNetwork::serverStoppedIsLikeAnUnplug() {
     w->ReceivePass();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
-    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(ECONNRESET))); // not the data
+    QCOMPARE(boxes.boxes[0].text, QString("The server closed the connection")); // no reset, no data
     QVERIFY(!w->portOpen);
     QVERIFY(!w->port.IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
