@@ -168,7 +168,8 @@ class NetworkTransport final : public PortTransport {
     }
 
     bool InputQueueCount(uint32_t& inQueue) override {
-        if (!Pump())
+        // The board's last data before the connection ended is shown before the end is.
+        if (!Pump() && !DataFirst())
             return false;
         inQueue = uint32_t(queued.size() - head);
         return true;
@@ -201,7 +202,7 @@ class NetworkTransport final : public PortTransport {
 
     bool SendKept() override {
         if (lost)
-            return Relapse();
+            return DataFirst() || Relapse();
         if (const int error = out.SendKept(fd, Descriptor::Socket))
             return Fail("send", error);
         // A server that takes nothing for a long time while bytes wait for it is gone, as
@@ -279,6 +280,9 @@ class NetworkTransport final : public PortTransport {
         return false;
     }
 
+    // A connection that ended still has the data that came before its end to give.
+    bool DataFirst() const { return queued.size() > head; }
+
     // Requests and data: kept in full when the socket cannot take them now.
     bool Send(const std::string& bytes) {
         if (lost)
@@ -297,6 +301,10 @@ class NetworkTransport final : public PortTransport {
     }
 
     bool Outstanding(size_t& waiting) {
+        if (lost && DataFirst()) {
+            waiting = 0;
+            return true;
+        }
         if (lost)
             return Relapse();
         int unsent = 0;

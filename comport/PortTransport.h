@@ -42,9 +42,6 @@ class PortTransport {
     virtual bool Close() = 0;
 };
 
-// A server that takes nothing for this long while bytes wait for it is treated as gone.
-inline constexpr uint64_t kStallLimitMs = 10000;
-
 // Opens what a resolved port name stands for: a network address ("rfc2217://", "tcp://",
 // in any case, after leading blanks) or a device path. Null when that fails, with the
 // failure recorded and nothing left open.
