@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -349,20 +350,24 @@ bool IniFile::UpdateFile() {
     // The new text goes into a file of its own in the same folder, which replaces the old one
     // only once all of it is on the disk: a failure anywhere leaves the old file as it was.
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    QByteArray temporary = QFile::encodeName(QFileInfo(target).absolutePath()) + "/.Pellum.XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    QByteArray temporary;
+    int fd = -1;
+    // Created with 0666 for the kernel to apply the umask, as any new file gets it; the
+    // process-wide umask is never changed (other threads would see it).
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary =
+            folder + "/.Pellum." + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        fd = open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
+    // A file that is there keeps its own permissions.
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(target);
-    mode_t mode = 0;
-    if (stat(targetName.constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const bool keepMode = stat(targetName.constData(), &old) == 0;
     // The temporary file goes again on any failure; errno keeps the failure's reason.
     auto discard = [&] {
         const int error = errno;
@@ -370,7 +375,8 @@ bool IniFile::UpdateFile() {
         errno = error;
         return false;
     };
-    if (fchmod(fd, mode) != 0 || !writeAll(fd, out) || fsync(fd) != 0) {
+    if ((keepMode && fchmod(fd, old.st_mode & 07777) != 0) || !writeAll(fd, out) ||
+        fsync(fd) != 0) {
         const int error = errno;
         close(fd);
         errno = error;

@@ -86,8 +86,8 @@ void TestNetworkPort::floodOfRequestsHoldsNothing() {
         [&](ScriptedConnection& c) {
             if (!c.AnswerSwitchOn())
                 return;
-            const QByteArray request = QByteArray::fromStdString(
-                Telnet::Negotiation(Telnet::kDo, 1 /* ECHO */));
+            const QByteArray request =
+                QByteArray::fromStdString(Telnet::Negotiation(Telnet::kDo, 1 /* ECHO */));
             const QByteArray chunk = request.repeated(65536 / 3);
             for (int sent = 0; sent < 4 * 1024 * 1024 && !done; sent += int(chunk.size()))
                 if (!c.SendRaw(chunk))

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 class TestIniFile : public QObject {
@@ -25,6 +27,9 @@ class TestIniFile : public QObject {
     void longAndNonAsciiValuesRoundTrip();
     void failedReplaceKeepsTheOldFile();
     void permissionsAreKept();
+    void newFileTakesTheUmask_data();
+    void newFileTakesTheUmask();
+    void umaskIsNeverChanged();
     void failedWriteAnywhereKeepsTheOldFile_data();
     void failedWriteAnywhereKeepsTheOldFile();
     void onlyRegularFilesOfBoundedSizeAreRead_data();
@@ -244,6 +249,63 @@ void TestIniFile::permissionsAreKept() {
     struct stat st {};
     stat(QFile::encodeName(path).constData(), &st);
     QCOMPARE(st.st_mode & 0777, 0640u);
+}
+
+void TestIniFile::newFileTakesTheUmask_data() {
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("022") << 022u << 0644u;
+    QTest::newRow("077") << 077u << 0600u;
+    QTest::newRow("002") << 002u << 0664u;
+}
+
+void TestIniFile::newFileTakesTheUmask() {
+    QFETCH(uint, mask);
+    QFETCH(uint, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pellum.cfg");
+    const mode_t previous = umask(mask);
+    IniFile ini(path);
+    ini.WriteInteger("S", "k", 1);
+    const bool written = ini.UpdateFile();
+    umask(previous);
+    QVERIFY(written);
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(uint(st.st_mode & 0777), mode);
+}
+
+void TestIniFile::umaskIsNeverChanged() {
+    // Another thread looks at the process's umask (the kernel's view, without changing it)
+    // all the while new files are written.
+    const auto currentMask = [] {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return line.mid(6).trimmed().toInt(nullptr, 8);
+        return -1;
+    };
+    const mode_t previous = umask(022);
+    std::atomic<bool> done{false};
+    std::atomic<int> seenOther{0};
+    std::thread watcher([&] {
+        while (!done)
+            if (const int m = currentMask(); m >= 0 && m != 022)
+                ++seenOther;
+    });
+    QTemporaryDir dir;
+    for (int i = 0; i < 300; ++i) {
+        const QString path = dir.filePath(QStringLiteral("Pellum%1.cfg").arg(i));
+        IniFile ini(path);
+        ini.WriteInteger("S", "k", i);
+        QVERIFY(ini.UpdateFile());
+    }
+    done = true;
+    watcher.join();
+    umask(previous);
+    QCOMPARE(seenOther.load(), 0);
 }
 
 void TestIniFile::failedWriteAnywhereKeepsTheOldFile_data() {

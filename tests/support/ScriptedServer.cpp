@@ -35,8 +35,8 @@ bool ScriptedConnection::SendRaw(const QByteArray& bytes) {
 }
 
 bool ScriptedConnection::SendData(const QByteArray& data) {
-    return SendRaw(QByteArray::fromStdString(
-        Telnet::EncodeData(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()))));
+    return SendRaw(QByteArray::fromStdString(Telnet::EncodeData(
+        reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()))));
 }
 
 bool ScriptedConnection::AnswerSwitchOn(bool answerPurge, const QByteArray& before,
