@@ -8,8 +8,10 @@
 #include "WindowOnPort.h"
 
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -24,6 +26,8 @@ class TestApplication : public QObject {
     void terminationSignalClosesAnOpenErrorBox();
     void commandLine_data();
     void commandLine();
+    void withoutADisplayOneLineAndStatus1_data();
+    void withoutADisplayOneLineAndStatus1();
 };
 
 void TestApplication::errorInAnEventIsShown() {
@@ -108,6 +112,33 @@ void TestApplication::commandLine() {
     argv.push_back(nullptr);
     const std::optional<int> got = HandleCommandLine(int(storage.size()), argv.data());
     QCOMPARE(got.value_or(-1), status);
+}
+
+void TestApplication::withoutADisplayOneLineAndStatus1_data() {
+    QTest::addColumn<QString>("display"); // empty: none set
+    QTest::newRow("no DISPLAY") << QString();
+    QTest::newRow("DISPLAY of no server") << QStringLiteral(":77");
+}
+
+void TestApplication::withoutADisplayOneLineAndStatus1() {
+    QFETCH(QString, display);
+    QTemporaryDir folder; // the program's settings stay out of the build tree
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_CONFIG_HOME", folder.path());
+    if (!display.isEmpty())
+        environment.insert("DISPLAY", display);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(TARVEX_PROGRAM, {});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no abort
+    QCOMPARE(program.exitCode(), 1);
+    const QByteArray said = program.readAllStandardError();
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(said.startsWith("tarvex: cannot open a window: no display"), said.constData());
 }
 
 int main(int argc, char* argv[]) {
