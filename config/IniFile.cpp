@@ -26,6 +26,11 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// Blank lines only (a run of them has its line ends inside).
+bool isBlankText(QByteArrayView text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return isBlank(c) || c == '\n'; });
+}
+
 QByteArrayView trimmedBlanks(QByteArrayView text) {
     qsizetype begin = 0, end = text.size();
     while (begin < end && isBlank(text[begin]))
@@ -117,7 +122,7 @@ void IniFile::SetWriteForTesting(WriteCall write) {
 }
 
 IniFile::IniFile(const QString& path) : path(path) {
-    sections.push_back(Section{Line{0, -1, 0, false}, {}});
+    sections.push_back(Section{});
     if (!path.isEmpty())
         readFrom(path);
     parse();
@@ -191,12 +196,19 @@ void IniFile::parse() {
             lineEnd = content.sliced(end, endLength);
             firstEnd = false;
         }
-        const Line line{at, int32_t(end - at), endLength, false};
+        Line line{uint32_t(at), uint32_t(end - at), endLength, false, false};
         if (const auto name = sectionName(textOf(line))) {
-            sections.push_back(Section{line, {}});
+            sections.push_back(Section{line, true, {}});
             readSections.emplace_back(nameHash(*name), qsizetype(sections.size() - 1));
-        } else {
+        } else if (!keyName(textOf(line)).isEmpty()) {
             sections.back().lines.push_back(line);
+        } else if (std::vector<Line>& lines = sections.back().lines;
+                   !lines.empty() && lines.back().filler) {
+            lines.back().length = uint32_t(end - lines.back().start); // the run goes on
+            lines.back().endLength = endLength;
+        } else {
+            line.filler = true;
+            lines.push_back(line);
         }
         at = end + endLength;
     }
@@ -221,7 +233,8 @@ QByteArrayView IniFile::endOf(const Line& line) const {
 }
 
 IniFile::Line IniFile::lineByProgram(const QByteArray& text, QByteArrayView end) {
-    const Line line{written.size(), int32_t(text.size()), uint8_t(end.size()), true};
+    const Line line{uint32_t(written.size()), uint32_t(text.size()), uint8_t(end.size()), true,
+                    false};
     written += text;
     written += end;
     return line;
@@ -245,7 +258,7 @@ const IniFile::Line* IniFile::find(const QByteArray& section, const QByteArray& 
         return nullptr;
     const QByteArrayView wanted = trimmedBlanks(key);
     for (const Line& line : found->lines)
-        if (sameName(keyName(textOf(line)), wanted))
+        if (!line.filler && sameName(keyName(textOf(line)), wanted))
             return &line; // the first of duplicate keys wins
     return nullptr;
 }
@@ -278,7 +291,7 @@ int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
 IniFile::Section& IniFile::sectionForWrite(const QByteArray& name) {
     if (const Section* found = findSection(name))
         return sections[size_t(found - sections.data())];
-    sections.push_back(Section{lineByProgram('[' + name + ']', lineEnd), {}});
+    sections.push_back(Section{lineByProgram('[' + name + ']', lineEnd), true, {}});
     addedSections.insert(name.toLower(), qsizetype(sections.size() - 1));
     return sections.back();
 }
@@ -290,17 +303,42 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
     const QByteArray text = key + '=' + quotedIfNeeded(singleLine(value));
     const QByteArrayView wanted = trimmedBlanks(key);
     for (Line& old : s.lines) {
-        if (sameName(keyName(textOf(old)), wanted)) {
+        if (!old.filler && sameName(keyName(textOf(old)), wanted)) {
             old = lineByProgram(text, endOf(old).toByteArray()); // the line keeps its own end
             return;
         }
     }
     const Line line = lineByProgram(text, lineEnd);
     // After the section's last non-blank line, so that blank lines between sections stay.
+    splitTrailingBlanks(s);
     size_t at = s.lines.size();
-    while (at > 0 && trimmedBlanks(textOf(s.lines[at - 1])).isEmpty())
+    while (at > 0 && isBlankText(textOf(s.lines[at - 1])))
         --at;
     s.lines.insert(s.lines.begin() + qsizetype(at), line);
+}
+
+void IniFile::splitTrailingBlanks(Section& section) {
+    if (section.lines.empty() || !section.lines.back().filler)
+        return;
+    Line& run = section.lines.back();
+    const QByteArrayView text = textOf(run);
+    qsizetype lastText = text.size();
+    while (lastText > 0 && (isBlank(text[lastText - 1]) || text[lastText - 1] == '\n'))
+        --lastText;
+    if (lastText == 0)
+        return; // blank all through
+    qsizetype lineEndAt = lastText;
+    while (lineEndAt < text.size() && text[lineEndAt] != '\n' && text[lineEndAt] != '\r')
+        ++lineEndAt;
+    if (lineEndAt == text.size())
+        return; // the last line has text: nothing blank after it
+    const uint32_t endLength = text.sliced(lineEndAt).startsWith("\r\n") ? 2 : 1;
+    Line blanks = run;
+    blanks.start = run.start + uint32_t(lineEndAt) + endLength;
+    blanks.length = uint32_t(text.size() - lineEndAt - endLength);
+    run.length = uint32_t(lineEndAt);
+    run.endLength = endLength;
+    section.lines.push_back(blanks);
 }
 
 void IniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int32_t value) {
@@ -329,7 +367,7 @@ QByteArray IniFile::compose() const {
         ended = !end.isEmpty();
     };
     for (const Section& section : sections) {
-        if (section.header.length >= 0)
+        if (section.headed)
             put(section.header);
         for (const Line& line : section.lines)
             put(line);

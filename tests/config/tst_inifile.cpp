@@ -34,7 +34,10 @@ class TestIniFile : public QObject {
     void failedWriteAnywhereKeepsTheOldFile();
     void onlyRegularFilesOfBoundedSizeAreRead_data();
     void onlyRegularFilesOfBoundedSizeAreRead();
+    void largeFileTakesLittleMoreThanItsSize_data();
     void largeFileTakesLittleMoreThanItsSize();
+    void runsOfBlankAndCommentLinesKeepTheirPlace_data();
+    void runsOfBlankAndCommentLinesKeepTheirPlace();
 
   private:
     static QString write(const QTemporaryDir& dir, const QByteArray& content) {
@@ -396,16 +399,31 @@ void TestIniFile::onlyRegularFilesOfBoundedSizeAreRead() {
     QCOMPARE(ini.ReadInteger("S", "k", 7), 7);
 }
 
+void TestIniFile::largeFileTakesLittleMoreThanItsSize_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("count");
+    QTest::newRow("short keys") << QByteArray("k%1=v\n") << 2000000;
+    QTest::newRow("empty lines") << QByteArray("\n") << 16000000;
+    QTest::newRow("empty CR LF lines") << QByteArray("\r\n") << 8000000;
+    QTest::newRow("blank lines") << QByteArray(" \t\n") << 5000000;
+    QTest::newRow("comments") << QByteArray(";\n") << 8000000;
+}
+
 void TestIniFile::largeFileTakesLittleMoreThanItsSize() {
-    // Millions of short keys: the memory a file takes grows with its bytes, not per line
+    // Millions of short lines: the memory a file takes grows with its bytes, not per line
     // in objects of their own.
+    QFETCH(QByteArray, line);
+    QFETCH(int, count);
     QTemporaryDir dir;
     const QString path = dir.path() + "/Pellum.cfg";
     {
         std::ofstream out(QFile::encodeName(path).constData());
-        out << "[SYSTEM]\nLanguage=2\n[big]\n";
-        for (int i = 0; i < 2000000; ++i)
-            out << "k" << i << "=v\n";
+        out << "[SYSTEM]\nLanguage=2\n[big]\nfirst=1\n";
+        const bool numbered = line.contains("%1");
+        for (int i = 0; i < count; ++i)
+            out << (numbered ? QByteArray(line).replace("%1", QByteArray::number(i)) : line)
+                       .constData();
+        out << "last=v\n";
     }
     const qint64 size = QFileInfo(path).size();
     auto residentBytes = [] {
@@ -415,16 +433,55 @@ void TestIniFile::largeFileTakesLittleMoreThanItsSize() {
         return qint64(resident) * sysconf(_SC_PAGESIZE);
     };
     const qint64 before = residentBytes();
-    const IniFile ini(path);
+    IniFile ini(path);
     const qint64 used = residentBytes() - before;
     QCOMPARE(ini.ReadInteger("SYSTEM", "Language", 1), 2);
-    QCOMPARE(ini.ReadString("big", "k1999999", {}), QByteArray("v"));
+    QCOMPARE(ini.ReadString("big", "first", {}), QByteArray("1"));
+    QCOMPARE(ini.ReadString("big", "last", {}), QByteArray("v"));
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory for itself a while
     QVERIFY2(used < 4 * size, qPrintable(QString("%1 bytes for a file of %2").arg(used).arg(size)));
 #else
     Q_UNUSED(used);
     Q_UNUSED(size);
 #endif
+    // Written back, the file is the same bytes with the new key after the last one.
+    ini.WriteString("big", "new", "w");
+    QVERIFY(ini.UpdateFile());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QCOMPARE(text.size(), size + 6);
+    QVERIFY(text.endsWith("last=v\nnew=w\n"));
+}
+
+void TestIniFile::runsOfBlankAndCommentLinesKeepTheirPlace_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("blank lines after the keys stay after the new one")
+        << QByteArray("[S]\na=1\n\n\n[T]\n") << QByteArray("[S]\na=1\nk=v\n\n\n[T]\n");
+    QTest::newRow("a comment, then blank lines")
+        << QByteArray("[S]\na=1\n;note\n \r\n\n[T]\n")
+        << QByteArray("[S]\na=1\n;note\nk=v\n \r\n\n[T]\n");
+    QTest::newRow("blank lines, then a comment")
+        << QByteArray("[S]\n\n\n;note\n[T]\n") << QByteArray("[S]\n\n\n;note\nk=v\n[T]\n");
+    QTest::newRow("a comment that looks like a key")
+        << QByteArray("[S]\n\n;k=old\n\n") << QByteArray("[S]\n\n;k=old\nk=v\n\n");
+    QTest::newRow("comment without a line end")
+        << QByteArray("[S]\n\n;c") << QByteArray("[S]\n\n;c\nk=v\n");
+    QTest::newRow("CR LF blank lines")
+        << QByteArray("[S]\r\n;c\r\n\r\n\r\n") << QByteArray("[S]\r\n;c\r\nk=v\r\n\r\n\r\n");
+}
+
+void TestIniFile::runsOfBlankAndCommentLinesKeepTheirPlace() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = write(dir, before);
+    IniFile ini(path);
+    QCOMPARE(ini.ReadString("S", "k", "none"), QByteArray("none"));
+    ini.WriteString("S", "k", "v");
+    QVERIFY(ini.UpdateFile());
+    QCOMPARE(read(path), after);
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)
