@@ -26,8 +26,6 @@ class IniFile {
     // Why a file that is there could not be read ("Permission denied", "File too large",
     // "Not a regular file"); empty when it was read or is not there at all.
     const QString& ReadProblem() const { return readProblem; }
-    // The file began with a UTF-8 byte-order mark (kept when it is written again).
-    bool HasByteOrderMark() const { return byteOrderMark; }
     // The file's bytes as read, without the byte-order mark.
     QByteArrayView Text() const;
 

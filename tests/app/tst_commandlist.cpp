@@ -20,6 +20,7 @@ class TestCommandList : public QObject {
   private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void addTrimsTheFields();
+    void typedKeysPassTheKeyPressHandler();
     void doubleClickLoadsTheSelectedEntry();
     void replaceAndDeleteNeedASelection();
     void deleteLeavesNoSelection();
@@ -293,6 +294,21 @@ void TestCommandList::columnsFitTheClientWidth() {
     w->lstvCmd->clear();
     QTRY_VERIFY(!w->lstvCmd->verticalScrollBar()->isVisible());
     check();
+}
+
+void TestCommandList::typedKeysPassTheKeyPressHandler() {
+    TestWindow w;
+    w->edtCmd->clear();
+    // The window's handler leaves every key as it is; a handler may change or drop one.
+    QObject::connect(w->edtCmd, &UpperCaseLineEdit::KeyPress, [](QChar& key) {
+        if (key == QLatin1Char('#'))
+            key = QChar();
+    });
+    QTest::keyClicks(w->edtCmd, "a1 #ff");
+    QCOMPARE(w->edtCmd->text(), QString("A1 FF"));
+    // Bound as the design lists it.
+    QVERIFY(QObject::disconnect(w->edtCmd, &UpperCaseLineEdit::KeyPress, w.window.get(),
+                                &TfrmMain::edtCmdKeyPress));
 }
 
 QTEST_MAIN(TestCommandList)
