@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "FakeClock.h"
 #include "TApplication.h"
+#include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@ class TestApplication : public QObject {
     void errorInAWindowHandlerIsShown();
     void terminationSignalClosesTheWindowInOrder();
     void terminationSignalClosesAnOpenErrorBox();
+    void terminationSignalWhileABoardReadsNothing();
     void commandLine_data();
     void commandLine();
     void withoutADisplayOneLineAndStatus1_data();
@@ -68,6 +70,33 @@ void TestApplication::terminationSignalClosesTheWindowInOrder() {
     QCOMPARE(ended.count(), 1);
     w.destroy();
     QVERIFY(w.configText().contains("BaudRate=4800"));
+}
+
+void TestApplication::terminationSignalWhileABoardReadsNothing() {
+    // A full command to a board that stopped reading at 9600 baud: the window goes on with
+    // its passes while the port keeps the bytes, and a logout still closes it and saves.
+    WindowOnPort w;
+    CloseOnTerminationSignals(w.window.get());
+    QVERIFY(w->port.IsOpen());
+    w->edtCmd->setText(QString("5A ").repeated(65536).trimmed());
+    w->btnSend->setEnabled(true);
+    w->btnSend->click(); // returns at once
+    QCOMPARE(w->txTotal, 65536);
+    w->cboRate->setEditText("4800");
+    int passes = 0;
+    QTimer::singleShot(0, [&] { QTimer::singleShot(200, [] { raise(SIGTERM); }); });
+    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+    counter.start(10);
+    w->ReceiveLoop();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(passes > 0);               // the window answered its timers meanwhile
+    QVERIFY(!w->btnSend->isEnabled()); // the command was still going out
+    w.destroy();
+    QVERIFY(w.configText().contains("BaudRate=4800"));
+    // What the port kept never reached the board.
+    QVERIFY(w.pty.receive(65536, 200).size() < 65536);
 }
 
 void TestApplication::terminationSignalClosesAnOpenErrorBox() {
