@@ -296,8 +296,10 @@ class NetworkTransport final : public PortTransport {
 
     // Answers to the server's requests: dropped while too much waits already.
     void Answer(const std::string& bytes) {
-        if (out.Size() + bytes.size() <= kSendQueueLimit)
+        if (out.Empty())
             Send(bytes);
+        else if (out.Size() + bytes.size() <= kSendQueueLimit) // the next pass sends it
+            out.Keep(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
 
     bool Outstanding(size_t& waiting) {

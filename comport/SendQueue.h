@@ -18,6 +18,8 @@ class SendQueue {
     // Writes what is kept, as far as the descriptor takes it now; never waits. 0 or errno
     // (all kept bytes dropped on a failure).
     int SendKept(int fd, Descriptor kind);
+    // Keeps bytes behind what is kept already, without writing now.
+    void Keep(const uint8_t* bytes, size_t count) { kept.insert(kept.end(), bytes, bytes + count); }
     // Drops everything kept, at once.
     void Clear();
     size_t Size() const { return kept.size() - head; }
