@@ -136,16 +136,23 @@ class NetworkTransport final : public PortTransport {
     bool Purge() override {
         if (lost)
             return Relapse();
-        // Nothing kept for sending reaches the board after this.
-        out.Clear();
+        const bool whileOpening = opening;
+        opening = false;
+        if (!whileOpening && !out.Empty()) {
+            // The server has not taken all that was sent, maybe not all of a Telnet command:
+            // nothing may follow it. The close throws the rest away with the connection.
+            abandoned = true;
+            out.Clear();
+            queued.clear();
+            head = 0;
+            return true;
+        }
         // What already came is dropped; commands in it are still served.
         const bool ok = Pump();
         queued.clear();
         head = 0;
         if (!ok)
             return false;
-        const bool whileOpening = opening;
-        opening = false;
         if (!telnet)
             return true;
         answers[Telnet::kPurgeData].reset();
@@ -223,7 +230,7 @@ class NetworkTransport final : public PortTransport {
         // An orderly end when all went out: the server finishes with the board before the port
         // may be opened again (a reopen right after would otherwise find it still in use).
         // A server that reads nothing, or a connection that failed, is not waited for.
-        const bool orderly = !lost && out.Empty();
+        const bool orderly = !lost && !abandoned && out.Empty();
         out.Clear();
         if (orderly && shutdown(fd, SHUT_WR) == 0) {
             closing = true;
@@ -232,7 +239,7 @@ class NetworkTransport final : public PortTransport {
         // Bytes the kernel still holds for a server that does not take them are thrown away
         // with the connection (a reset) instead of reaching the board after OFF.
         int unsent = 0;
-        if (lost || ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent > 0) {
+        if (!orderly || ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent > 0) {
             const linger abort{1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         }
@@ -322,7 +329,7 @@ class NetworkTransport final : public PortTransport {
             return Relapse();
         char buffer[4096];
         size_t taken = 0;
-        while (taken < kPumpLimit && queued.size() - head < kLocalQueueLimit) {
+        while (taken < kPumpLimit && (closing || queued.size() - head < kLocalQueueLimit)) {
             const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -463,6 +470,7 @@ class NetworkTransport final : public PortTransport {
     std::optional<SystemFailure> lost;       // the failure that ended the connection
     bool opening = true;                     // until the open's purge
     bool awaitingPurge = false;              // the server's answer to the open's purge
+    bool abandoned = false;                  // the server left bytes untaken at OFF
     bool closing = false, peerEnded = false; // the close's wait for the server's end
     std::string lastText;                    // what the server said while opening
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};

@@ -19,8 +19,9 @@ class PortTransport {
     // the connection). On a failure the line may be half set: the caller closes it.
     virtual bool Configure(const LineSettings& settings) = 0;
     // Discards what waits both ways: bytes kept for sending, the kernel's queues and, on a
-    // network port, the server's buffers. Waits only while a network port opens (for the
-    // server's answer, within the open's bound); never once it is open or after a failure.
+    // network port, the server's buffers (when the server took all that was sent; else the
+    // close resets the connection). Waits only while a network port opens (for the server's
+    // answer, within the open's bound); never once it is open or after a failure.
     virtual bool Purge() = 0;
     // Data bytes that wait to be read. Never waits; the count is unchanged on a failure.
     virtual bool InputQueueCount(uint32_t& inQueue) = 0;
