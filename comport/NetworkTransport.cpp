@@ -31,7 +31,7 @@ constexpr std::chrono::milliseconds kAnswerWait{3000};
 // How long a plain TCP port is watched after connecting for a server that refuses at once.
 constexpr std::chrono::milliseconds kRefusalWatch{100};
 // How long a close waits for the server to end the connection too: OFF is answered within it.
-constexpr std::chrono::milliseconds kCloseWait{500};
+constexpr std::chrono::milliseconds kCloseWait{400};
 // Decoded data kept here before the socket is read no further: the kernel queues the rest.
 constexpr size_t kLocalQueueLimit = 65536;
 // Bytes read from the socket in one call at most: a server that floods cannot hold a pass.

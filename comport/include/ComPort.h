@@ -22,13 +22,13 @@ class TComPort {
     TComPort& operator=(const TComPort&) = delete;
 
     // Closes (as Close), then opens the port's device or network port, puts the settings
-    // into effect and purges both ways. False with the failure reported and the port closed;
-    // the pacing keeps its old values then.
+    // into effect and purges both ways. Waits only for a network port (bounds above). False
+    // with the failure reported and the port closed; the pacing keeps its old values then.
     bool Open(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
               int stopBitsIndex, int parityIndex);
     // Drops what is kept for sending, purges, gives a device its old settings back and lets
-    // the line go. Never fails to leave the port closed; false (reported) when the system's
-    // close failed. True and silent on a closed port.
+    // the line go. The port is closed afterwards in every case; false (reported) when the
+    // system's close failed. True and silent on a closed port.
     bool Close();
     bool IsOpen() const { return hPort != nullptr; }
     // Sends what is kept as far as the line takes it now, then tells whether a new write may
