@@ -69,6 +69,8 @@ class TestNetwork : public QObject {
     void bytesBothWays_data();
     void bytesBothWays();
     void lineSettingsReachTheBoard();
+    void boardDataBeforeOnNeverShows_data();
+    void boardDataBeforeOnNeverShows();
     void serverStoppedIsLikeAnUnplug();
     void refusedConnectionFailsTheOpen();
     void secondUserIsRefused();
@@ -134,6 +136,50 @@ void TestNetwork::lineSettingsReachTheBoard() {
     QVERIFY(w->port.IsOpen());
     QVERIFY(ReadRawTermios(board.master(), line) == 0);
     QCOMPARE(line.ospeed, 115200u);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestNetwork::boardDataBeforeOnNeverShows_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("sent while ON, unread, then OFF and ON") << "before OFF";
+    QTest::newRow("sent while OFF") << "while OFF";
+    QTest::newRow("sent while ON, unread, then a reopen") << "before a reopen";
+}
+
+void TestNetwork::boardDataBeforeOnNeverShows() {
+    QFETCH(QString, when);
+    PtyPair board;
+    Ser2Net server(board.slavePath());
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    if (when == "while OFF") {
+        w->cmdCom->click();
+        QVERIFY(!w->port.IsOpen());
+        QVERIFY(board.send("OLD"));
+        QTest::qWait(200);
+        w->cmdCom->click();
+    } else {
+        QVERIFY(board.send("OLD")); // reaches the window's socket; no pass reads it
+        QTest::qWait(200);
+        if (when == "before OFF") {
+            w->cmdCom->click();
+            w->cmdCom->click();
+        } else {
+            w->cboRate->setCurrentIndex(18);
+            emit w->cboRate->activated(18);
+        }
+    }
+    QVERIFY(w->port.IsOpen());
+    w->btnClear->click();
+    QVERIFY(board.send("NEW"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal >= 3; }));
+    w.passUntil([] { return false; }, 200); // nothing more comes
+    QCOMPARE(w->rxTotal, 3);
+    w->Pane().Flush();
+    QCOMPARE(w->mem->toPlainText().remove('\n'), hexPairs("NEW"));
     QVERIFY(boxes.boxes.isEmpty());
 }
 
