@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
-#include <thread>
 
 class TestCommandList : public QObject {
     Q_OBJECT
@@ -136,10 +135,12 @@ void TestCommandList::longCommandsStayWhole() {
     w->lstvCmd->setCurrentItem(item);
     w->lstvCmdDblClick();
     QCOMPARE(w->edtCmd->text().size(), command.size());
-    QByteArray wire; // read while the send writes: the line holds less than the command
-    std::thread reader([&] { wire = w.pty.receive(15000, 5000); });
-    w->btnSend->click();
-    reader.join();
+    w->btnSend->click(); // the port takes it all; the passes write what the line did not take
+    QByteArray wire;
+    for (int pass = 0; pass < 2000 && wire.size() < 15000; ++pass) {
+        w->ReceivePass();
+        wire += w.pty.receive(15000 - int(wire.size()), 1);
+    }
     QCOMPARE(wire, QByteArray::fromHex(command));
     QCOMPARE(w->txTotal, 15000);
     w->btnReplace->click();
@@ -152,7 +153,8 @@ void TestCommandList::longCommandsStayWhole() {
     // The command buffer, not the field, decides what can be sent.
     BoxRecorder boxes;
     w->edtCmd->setText(QString::fromLatin1(QByteArray(65537 * 2, 'A')));
-    w->btnSend->click();
+    w->btnSend->setEnabled(true); // the passes hold it off while the last command is paced;
+    w->btnSend->click();          // the text is refused before any write
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
 }
