@@ -102,6 +102,7 @@ void TfrmMain::BindHandlers() {
     connect(btnInsert, &QPushButton::clicked, this, &TfrmMain::btnInsertClick);
     connect(btnReplace, &QPushButton::clicked, this, &TfrmMain::btnReplaceClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmMain::btnDelClick);
+    connect(edtCmd, &UpperCaseLineEdit::KeyPress, this, &TfrmMain::edtCmdKeyPress);
     connect(btnSend, &QPushButton::clicked, this, &TfrmMain::btnSendClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
     connect(cmdCls, &QPushButton::clicked, this, &TfrmMain::cmdClsClick);

@@ -36,7 +36,17 @@ void UpperCaseLineEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const QString upper = UpperCased(event->text());
+    QString typed = event->text();
+    if (typed.size() == 1 && typed[0].isPrint()) {
+        QChar key = typed[0];
+        emit KeyPress(key);
+        if (key.isNull()) {
+            event->accept();
+            return;
+        }
+        typed = QString(key);
+    }
+    const QString upper = UpperCased(typed);
     if (upper == event->text()) {
         QLineEdit::keyPressEvent(event);
         return;

@@ -3,9 +3,12 @@
 #include "Main.h"
 #include "CloseOnSignal.h"
 #include "CommandLine.h"
+#include "DisplayGuard.h"
 #include "ModalBoxes.h"
 #include "SettingsFolder.h"
 #include "TApplication.h"
+
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // --help, --version and a wrong option are answered before Qt looks for a display.
@@ -16,7 +19,9 @@ int main(int argc, char* argv[]) {
     // Qt's own poll-based event dispatcher: the receive loop processes events 200 times a
     // second, and GLib's main loop costs a third more CPU for each of those passes.
     qputenv("QT_NO_GLIB", "1");
+    std::optional<DisplayGuard> noDisplay(std::in_place);
     TApplication application(argc, argv);
+    noDisplay.reset();
     try {
         QApplication::setApplicationName(QStringLiteral("Tarvex"));
         QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvex.Tarvex"));

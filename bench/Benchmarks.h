@@ -12,3 +12,6 @@ void IdleClickBench(int seconds);
 void DisplayCostBench();
 void MemoryBench();
 void SendLatencyBench();
+// The wait from a click to its handler while a board refuses to read a full command, or (with
+// `network`) while a server floods the port and reads nothing.
+void StallClickBench(int seconds, bool network);

@@ -29,6 +29,10 @@ int main(int argc, char* argv[]) {
         IdleClickBench(std::atoi(argv[2]));
         return 0;
     }
+    if (what == "stall-clicks" && argc == 4) {
+        StallClickBench(std::atoi(argv[2]), std::strcmp(argv[3], "network") == 0);
+        return 0;
+    }
     if (what == "display") {
         DisplayCostBench();
         return 0;
@@ -51,7 +55,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log] | "
-                         "idle-clicks SECONDS | "
+                         "idle-clicks SECONDS | stall-clicks SECONDS board|network | "
                          "display | memory | "
                          "latency | startup\n");
     return 2;

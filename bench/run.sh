@@ -30,6 +30,10 @@ done
 
 echo "   click to handler with the port ON and idle (10 s):"
 "$bin/tarvex-bench" idle-clicks 10 2>/dev/null
+echo "   click to handler while a board reads nothing of full commands, and while a server floods"
+echo "   the port and reads nothing (10 s each):"
+"$bin/tarvex-bench" stall-clicks 10 board 2>/dev/null
+"$bin/tarvex-bench" stall-clicks 10 network 2>/dev/null
 
 echo "== 2. flat display cost"
 "$bin/tarvex-bench" display 2>/dev/null

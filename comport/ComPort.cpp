@@ -5,7 +5,6 @@
 #include "DeviceNames.h"
 #include "MsTime.h"
 #include "PortTransport.h"
-#include "SerialDevice.h"
 #include "SystemError.h"
 
 #include <cerrno>
@@ -32,9 +31,7 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
     }
     const LineSettings settings =
         MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1);
-    const bool ok = hPort->Configure(settings) && StartControlLines() && hPort->Purge() &&
-                    (hEvent = SerialDevice::CreateEventFd()) >= 0;
-    if (!ok) {
+    if (!hPort->Configure(settings) || !StartControlLines() || !hPort->Purge()) {
         ReportFailure();
         Close();
         return false;
@@ -55,13 +52,9 @@ bool TComPort::Close() {
         if (breakOn)
             hPort->SetBreak(false); // a USB adapter would keep it after the close
         breakOn = false;
-        hPort->Purge();
+        hPort->Purge(); // what is kept for sending never reaches the board after OFF
         good = hPort->Close();
         hPort.reset();
-    }
-    if (hEvent >= 0) {
-        good = SerialDevice::CloseFd(hEvent) && good;
-        hEvent = -1;
     }
     if (!good)
         ReportFailure();
@@ -71,6 +64,11 @@ bool TComPort::Close() {
 bool TComPort::CanSend() {
     if (!hPort)
         return false;
+    // Each pass of the loop asks: this is where kept bytes go out as the line takes them.
+    if (!hPort->SendKept()) {
+        ReportFailure();
+        return false;
+    }
     uint32_t outQueue = 0;
     if (!hPort->OutputQueueCount(outQueue)) {
         ReportFailure();
@@ -106,7 +104,8 @@ bool TComPort::Write(const uint8_t* bytes, uint32_t count) {
         return false;
     // Eleven bit periods a byte; the open refuses a baud rate of 0.
     readyAt = GetMsTime() + (uint64_t(count) * 11000u) / baudRate;
-    if (!hPort->WriteAll(bytes, count)) {
+    // The port takes all of it; what the line cannot take now goes out in the next passes.
+    if (!hPort->Write(bytes, count)) {
         ReportFailure();
         return false;
     }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A port behind a serial-to-network server as the port object's line: a TCP connection,
 // with Telnet and its Com Port option (RFC 2217) for "rfc2217://" and plain bytes for "tcp://".
+#include "MsTime.h"
 #include "NetworkPort.h"
 #include "PortTransport.h"
+#include "SendQueue.h"
 #include "SystemError.h"
 #include "TelnetCodec.h"
 
@@ -16,29 +18,31 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The window waits on these: it is single-threaded (see the README).
+// The window waits on these while a port switches on: it is single-threaded (see the README).
 constexpr std::chrono::milliseconds kConnectWait{3000};
+// One bound for all of the server's answers while switching on, counted from the connection.
 constexpr std::chrono::milliseconds kAnswerWait{3000};
 // How long a plain TCP port is watched after connecting for a server that refuses at once.
 constexpr std::chrono::milliseconds kRefusalWatch{100};
-// How long a close waits for the server to end the connection too.
-constexpr std::chrono::milliseconds kCloseWait{1000};
+// How long a close waits for the server to end the connection too: OFF is answered within it.
+constexpr std::chrono::milliseconds kCloseWait{400};
 // Decoded data kept here before the socket is read no further: the kernel queues the rest.
 constexpr size_t kLocalQueueLimit = 65536;
-
-bool fail(const char* call, int error, std::string detail = {}) {
-    SetLastSystemFailure(call, error, std::move(detail));
-    return false;
-}
+// Bytes read from the socket in one call at most: a server that floods cannot hold a pass.
+constexpr size_t kPumpLimit = 65536;
+// Answers to the server's option requests are dropped while this much waits to be sent: a
+// server that asks and asks without reading cannot make the client's memory grow. (The
+// largest command takes 131074 bytes with every 0xFF doubled; it always fits behind them.)
+constexpr size_t kSendQueueLimit = 262144;
 
 int remainingMs(Clock::time_point deadline) {
     const auto left =
@@ -59,13 +63,16 @@ uint8_t stopCode(const LineSettings& s) {
 
 class NetworkTransport final : public PortTransport {
   public:
-    NetworkTransport(int fd, bool telnet) : fd(fd), telnet(telnet) {}
+    NetworkTransport(int fd, bool telnet)
+        : fd(fd), telnet(telnet), answerDeadline(Clock::now() + kAnswerWait),
+          lastProgressMs(GetMsTime()) {}
     ~NetworkTransport() override {
         if (fd >= 0)
             close(fd);
     }
 
-    // Binary both ways and the Com Port option: asked for at once, answered within the wait.
+    // Binary both ways and the Com Port option: asked for at once, answered within the
+    // open's bound.
     bool Negotiate() {
         if (!telnet)
             return WatchForRefusal();
@@ -74,26 +81,27 @@ class NetworkTransport final : public PortTransport {
                   Telnet::Negotiation(Telnet::kWill, Telnet::kComPort)))
             return false;
         sentWill[Telnet::kBinary] = sentWill[Telnet::kComPort] = sentDo[Telnet::kBinary] = true;
-        const auto deadline = Clock::now() + kAnswerWait;
-        while (!weWill[Telnet::kComPort]) {
-            if (refusedComPort)
-                return fail("Com Port option", EPROTONOSUPPORT,
-                            "The server does not accept the Com Port option (RFC 2217)");
-            if (!WaitAndPump(deadline, "the Com Port option"))
-                return false;
-        }
+        const Wait wait =
+            WaitUntil(answerDeadline, [&] { return weWill[Telnet::kComPort] || refusedComPort; });
+        if (wait == Wait::Failed)
+            return false;
+        if (wait == Wait::TimedOut)
+            return Fail("poll", ETIMEDOUT, "The server did not answer the Com Port option in time");
+        if (!weWill[Telnet::kComPort])
+            return Fail("Com Port option", EPROTONOSUPPORT,
+                        "The server does not accept the Com Port option (RFC 2217)");
         return true;
     }
 
     bool Configure(const LineSettings& settings) override {
+        if (lost)
+            return Relapse();
         // The same settings are refused as on a device (5 data bits with 2 stop bits, say).
         RawTermios raw;
         if (const int error = BuildRawTermios(settings, raw))
-            return fail("line settings", error);
-        if (!telnet) {
-            opening = false;
+            return Fail("line settings", error);
+        if (!telnet)
             return true; // a plain TCP port has no line settings
-        }
         const uint32_t baud = settings.baudRate;
         const std::string baudValue{char(baud >> 24), char(baud >> 16), char(baud >> 8),
                                     char(baud)};
@@ -113,53 +121,75 @@ class NetworkTransport final : public PortTransport {
             return false;
         static const char* const names[] = {"",       "baud rate", "data size",
                                             "parity", "stop size", "flow control"};
-        const auto deadline = Clock::now() + kAnswerWait;
         for (const auto& [command, value] : asked) {
-            while (!answers[command])
-                if (!WaitAndPump(deadline, "the line settings"))
-                    return false;
+            const Wait wait = WaitUntil(answerDeadline, [&] { return bool(answers[command]); });
+            if (wait == Wait::Failed)
+                return false;
+            if (wait == Wait::TimedOut)
+                return Fail("poll", ETIMEDOUT,
+                            "The server did not answer the line settings in time");
             if (*answers[command] != value)
-                return fail("Com Port option", EINVAL,
+                return Fail("Com Port option", EINVAL,
                             std::string("The server did not take the ") + names[command] +
                                 " asked for");
         }
-        opening = false;
         return true;
     }
 
     bool Purge() override {
-        if (telnet) {
-            answers[Telnet::kPurgeData].reset();
-            if (!Send(Telnet::ComPortCommand(Telnet::kPurgeData, std::string(1, char(3)))))
-                return false;
-            // The server purges when it gets to it: bytes the board sends after the port is
-            // ON must not be purged late. A server that never answers only costs the wait.
-            const auto deadline = Clock::now() + kAnswerWait;
-            while (!answers[Telnet::kPurgeData] && remainingMs(deadline) > 0) {
-                pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, remainingMs(deadline)) > 0 && !Pump())
-                    return false;
-            }
+        if (lost)
+            return Relapse();
+        const bool whileOpening = opening;
+        opening = false;
+        if (!whileOpening && !out.Empty()) {
+            // The server has not taken all that was sent, maybe not all of a Telnet command:
+            // nothing may follow it. The close throws the rest away with the connection.
+            abandoned = true;
+            out.Clear();
+            queued.clear();
+            head = 0;
+            return true;
         }
         // What already came is dropped; commands in it are still served.
-        bool ok = Pump();
+        const bool ok = Pump();
         queued.clear();
         head = 0;
-        return ok;
+        if (!ok)
+            return false;
+        if (!telnet)
+            return true;
+        answers[Telnet::kPurgeData].reset();
+        if (!Send(Telnet::ComPortCommand(Telnet::kPurgeData, std::string(1, char(3)))))
+            return false;
+        if (!whileOpening)
+            return true; // closing: the server purges when it gets to it, nobody waits
+        // The board's data before the server's answer is dropped as it is decoded, what
+        // follows the answer is kept. A server that never answers only costs the rest of
+        // the open's bound, and what came meanwhile is dropped.
+        awaitingPurge = true;
+        const Wait wait =
+            WaitUntil(answerDeadline, [&] { return bool(answers[Telnet::kPurgeData]); });
+        if (awaitingPurge) {
+            awaitingPurge = false;
+            queued.clear();
+            head = 0;
+        }
+        return wait != Wait::Failed;
     }
 
     bool InputQueueCount(uint32_t& inQueue) override {
-        if (!Pump())
+        // The board's last data before the connection ended is shown before the end is.
+        if (!Pump() && !DataFirst())
             return false;
         inQueue = uint32_t(queued.size() - head);
         return true;
     }
 
     bool OutputQueueCount(uint32_t& outQueue) override {
-        int unsent = 0;
-        if (ioctl(fd, SIOCOUTQ, &unsent) != 0)
-            return fail("ioctl(SIOCOUTQ)", errno);
-        outQueue = uint32_t(unsent);
+        size_t waiting = 0;
+        if (!Outstanding(waiting))
+            return false;
+        outQueue = uint32_t(waiting);
         return true;
     }
 
@@ -175,9 +205,28 @@ class NetworkTransport final : public PortTransport {
         return true;
     }
 
-    bool WriteAll(const uint8_t* bytes, uint32_t count) override {
+    bool Write(const uint8_t* bytes, uint32_t count) override {
         return Send(telnet ? Telnet::EncodeData(bytes, count)
                            : std::string(reinterpret_cast<const char*>(bytes), count));
+    }
+
+    bool SendKept() override {
+        if (lost)
+            return DataFirst() || Relapse();
+        if (const int error = out.SendKept(fd, Descriptor::Socket))
+            return Fail("send", error);
+        // A server that takes nothing for a long time while bytes wait for it is gone, as
+        // an adapter pulled out is: the same box, once per pass until the port is OFF.
+        size_t waiting = 0;
+        if (!Outstanding(waiting))
+            return false;
+        const uint64_t now = GetMsTime();
+        if (waiting == 0 || waiting < lastOutstanding)
+            lastProgressMs = now;
+        lastOutstanding = waiting;
+        if (waiting > 0 && now - lastProgressMs >= kStallLimitMs)
+            return Fail("send", ETIMEDOUT);
+        return true;
     }
 
     bool SetControlLine(ControlLine line, bool raised) override {
@@ -199,32 +248,99 @@ class NetworkTransport final : public PortTransport {
     }
 
     bool Close() override {
-        // An orderly end: the server finishes with the board before the port may be opened
-        // again (a reopen right after would otherwise find it still in use).
-        if (shutdown(fd, SHUT_WR) == 0) {
-            const auto deadline = Clock::now() + kCloseWait;
-            char buffer[4096];
-            pollfd p{fd, POLLIN, 0};
-            while (poll(&p, 1, remainingMs(deadline)) > 0 &&
-                   recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
-                p.revents = 0;
+        // An orderly end when all went out: the server finishes with the board before the port
+        // may be opened again (a reopen right after would otherwise find it still in use).
+        // A server that reads nothing, or a connection that failed, is not waited for.
+        const bool orderly = !lost && !abandoned && out.Empty();
+        out.Clear();
+        if (orderly && shutdown(fd, SHUT_WR) == 0) {
+            closing = true;
+            WaitUntil(Clock::now() + kCloseWait, [&] { return peerEnded; });
         }
-        const int closing = fd;
+        // Bytes the kernel still holds for a server that does not take them are thrown away
+        // with the connection (a reset) instead of reaching the board after OFF.
+        int unsent = 0;
+        if (!orderly || ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent > 0) {
+            const linger abort{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        const int closingFd = fd;
         fd = -1;
-        return close(closing) == 0 || fail("close", errno);
+        return close(closingFd) == 0 || errno == EINTR || Fail("close", errno);
     }
 
   private:
-    bool Send(const std::string& bytes) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return fail("send", errno);
-            sent += size_t(n);
+    enum class Wait { Done, TimedOut, Failed };
+
+    // The one wait of this transport: serves the socket (what is kept goes out, what came
+    // is read and decoded) until `done` holds or the deadline passes.
+    template <typename Done> Wait WaitUntil(Clock::time_point deadline, Done done) {
+        while (!done()) {
+            const int left = remainingMs(deadline);
+            if (left == 0)
+                return Wait::TimedOut;
+            pollfd p{fd, short(POLLIN | (out.Empty() ? 0 : POLLOUT)), 0};
+            const int ready = poll(&p, 1, left);
+            if (ready < 0 && errno != EINTR) {
+                Fail("poll", errno);
+                return Wait::Failed;
+            }
+            if (ready > 0) {
+                if (const int error = out.SendKept(fd, Descriptor::Socket)) {
+                    Fail("send", error);
+                    return Wait::Failed;
+                }
+                if (!Pump())
+                    return Wait::Failed;
+            }
         }
+        return Wait::Done;
+    }
+
+    // Records a failure; the connection is lost from then on, and every later call reports
+    // the same failure again (as a device that is gone does) until the port closes.
+    bool Fail(const char* call, int error, std::string detail = {}) {
+        lost = SystemFailure{call, error, std::move(detail)};
+        return Relapse();
+    }
+    bool Relapse() const {
+        SetLastSystemFailure(lost->call, lost->error, lost->detail);
+        return false;
+    }
+
+    // A connection that ended still has the data that came before its end to give.
+    bool DataFirst() const { return queued.size() > head; }
+
+    // Requests and data: kept in full when the socket cannot take them now.
+    bool Send(const std::string& bytes) {
+        if (lost)
+            return Relapse();
+        if (const int error =
+                out.Send(fd, Descriptor::Socket, reinterpret_cast<const uint8_t*>(bytes.data()),
+                         bytes.size()))
+            return Fail("send", error);
+        return true;
+    }
+
+    // Answers to the server's requests: dropped while too much waits already.
+    void Answer(const std::string& bytes) {
+        if (out.Empty())
+            Send(bytes);
+        else if (out.Size() + bytes.size() <= kSendQueueLimit) // the next pass sends it
+            out.Keep(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+
+    bool Outstanding(size_t& waiting) {
+        if (lost && DataFirst()) {
+            waiting = 0;
+            return true;
+        }
+        if (lost)
+            return Relapse();
+        int unsent = 0;
+        if (ioctl(fd, SIOCOUTQ, &unsent) != 0)
+            return Fail("ioctl(SIOCOUTQ)", errno);
+        waiting = out.Size() + size_t(unsent > 0 ? unsent : 0);
         return true;
     }
 
@@ -234,43 +350,81 @@ class NetworkTransport final : public PortTransport {
         answers[Telnet::kSetControl].reset();
         if (!Send(Telnet::SetControlCommand(value)))
             return false;
-        const auto deadline = Clock::now() + kAnswerWait;
-        while (!answers[Telnet::kSetControl])
-            if (!WaitAndPump(deadline, what))
-                return false;
+        // The one wait outside the switch-on: a line change asked of the server waits for its
+        // answer within the same bound. An answer that does not come, or a wrong one, fails
+        // the change but leaves the connection as it is.
+        const Wait wait = WaitUntil(Clock::now() + kAnswerWait,
+                                    [&] { return bool(answers[Telnet::kSetControl]); });
+        if (wait == Wait::Failed)
+            return false;
+        if (wait == Wait::TimedOut) {
+            SetLastSystemFailure("poll", ETIMEDOUT,
+                                 std::string("The server did not answer ") + what + " in time");
+            return false;
+        }
         const std::string& answer = *answers[Telnet::kSetControl];
         if (answer.size() != 1 ||
-            std::find(accepted.begin(), accepted.end(), uint8_t(answer[0])) == accepted.end())
-            return fail("Com Port option", EINVAL,
-                        std::string("The server did not take the change of ") + what +
-                            " asked for");
+            std::find(accepted.begin(), accepted.end(), uint8_t(answer[0])) == accepted.end()) {
+            SetLastSystemFailure("Com Port option", EINVAL,
+                                 std::string("The server did not take the change of ") + what +
+                                     " asked for");
+            return false;
+        }
         return true;
     }
 
     // Reads what the socket holds now, while the local queue has room, and decodes it.
     bool Pump() {
+        if (lost)
+            return Relapse();
         char buffer[4096];
-        while (queued.size() - head < kLocalQueueLimit) {
+        size_t taken = 0;
+        while (taken < kPumpLimit && (closing || queued.size() - head < kLocalQueueLimit)) {
             const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return true;
+            if (n == 0 && closing) {
+                peerEnded = true;
+                return true;
+            }
             if (n <= 0) {
-                // The server closed or reset the connection. While opening, what it said
+                // The server ended or reset the connection. While opening, what it said
                 // (ser2net's "Port already in use") is the clearest text there is; later it
-                // would be the board's data.
+                // would be the board's data. An orderly end is no reset.
+                const int error = n == 0 ? ENOTCONN : errno;
                 std::string said = opening ? lastText : std::string();
                 while (!said.empty() && (said.back() == '\r' || said.back() == '\n'))
                     said.pop_back();
-                return fail("recv", n == 0 ? ECONNRESET : errno, said);
+                if (said.empty() && n == 0)
+                    said = "The server closed the connection";
+                return Fail("recv", error, said);
             }
+            taken += size_t(n);
             Decode(reinterpret_cast<const uint8_t*>(buffer), size_t(n));
         }
         return true;
     }
 
     void Decode(const uint8_t* bytes, size_t count) {
+        // While the purge's answer is awaited, byte by byte: data before the answer goes,
+        // data after it in the same read stays.
+        while (awaitingPurge && count > 0) {
+            DecodePart(bytes, 1);
+            ++bytes;
+            --count;
+            if (answers[Telnet::kPurgeData]) {
+                awaitingPurge = false;
+                queued.clear();
+                head = 0;
+            }
+        }
+        if (count > 0)
+            DecodePart(bytes, count);
+    }
+
+    void DecodePart(const uint8_t* bytes, size_t count) {
         std::string data;
         if (telnet) {
             std::vector<Telnet::Command> commands;
@@ -280,8 +434,15 @@ class NetworkTransport final : public PortTransport {
         } else {
             data.assign(reinterpret_cast<const char*>(bytes), count);
         }
+        if (closing)
+            return; // nobody reads it any more
         if (opening && !data.empty())
             lastText = data.substr(data.size() > 200 ? data.size() - 200 : 0);
+        if (opening && queued.size() - head + data.size() > kLocalQueueLimit) {
+            // The purge drops it anyway; the answers behind it must still be read.
+            queued.clear();
+            head = 0;
+        }
         if (head > 0 && head >= queued.size() / 2) {
             queued.erase(queued.begin(), queued.begin() + qsizetype(head));
             head = 0;
@@ -299,10 +460,10 @@ class NetworkTransport final : public PortTransport {
             if (ours && !weWill[option]) {
                 weWill[option] = true;
                 if (!sentWill[option])
-                    Send(Telnet::Negotiation(Telnet::kWill, option));
+                    Answer(Telnet::Negotiation(Telnet::kWill, option));
                 sentWill[option] = true;
             } else if (!ours) {
-                Send(Telnet::Negotiation(Telnet::kWont, option));
+                Answer(Telnet::Negotiation(Telnet::kWont, option));
             }
             break;
         case Telnet::kDont:
@@ -310,23 +471,23 @@ class NetworkTransport final : public PortTransport {
                 refusedComPort = true;
             if (weWill[option] || sentWill[option]) {
                 weWill[option] = sentWill[option] = false;
-                Send(Telnet::Negotiation(Telnet::kWont, option));
+                Answer(Telnet::Negotiation(Telnet::kWont, option));
             }
             break;
         case Telnet::kWill:
             if (option == Telnet::kBinary && !heWill[option]) {
                 heWill[option] = true;
                 if (!sentDo[option])
-                    Send(Telnet::Negotiation(Telnet::kDo, option));
+                    Answer(Telnet::Negotiation(Telnet::kDo, option));
                 sentDo[option] = true;
             } else if (option != Telnet::kBinary) {
-                Send(Telnet::Negotiation(Telnet::kDont, option));
+                Answer(Telnet::Negotiation(Telnet::kDont, option));
             }
             break;
         case Telnet::kWont:
             if (heWill[option] || sentDo[option]) {
                 heWill[option] = sentDo[option] = false;
-                Send(Telnet::Negotiation(Telnet::kDont, option));
+                Answer(Telnet::Negotiation(Telnet::kDont, option));
             }
             break;
         case Telnet::kSb:
@@ -342,39 +503,26 @@ class NetworkTransport final : public PortTransport {
         }
     }
 
-    // Waits for the socket until the deadline and reads what came.
-    bool WaitAndPump(Clock::time_point deadline, const char* awaited) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, remainingMs(deadline));
-        if (ready < 0 && errno != EINTR)
-            return fail("poll", errno);
-        if (ready == 0)
-            return fail("poll", ETIMEDOUT,
-                        std::string("The server did not answer ") + awaited + " in time");
-        return Pump();
-    }
-
     // A server that refuses a second user says so and closes at once.
     bool WatchForRefusal() {
-        const auto deadline = Clock::now() + kRefusalWatch;
-        pollfd p{fd, POLLIN, 0};
-        while (remainingMs(deadline) > 0) {
-            if (poll(&p, 1, remainingMs(deadline)) <= 0)
-                return true;
-            if (!Pump())
-                return false;
-            p.revents = 0;
-        }
-        return true;
+        return WaitUntil(Clock::now() + kRefusalWatch, [] { return false; }) != Wait::Failed;
     }
 
     int fd;
     bool telnet;
+    Clock::time_point answerDeadline; // of the open's one bound
     Telnet::Decoder decoder;
     std::vector<uint8_t> queued; // decoded data; read from `head` on
     size_t head = 0;
-    bool opening = true;  // until the open has negotiated and configured the line
-    std::string lastText; // what the server said while opening
+    SendQueue out;                           // what the socket could not take yet
+    uint64_t lastProgressMs = 0;             // when the server last took bytes, or none waited
+    size_t lastOutstanding = 0;              // bytes not gone out at the last look
+    std::optional<SystemFailure> lost;       // the failure that ended the connection
+    bool opening = true;                     // until the open's purge
+    bool awaitingPurge = false;              // the server's answer to the open's purge
+    bool abandoned = false;                  // the server left bytes untaken at OFF
+    bool closing = false, peerEnded = false; // the close's wait for the server's end
+    std::string lastText;                    // what the server said while opening
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};
     bool refusedComPort = false;
     // The server's answers, by the command they answer (kSetBaudRate to kPurgeData).
@@ -421,11 +569,7 @@ int connectWithin(const NetworkPort& port, std::chrono::milliseconds wait) {
             freeaddrinfo(found);
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            // A server that stops reading fails a write instead of holding the window.
-            const timeval sendWait{kConnectWait.count() / 1000, 0};
-            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
-            // Writes go out whole, as on a device; reads never wait (MSG_DONTWAIT).
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            // The socket stays non-blocking: what it cannot take now waits in the send queue.
             return fd;
         }
         close(fd);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port object's one view of a line, whatever carries it: a serial device (a tty) or a
 // port behind a serial-to-network server. Each operation records a failure with
-// SetLastSystemFailure and returns false.
+// SetLastSystemFailure and returns false. Only the open of a network port and its close wait,
+// each within the bound stated here; everything else returns at once.
 #pragma once
 
 #include "ControlLines.h"
@@ -14,32 +15,47 @@
 class PortTransport {
   public:
     virtual ~PortTransport() = default;
-    // Puts the line settings into effect (on a network port: asks the server, and checks
-    // its answers).
+    // Puts the line settings into effect. A device: at once. A network port: asks the server
+    // and checks its answers, waiting for them within the open's one bound (kAnswerWait from
+    // the connection). On a failure the line may be half set: the caller closes it.
     virtual bool Configure(const LineSettings& settings) = 0;
-    // Discards both queues, here and, where there is one, at the server.
+    // Discards what waits both ways: bytes kept for sending, the kernel's queues and, on a
+    // network port, the server's buffers (when the server took all that was sent; else the
+    // close resets the connection). Waits only while a network port opens (for the server's
+    // answer, within the open's bound); never once it is open or after a failure.
     virtual bool Purge() = 0;
-    // Data bytes that wait to be read.
+    // Data bytes that wait to be read. Never waits; the count is unchanged on a failure.
     virtual bool InputQueueCount(uint32_t& inQueue) = 0;
-    // Bytes still on their way out.
+    // Bytes not gone out yet: those kept for sending and those the kernel still holds.
+    // Never waits; the count is unchanged on a failure.
     virtual bool OutputQueueCount(uint32_t& outQueue) = 0;
-    // Reads `count` data bytes that are already waiting.
+    // Reads up to `count` data bytes that are already waiting. Never waits.
     virtual bool ReadWaiting(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) = 0;
-    // Writes all bytes.
-    virtual bool WriteAll(const uint8_t* bytes, uint32_t count) = 0;
+    // Hands bytes to the line: what it cannot take now is kept, behind what is kept already,
+    // for SendKept. Never waits. On a failure none of these bytes is kept.
+    virtual bool Write(const uint8_t* bytes, uint32_t count) = 0;
+    // Writes what is kept, as far as the line takes it now. Never waits. A network port
+    // fails (ETIMEDOUT) once its server took nothing for kStallLimitMs while bytes waited.
+    virtual bool SendKept() = 0;
     // Raises or drops DTR or RTS now (on a network port: asks the server, and checks its
     // answer). Opening leaves both raised.
     virtual bool SetControlLine(ControlLine line, bool raised) = 0;
     // Starts or ends a break now; whoever starts one times it.
     virtual bool SetBreak(bool on) = 0;
-    // Lets the line go; the object is done afterwards.
+    // Drops what is kept and lets the line go; the object is done afterwards, whatever the
+    // result. A device gets back the settings it had before the open, at once. A network
+    // port waits at most kCloseWait for the server to end the connection too, and not at all
+    // after a failure or while the server reads nothing.
     virtual bool Close() = 0;
 };
 
-// Opens what a resolved port name stands for: a network address ("rfc2217://", "tcp://")
-// or a device path. Null when that fails, with the failure recorded.
+// Opens what a resolved port name stands for: a network address ("rfc2217://", "tcp://",
+// in any case, after leading blanks) or a device path. Null when that fails, with the
+// failure recorded and nothing left open.
 std::unique_ptr<PortTransport> OpenTransport(const std::string& resolvedName);
 
-// The transports themselves.
+// The transports themselves. A device opens at once. A network port waits at most
+// kConnectWait for the connection (plus the resolver's own time for a host name) and
+// kAnswerWait more for the server's answers, Configure's and the opening Purge's included.
 std::unique_ptr<PortTransport> OpenTtyTransport(const std::string& devicePath);
 std::unique_ptr<PortTransport> OpenNetworkTransport(const std::string& address);

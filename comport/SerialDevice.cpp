@@ -2,12 +2,10 @@
 // POSIX implementation of the port layer over a tty file descriptor.
 #include "SerialDevice.h"
 
-#include "PosixWrite.h"
 #include "SystemError.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -57,9 +55,7 @@ int OpenExclusive(const std::string& path) {
         return refuse("isatty", ENOTTY, false);
     if (ioctl(fd, TIOCEXCL) != 0)
         return refuse("ioctl(TIOCEXCL)", errno, false);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return refuse("fcntl(F_SETFL)", errno, true);
+    // The descriptor stays non-blocking: a board that stops reading must never hold a write.
     return fd;
 }
 
@@ -104,19 +100,14 @@ bool ReadWaiting(int fd, uint8_t* buffer, uint32_t count, uint32_t& bytesRead) {
         const ssize_t n = read(fd, buffer + bytesRead, count - bytesRead);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true; // fewer than counted: the rest comes with the next read
         if (n < 0)
             return fail("read", errno);
         if (n == 0) // hung up between the count and the read
             return bytesRead > 0 || fail("read", EIO);
         bytesRead += uint32_t(n);
     }
-    return true;
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, uint32_t count) {
-    size_t written = 0;
-    if (int error = WriteRetrying(fd, bytes, count, written))
-        return fail("write", error);
     return true;
 }
 
@@ -138,20 +129,9 @@ bool CloseExclusive(int fd) {
     // The exclusive flag belongs to the device, not to our descriptor: left set, it would
     // lock out everyone but root while another process still holds the device open.
     ioctl(fd, TIOCNXCL);
-    return CloseFd(fd);
-}
-
-bool CloseFd(int fd) {
     if (close(fd) != 0 && errno != EINTR)
         return fail("close", errno);
     return true;
-}
-
-int CreateEventFd() {
-    const int fd = eventfd(0, EFD_CLOEXEC);
-    if (fd < 0)
-        SetLastSystemFailure("eventfd", errno);
-    return fd;
 }
 
 } // namespace SerialDevice

@@ -5,6 +5,7 @@
 
 #include <asm/termbits.h>
 #include <cerrno>
+#include <cstring>
 #include <sys/ioctl.h>
 
 LineSettings MakeLineSettings(uint32_t baudRate, int dataBits, int stopBitsIndex, int parityIndex,
@@ -99,4 +100,21 @@ int ReadRawTermios(int fd, RawTermios& raw) {
     raw.vmin = t.c_cc[VMIN];
     raw.vtime = t.c_cc[VTIME];
     return 0;
+}
+
+static_assert(sizeof(termios2) <= sizeof(SavedTermios::record));
+
+int SaveTermios(int fd, SavedTermios& saved) {
+    termios2 t{};
+    if (ioctl(fd, TCGETS2, &t) != 0)
+        return errno;
+    std::memcpy(saved.record, &t, sizeof t);
+    return 0;
+}
+
+int RestoreTermios(int fd, const SavedTermios& saved) {
+    termios2 t{};
+    std::memcpy(&t, saved.record, sizeof t);
+    // TCSETS2 takes effect at once: the output queue has just been purged anyway.
+    return ioctl(fd, TCSETS2, &t) == 0 ? 0 : errno;
 }

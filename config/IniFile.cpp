@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -23,6 +24,11 @@ IniFile::WriteCall& writeCall() {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Blank lines only (a run of them has its line ends inside).
+bool isBlankText(QByteArrayView text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return isBlank(c) || c == '\n'; });
 }
 
 QByteArrayView trimmedBlanks(QByteArrayView text) {
@@ -116,7 +122,7 @@ void IniFile::SetWriteForTesting(WriteCall write) {
 }
 
 IniFile::IniFile(const QString& path) : path(path) {
-    sections.push_back(Section{Line{0, -1, 0, false}, {}});
+    sections.push_back(Section{});
     if (!path.isEmpty())
         readFrom(path);
     parse();
@@ -190,12 +196,19 @@ void IniFile::parse() {
             lineEnd = content.sliced(end, endLength);
             firstEnd = false;
         }
-        const Line line{at, int32_t(end - at), endLength, false};
+        Line line{uint32_t(at), uint32_t(end - at), endLength, false, false};
         if (const auto name = sectionName(textOf(line))) {
-            sections.push_back(Section{line, {}});
+            sections.push_back(Section{line, true, {}});
             readSections.emplace_back(nameHash(*name), qsizetype(sections.size() - 1));
-        } else {
+        } else if (!keyName(textOf(line)).isEmpty()) {
             sections.back().lines.push_back(line);
+        } else if (std::vector<Line>& lines = sections.back().lines;
+                   !lines.empty() && lines.back().filler) {
+            lines.back().length = uint32_t(end - lines.back().start); // the run goes on
+            lines.back().endLength = endLength;
+        } else {
+            line.filler = true;
+            lines.push_back(line);
         }
         at = end + endLength;
     }
@@ -220,7 +233,8 @@ QByteArrayView IniFile::endOf(const Line& line) const {
 }
 
 IniFile::Line IniFile::lineByProgram(const QByteArray& text, QByteArrayView end) {
-    const Line line{written.size(), int32_t(text.size()), uint8_t(end.size()), true};
+    const Line line{uint32_t(written.size()), uint32_t(text.size()), uint8_t(end.size()), true,
+                    false};
     written += text;
     written += end;
     return line;
@@ -244,7 +258,7 @@ const IniFile::Line* IniFile::find(const QByteArray& section, const QByteArray& 
         return nullptr;
     const QByteArrayView wanted = trimmedBlanks(key);
     for (const Line& line : found->lines)
-        if (sameName(keyName(textOf(line)), wanted))
+        if (!line.filler && sameName(keyName(textOf(line)), wanted))
             return &line; // the first of duplicate keys wins
     return nullptr;
 }
@@ -277,7 +291,7 @@ int32_t IniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
 IniFile::Section& IniFile::sectionForWrite(const QByteArray& name) {
     if (const Section* found = findSection(name))
         return sections[size_t(found - sections.data())];
-    sections.push_back(Section{lineByProgram('[' + name + ']', lineEnd), {}});
+    sections.push_back(Section{lineByProgram('[' + name + ']', lineEnd), true, {}});
     addedSections.insert(name.toLower(), qsizetype(sections.size() - 1));
     return sections.back();
 }
@@ -289,17 +303,42 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
     const QByteArray text = key + '=' + quotedIfNeeded(singleLine(value));
     const QByteArrayView wanted = trimmedBlanks(key);
     for (Line& old : s.lines) {
-        if (sameName(keyName(textOf(old)), wanted)) {
+        if (!old.filler && sameName(keyName(textOf(old)), wanted)) {
             old = lineByProgram(text, endOf(old).toByteArray()); // the line keeps its own end
             return;
         }
     }
     const Line line = lineByProgram(text, lineEnd);
     // After the section's last non-blank line, so that blank lines between sections stay.
+    splitTrailingBlanks(s);
     size_t at = s.lines.size();
-    while (at > 0 && trimmedBlanks(textOf(s.lines[at - 1])).isEmpty())
+    while (at > 0 && isBlankText(textOf(s.lines[at - 1])))
         --at;
     s.lines.insert(s.lines.begin() + qsizetype(at), line);
+}
+
+void IniFile::splitTrailingBlanks(Section& section) {
+    if (section.lines.empty() || !section.lines.back().filler)
+        return;
+    Line& run = section.lines.back();
+    const QByteArrayView text = textOf(run);
+    qsizetype lastText = text.size();
+    while (lastText > 0 && (isBlank(text[lastText - 1]) || text[lastText - 1] == '\n'))
+        --lastText;
+    if (lastText == 0)
+        return; // blank all through
+    qsizetype lineEndAt = lastText;
+    while (lineEndAt < text.size() && text[lineEndAt] != '\n' && text[lineEndAt] != '\r')
+        ++lineEndAt;
+    if (lineEndAt == text.size())
+        return; // the last line has text: nothing blank after it
+    const uint32_t endLength = text.sliced(lineEndAt).startsWith("\r\n") ? 2 : 1;
+    Line blanks = run;
+    blanks.start = run.start + uint32_t(lineEndAt) + endLength;
+    blanks.length = uint32_t(text.size() - lineEndAt - endLength);
+    run.length = uint32_t(lineEndAt);
+    run.endLength = endLength;
+    section.lines.push_back(blanks);
 }
 
 void IniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int32_t value) {
@@ -328,7 +367,7 @@ QByteArray IniFile::compose() const {
         ended = !end.isEmpty();
     };
     for (const Section& section : sections) {
-        if (section.header.length >= 0)
+        if (section.headed)
             put(section.header);
         for (const Line& line : section.lines)
             put(line);
@@ -349,20 +388,24 @@ bool IniFile::UpdateFile() {
     // The new text goes into a file of its own in the same folder, which replaces the old one
     // only once all of it is on the disk: a failure anywhere leaves the old file as it was.
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    QByteArray temporary = QFile::encodeName(QFileInfo(target).absolutePath()) + "/.Pellum.XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    QByteArray temporary;
+    int fd = -1;
+    // Created with 0666 for the kernel to apply the umask, as any new file gets it; the
+    // process-wide umask is never changed (other threads would see it).
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary =
+            folder + "/.Pellum." + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        fd = open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
+    // A file that is there keeps its own permissions.
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(target);
-    mode_t mode = 0;
-    if (stat(targetName.constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const bool keepMode = stat(targetName.constData(), &old) == 0;
     // The temporary file goes again on any failure; errno keeps the failure's reason.
     auto discard = [&] {
         const int error = errno;
@@ -370,7 +413,8 @@ bool IniFile::UpdateFile() {
         errno = error;
         return false;
     };
-    if (fchmod(fd, mode) != 0 || !writeAll(fd, out) || fsync(fd) != 0) {
+    if ((keepMode && fchmod(fd, old.st_mode & 07777) != 0) || !writeAll(fd, out) ||
+        fsync(fd) != 0) {
         const int error = errno;
         close(fd);
         errno = error;

@@ -14,6 +14,11 @@ class UpperCaseLineEdit : public QLineEdit {
     // Each letter as its capital, one character for one.
     static QString UpperCased(QString text);
 
+  signals:
+    // A typed character, before the field takes it: a handler may change it, and a null
+    // character drops it. Runs in the key's own event; never for pastes or drops.
+    void KeyPress(QChar& key);
+
   protected:
     // Text is made capital before it enters, so that the field's undo history holds the edits
     // as the user made them: replacing the whole text afterwards would wipe that history.

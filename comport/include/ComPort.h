@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TComPort: the program's one serial port: open, paced write, polled read, close.
+// Nothing here waits on a device or a server, except the switch-on of a network port (at most
+// 3 s for the connection and 3 s for the server's answers) and its close (at most 0.5 s).
 #pragma once
 
 #include "ControlLines.h"
@@ -20,16 +22,31 @@ class TComPort {
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;
 
+    // Closes (as Close), then opens the port's device or network port, puts the settings
+    // into effect and purges both ways. Waits only for a network port (bounds above). False
+    // with the failure reported and the port closed; the pacing keeps its old values then.
     bool Open(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
               int stopBitsIndex, int parityIndex);
+    // Drops what is kept for sending, purges, gives a device its old settings back and lets
+    // the line go. The port is closed afterwards in every case; false (reported) when the
+    // system's close failed. True and silent on a closed port.
     bool Close();
     bool IsOpen() const { return hPort != nullptr; }
+    // Sends what is kept as far as the line takes it now, then tells whether a new write may
+    // start: nothing is kept or queued for output and the pacing time has passed. Never waits.
+    // False on a closed port (silently) or a failure (reported).
     bool CanSend();
+    // Reads up to `largestCount` bytes that wait. Never waits; 0 when closed, when nothing
+    // waits, or on a failure (reported). Bytes beyond the count wait for the next call.
     uint32_t Read(uint8_t* buffer, uint32_t largestCount);
+    // The paced write: refused (false, silently, nothing sent) unless CanSend. Otherwise the
+    // port takes all bytes at once, writes what the line takes now and keeps the rest for the
+    // next passes; the pacing time moves on by eleven bit periods a byte. False (reported) on
+    // a failure, none of the bytes kept then.
     bool Write(const uint8_t* bytes, uint32_t count);
 
-    // Command sends: the count of bytes handed to the system (check byte included), 0 when
-    // nothing could be written, nothing when the text is no valid command.
+    // Command sends: the count of bytes the port took (check byte included), 0 when it took
+    // none, nothing when the text is no valid command. Never wait, as Write.
     std::optional<int32_t> SendText(const char* text, uint8_t checkByteFlag);
     std::optional<int32_t> SendHex(const char* text, uint8_t checkByteFlag);
 
@@ -68,7 +85,6 @@ class TComPort {
 
     uint64_t readyAt = 0; // GetMsTime before which no write starts
     uint32_t baudRate = 0;
-    int hEvent = -1;
     // The port handle: what carries the bytes, a device or a network connection; the port
     // never asks which.
     std::unique_ptr<PortTransport> hPort;

@@ -3,8 +3,12 @@
 // "rfc2217://HOST:PORT" or "tcp://HOST:PORT", HOST a name, an IPv4 address or "[IPv6]".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+// A server that takes nothing for this long while bytes wait for it is treated as gone.
+inline constexpr uint64_t kStallLimitMs = 10000;
 
 struct NetworkPort {
     bool rfc2217 = false; // Telnet with the Com Port option; else plain TCP

@@ -34,3 +34,12 @@ int BuildRawTermios(const LineSettings& settings, RawTermios& out);
 int ApplyRawTermios(int fd, const RawTermios& raw);
 // Reads a tty's record; 0 or errno.
 int ReadRawTermios(int fd, RawTermios& raw);
+
+// A tty's whole settings (every flag, special character, line discipline and speed), kept
+// while the port is open so that the close can give the device back as it was found.
+struct SavedTermios {
+    alignas(8) unsigned char record[64] = {};
+};
+// Neither waits; 0 or errno, the device's settings unchanged on a failure.
+int SaveTermios(int fd, SavedTermios& saved);
+int RestoreTermios(int fd, const SavedTermios& saved);

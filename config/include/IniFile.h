@@ -26,8 +26,6 @@ class IniFile {
     // Why a file that is there could not be read ("Permission denied", "File too large",
     // "Not a regular file"); empty when it was read or is not there at all.
     const QString& ReadProblem() const { return readProblem; }
-    // The file began with a UTF-8 byte-order mark (kept when it is written again).
-    bool HasByteOrderMark() const { return byteOrderMark; }
     // The file's bytes as read, without the byte-order mark.
     QByteArrayView Text() const;
 
@@ -55,15 +53,18 @@ class IniFile {
 
   private:
     // A line as a place in the text read, or in the text the program wrote: millions of
-    // lines cost a few bytes each beyond the file's own size.
+    // lines cost a few bytes each beyond the file's own size, and a run of lines that are
+    // neither keys nor section names (blank lines, comments) is one entry whatever its length.
     struct Line {
-        qsizetype start = 0;   // in `content`, or in `written` for a line the program wrote
-        int32_t length = 0;    // without its line end
-        uint8_t endLength = 0; // the line end after it: 0 (none), 1 (CR or LF), 2 (CR LF)
-        bool byProgram = false;
+        uint32_t start = 0;         // in `content`, or in `written` for a line the program wrote
+        uint32_t length : 28 = 0;   // without its (last) line end
+        uint32_t endLength : 2 = 0; // the line end after it: 0 (none), 1 (CR or LF), 2 (CR LF)
+        uint32_t byProgram : 1 = 0;
+        uint32_t filler : 1 = 0; // no key: a run of blank and comment lines, line ends inside
     };
     struct Section {
-        Line header; // the "[name]" line; none (length -1) for the lines before the first section
+        Line header;         // the "[name]" line
+        bool headed = false; // none for the lines before the first section
         std::vector<Line> lines;
     };
 
@@ -77,6 +78,9 @@ class IniFile {
     // A key line's value: blanks trimmed, one pair of matching quotes removed.
     QByteArray valueOf(const Line& line) const;
     Section& sectionForWrite(const QByteArray& name);
+    // Splits blank lines off the end of the section's last run of filler lines, so that a new
+    // key can go before them.
+    void splitTrailingBlanks(Section& section);
     QByteArray compose() const;
 
     QString path;

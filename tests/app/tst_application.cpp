@@ -5,11 +5,13 @@
 #include "CommandLine.h"
 #include "FakeClock.h"
 #include "TApplication.h"
+#include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,9 +27,12 @@ class TestApplication : public QObject {
     void errorInAWindowHandlerIsShown();
     void terminationSignalClosesTheWindowInOrder();
     void terminationSignalClosesAnOpenErrorBox();
+    void terminationSignalWhileABoardReadsNothing();
     void commandLine_data();
     void commandLine();
     void settingsOption();
+    void withoutADisplayOneLineAndStatus1_data();
+    void withoutADisplayOneLineAndStatus1();
 };
 
 void TestApplication::errorInAnEventIsShown() {
@@ -68,6 +73,33 @@ void TestApplication::terminationSignalClosesTheWindowInOrder() {
     QCOMPARE(ended.count(), 1);
     w.destroy();
     QVERIFY(w.configText().contains("BaudRate=4800"));
+}
+
+void TestApplication::terminationSignalWhileABoardReadsNothing() {
+    // A full command to a board that stopped reading at 9600 baud: the window goes on with
+    // its passes while the port keeps the bytes, and a logout still closes it and saves.
+    WindowOnPort w;
+    CloseOnTerminationSignals(w.window.get());
+    QVERIFY(w->port.IsOpen());
+    w->edtCmd->setText(QString("5A ").repeated(65536).trimmed());
+    w->btnSend->setEnabled(true);
+    w->btnSend->click(); // returns at once
+    QCOMPARE(w->txTotal, 65536);
+    w->cboRate->setEditText("4800");
+    int passes = 0;
+    QTimer::singleShot(0, [&] { QTimer::singleShot(200, [] { raise(SIGTERM); }); });
+    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+    counter.start(10);
+    w->ReceiveLoop();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(passes > 0);               // the window answered its timers meanwhile
+    QVERIFY(!w->btnSend->isEnabled()); // the command was still going out
+    w.destroy();
+    QVERIFY(w.configText().contains("BaudRate=4800"));
+    // What the port kept never reached the board.
+    QVERIFY(w.pty.receive(65536, 200).size() < 65536);
 }
 
 void TestApplication::terminationSignalClosesAnOpenErrorBox() {
@@ -143,6 +175,33 @@ void TestApplication::settingsOption() {
     QCOMPARE(run({"--settings"}, folder), std::optional<int>(2));
     QCOMPARE(run({"--settings", "/proc/no/such"}, folder), std::optional<int>(1));
     QVERIFY(folder.isEmpty());
+}
+
+void TestApplication::withoutADisplayOneLineAndStatus1_data() {
+    QTest::addColumn<QString>("display"); // empty: none set
+    QTest::newRow("no DISPLAY") << QString();
+    QTest::newRow("DISPLAY of no server") << QStringLiteral(":77");
+}
+
+void TestApplication::withoutADisplayOneLineAndStatus1() {
+    QFETCH(QString, display);
+    QTemporaryDir folder; // the program's settings stay out of the build tree
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_CONFIG_HOME", folder.path());
+    if (!display.isEmpty())
+        environment.insert("DISPLAY", display);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(TARVEX_PROGRAM, {});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no abort
+    QCOMPARE(program.exitCode(), 1);
+    const QByteArray said = program.readAllStandardError();
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(said.startsWith("tarvex: cannot open a window: no display"), said.constData());
 }
 
 int main(int argc, char* argv[]) {

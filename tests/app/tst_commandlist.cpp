@@ -16,13 +16,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
-#include <thread>
 
 class TestCommandList : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void addTrimsTheFields();
+    void typedKeysPassTheKeyPressHandler();
     void doubleClickLoadsTheSelectedEntry();
     void replaceAndDeleteNeedASelection();
     void deleteLeavesNoSelection();
@@ -140,10 +140,12 @@ void TestCommandList::longCommandsStayWhole() {
     w->lstvCmd->setCurrentItem(item);
     w->lstvCmdDblClick();
     QCOMPARE(w->edtCmd->text().size(), command.size());
-    QByteArray wire; // read while the send writes: the line holds less than the command
-    std::thread reader([&] { wire = w.pty.receive(15000, 5000); });
-    w->btnSend->click();
-    reader.join();
+    w->btnSend->click(); // the port takes it all; the passes write what the line did not take
+    QByteArray wire;
+    for (int pass = 0; pass < 2000 && wire.size() < 15000; ++pass) {
+        w->ReceivePass();
+        wire += w.pty.receive(15000 - int(wire.size()), 1);
+    }
     QCOMPARE(wire, QByteArray::fromHex(command));
     QCOMPARE(w->txTotal, 15000);
     w->btnReplace->click();
@@ -156,7 +158,8 @@ void TestCommandList::longCommandsStayWhole() {
     // The command buffer, not the field, decides what can be sent.
     BoxRecorder boxes;
     w->edtCmd->setText(QString::fromLatin1(QByteArray(65537 * 2, 'A')));
-    w->btnSend->click();
+    w->btnSend->setEnabled(true); // the passes hold it off while the last command is paced;
+    w->btnSend->click();          // the text is refused before any write
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
 }
@@ -369,6 +372,21 @@ void TestCommandList::returnOnARowLoadsIt() {
     QCOMPARE(w->edtPrj->text(), QString("c"));
     QCOMPARE(w->lstvCmd->topLevelItemCount(), 3); // the list itself is left as it was
     QCOMPARE(w->txTotal, 0);
+}
+
+void TestCommandList::typedKeysPassTheKeyPressHandler() {
+    TestWindow w;
+    w->edtCmd->clear();
+    // The window's handler leaves every key as it is; a handler may change or drop one.
+    QObject::connect(w->edtCmd, &UpperCaseLineEdit::KeyPress, [](QChar& key) {
+        if (key == QLatin1Char('#'))
+            key = QChar();
+    });
+    QTest::keyClicks(w->edtCmd, "a1 #ff");
+    QCOMPARE(w->edtCmd->text(), QString("A1 FF"));
+    // Bound as the design lists it.
+    QVERIFY(QObject::disconnect(w->edtCmd, &UpperCaseLineEdit::KeyPress, w.window.get(),
+                                &TfrmMain::edtCmdKeyPress));
 }
 
 QTEST_MAIN(TestCommandList)

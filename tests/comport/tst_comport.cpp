@@ -23,6 +23,9 @@ class TestComPort : public QObject {
     void pacingHoldsTheNextWrite();
     void pacingAtAnyUptime_data();
     void pacingAtAnyUptime();
+    void boardThatStopsReadingHoldsNothing();
+    void deviceSettingsComeBackAtClose_data();
+    void deviceSettingsComeBackAtClose();
     void vanishedDeviceIsReported();
     void handlerMayCloseThePort();
 };
@@ -204,6 +207,67 @@ void TestComPort::pacingAtAnyUptime() {
     QVERIFY(!p.port.CanSend());
     clock.now += 1;
     QVERIFY(p.port.CanSend());
+}
+
+void TestComPort::boardThatStopsReadingHoldsNothing() {
+    // The board reads nothing: the port takes the whole command at once and keeps what the
+    // line cannot take; the passes write it as the board reads again, in order.
+    LinkedPort p;
+    FakeClock clock;
+    QVERIFY(p.port.Open(1, 0, 115200, 8, 0, 0));
+    QByteArray command(65537, Qt::Uninitialized);
+    for (int i = 0; i < command.size(); ++i)
+        command[i] = char(i % 251);
+    QVERIFY(p.port.Write(reinterpret_cast<const uint8_t*>(command.constData()), 65537));
+    clock.now += 65537 * 11000 / 115200; // the pacing has passed; the bytes have not
+    QVERIFY(!p.port.CanSend());
+    QVERIFY(!p.port.Write(reinterpret_cast<const uint8_t*>("x"), 1)); // refused, silent
+    QByteArray got;
+    for (int pass = 0; pass < 5000 && got.size() < command.size(); ++pass) {
+        p.port.CanSend();
+        got += p.pty.receive(int(command.size() - got.size()), 2);
+    }
+    QCOMPARE(got.size(), command.size());
+    QVERIFY(got == command);
+    QVERIFY(p.port.CanSend());
+    QVERIFY(p.failures.isEmpty());
+}
+
+void TestComPort::deviceSettingsComeBackAtClose_data() {
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("close") << false;
+    QTest::newRow("reopen, then close") << true;
+}
+
+void TestComPort::deviceSettingsComeBackAtClose() {
+    // A console's settings on the device: canonical input, echo, 4800 baud, its own ^C.
+    QFETCH(bool, reopen);
+    LinkedPort p;
+    termios before{};
+    QCOMPARE(tcgetattr(p.pty.master(), &before), 0);
+    before.c_lflag |= ICANON | ECHO | ISIG;
+    before.c_iflag |= ICRNL;
+    before.c_oflag |= OPOST | ONLCR;
+    before.c_cc[VINTR] = 3;
+    cfsetspeed(&before, B4800);
+    QCOMPARE(tcsetattr(p.pty.master(), TCSANOW, &before), 0);
+    QCOMPARE(tcgetattr(p.pty.master(), &before), 0);
+    QVERIFY(p.port.Open(1, 0, 115200, 8, 2, 0));
+    termios during{};
+    QCOMPARE(tcgetattr(p.pty.master(), &during), 0);
+    QCOMPARE(during.c_lflag & (ICANON | ECHO), 0u);
+    if (reopen)
+        QVERIFY(p.port.Open(1, 0, 9600, 8, 0, 0));
+    QVERIFY(p.port.Close());
+    termios after{};
+    QCOMPARE(tcgetattr(p.pty.master(), &after), 0);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_oflag, before.c_oflag);
+    QCOMPARE(after.c_cflag, before.c_cflag);
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(cfgetospeed(&after), cfgetospeed(&before));
+    QVERIFY(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc) == 0);
+    QVERIFY(p.failures.isEmpty());
 }
 
 void TestComPort::vanishedDeviceIsReported() {

@@ -5,7 +5,6 @@
 #include "LinkedPort.h"
 
 #include <QTest>
-#include <thread>
 
 class TestComPortSend : public QObject {
     Q_OBJECT
@@ -73,15 +72,20 @@ void TestComPortSend::refusedTextSendsNothing() {
 
 void TestComPortSend::fullCommandTakesItsCheckByte() {
     LinkedPort line("COM3");
+    FakeClock clock;
     QVERIFY(line.port.Open(3, 0, 4000000, 8, 0, 0));
     QByteArray text;
     for (int i = 0; i < 65536; ++i)
         text += "5A ";
-    // The write blocks until the other end has read it, as on a real line.
-    QByteArray wire;
-    std::thread reader([&] { wire = line.pty.receive(65537, 5000); });
+    // The port takes all of it at once; the passes write the rest as the line takes it.
     const std::optional<int32_t> n = line.port.SendHex(text.constData(), 1);
-    reader.join();
+    QByteArray wire;
+    for (int pass = 0; pass < 2000 && wire.size() < 65537; ++pass) {
+        line.port.CanSend();
+        wire += line.pty.receive(65537 - int(wire.size()), 5);
+    }
+    clock.now += 65537 * 11000 / 4000000; // the pacing of 65537 bytes: 180 ms
+    QVERIFY(line.port.CanSend());
     QCOMPARE(n.value_or(-1), 65537);
     QCOMPARE(wire.size(), 65537);
     QCOMPARE(uchar(wire.back()), uchar(0x7F)); // an even count of equal bytes cancels out

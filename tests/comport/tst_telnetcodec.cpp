@@ -99,6 +99,19 @@ void TestTelnetCodec::addresses_data() {
                           << "2001";
     QTest::newRow("IPv6") << "rfc2217://[::1]:65535" << true << true << "::1"
                           << "65535";
+    QTest::newRow("scheme in capitals") << "RFC2217://10.0.0.2:3001" << true << true << "10.0.0.2"
+                                        << "3001";
+    QTest::newRow("scheme in mixed case") << "Tcp://10.0.0.2:3001" << true << false << "10.0.0.2"
+                                          << "3001";
+    QTest::newRow("leading blanks") << " \trfc2217://host:3001" << true << true << "host"
+                                    << "3001";
+    QTest::newRow("link-local IPv6 with its zone")
+        << "rfc2217://[fe80::1%eth0]:3001" << true << true << "fe80::1%eth0"
+        << "3001";
+    QTest::newRow("empty zone") << "tcp://[fe80::1%]:3001" << false << false << ""
+                                << "";
+    QTest::newRow("zone with a blank") << "tcp://[fe80::1%e 0]:3001" << false << false << ""
+                                       << "";
     QTest::newRow("no port") << "tcp://host" << false << false << ""
                              << "";
     QTest::newRow("port 0") << "tcp://host:0" << false << false << ""
@@ -127,6 +140,8 @@ void TestTelnetCodec::addresses() {
     QFETCH(QString, service);
     const auto port = ParseNetworkPort(address.toStdString());
     QCOMPARE(port.has_value(), valid);
+    if (valid) // never taken for a device path
+        QVERIFY(IsNetworkAddress(address.toStdString()));
     if (!port)
         return;
     QCOMPARE(port->rfc2217, rfc2217);

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 class TestIniFile : public QObject {
@@ -25,11 +27,17 @@ class TestIniFile : public QObject {
     void longAndNonAsciiValuesRoundTrip();
     void failedReplaceKeepsTheOldFile();
     void permissionsAreKept();
+    void newFileTakesTheUmask_data();
+    void newFileTakesTheUmask();
+    void umaskIsNeverChanged();
     void failedWriteAnywhereKeepsTheOldFile_data();
     void failedWriteAnywhereKeepsTheOldFile();
     void onlyRegularFilesOfBoundedSizeAreRead_data();
     void onlyRegularFilesOfBoundedSizeAreRead();
+    void largeFileTakesLittleMoreThanItsSize_data();
     void largeFileTakesLittleMoreThanItsSize();
+    void runsOfBlankAndCommentLinesKeepTheirPlace_data();
+    void runsOfBlankAndCommentLinesKeepTheirPlace();
 
   private:
     static QString write(const QTemporaryDir& dir, const QByteArray& content) {
@@ -246,6 +254,63 @@ void TestIniFile::permissionsAreKept() {
     QCOMPARE(st.st_mode & 0777, 0640u);
 }
 
+void TestIniFile::newFileTakesTheUmask_data() {
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("022") << 022u << 0644u;
+    QTest::newRow("077") << 077u << 0600u;
+    QTest::newRow("002") << 002u << 0664u;
+}
+
+void TestIniFile::newFileTakesTheUmask() {
+    QFETCH(uint, mask);
+    QFETCH(uint, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pellum.cfg");
+    const mode_t previous = umask(mask);
+    IniFile ini(path);
+    ini.WriteInteger("S", "k", 1);
+    const bool written = ini.UpdateFile();
+    umask(previous);
+    QVERIFY(written);
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(uint(st.st_mode & 0777), mode);
+}
+
+void TestIniFile::umaskIsNeverChanged() {
+    // Another thread looks at the process's umask (the kernel's view, without changing it)
+    // all the while new files are written.
+    const auto currentMask = [] {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return line.mid(6).trimmed().toInt(nullptr, 8);
+        return -1;
+    };
+    const mode_t previous = umask(022);
+    std::atomic<bool> done{false};
+    std::atomic<int> seenOther{0};
+    std::thread watcher([&] {
+        while (!done)
+            if (const int m = currentMask(); m >= 0 && m != 022)
+                ++seenOther;
+    });
+    QTemporaryDir dir;
+    for (int i = 0; i < 300; ++i) {
+        const QString path = dir.filePath(QStringLiteral("Pellum%1.cfg").arg(i));
+        IniFile ini(path);
+        ini.WriteInteger("S", "k", i);
+        QVERIFY(ini.UpdateFile());
+    }
+    done = true;
+    watcher.join();
+    umask(previous);
+    QCOMPARE(seenOther.load(), 0);
+}
+
 void TestIniFile::failedWriteAnywhereKeepsTheOldFile_data() {
     QTest::addColumn<int>("failAfter"); // bytes written before the disk is full
     QTest::addColumn<int>("error");
@@ -334,16 +399,31 @@ void TestIniFile::onlyRegularFilesOfBoundedSizeAreRead() {
     QCOMPARE(ini.ReadInteger("S", "k", 7), 7);
 }
 
+void TestIniFile::largeFileTakesLittleMoreThanItsSize_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("count");
+    QTest::newRow("short keys") << QByteArray("k%1=v\n") << 2000000;
+    QTest::newRow("empty lines") << QByteArray("\n") << 16000000;
+    QTest::newRow("empty CR LF lines") << QByteArray("\r\n") << 8000000;
+    QTest::newRow("blank lines") << QByteArray(" \t\n") << 5000000;
+    QTest::newRow("comments") << QByteArray(";\n") << 8000000;
+}
+
 void TestIniFile::largeFileTakesLittleMoreThanItsSize() {
-    // Millions of short keys: the memory a file takes grows with its bytes, not per line
+    // Millions of short lines: the memory a file takes grows with its bytes, not per line
     // in objects of their own.
+    QFETCH(QByteArray, line);
+    QFETCH(int, count);
     QTemporaryDir dir;
     const QString path = dir.path() + "/Pellum.cfg";
     {
         std::ofstream out(QFile::encodeName(path).constData());
-        out << "[SYSTEM]\nLanguage=2\n[big]\n";
-        for (int i = 0; i < 2000000; ++i)
-            out << "k" << i << "=v\n";
+        out << "[SYSTEM]\nLanguage=2\n[big]\nfirst=1\n";
+        const bool numbered = line.contains("%1");
+        for (int i = 0; i < count; ++i)
+            out << (numbered ? QByteArray(line).replace("%1", QByteArray::number(i)) : line)
+                       .constData();
+        out << "last=v\n";
     }
     const qint64 size = QFileInfo(path).size();
     auto residentBytes = [] {
@@ -353,16 +433,55 @@ void TestIniFile::largeFileTakesLittleMoreThanItsSize() {
         return qint64(resident) * sysconf(_SC_PAGESIZE);
     };
     const qint64 before = residentBytes();
-    const IniFile ini(path);
+    IniFile ini(path);
     const qint64 used = residentBytes() - before;
     QCOMPARE(ini.ReadInteger("SYSTEM", "Language", 1), 2);
-    QCOMPARE(ini.ReadString("big", "k1999999", {}), QByteArray("v"));
+    QCOMPARE(ini.ReadString("big", "first", {}), QByteArray("1"));
+    QCOMPARE(ini.ReadString("big", "last", {}), QByteArray("v"));
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory for itself a while
     QVERIFY2(used < 4 * size, qPrintable(QString("%1 bytes for a file of %2").arg(used).arg(size)));
 #else
     Q_UNUSED(used);
     Q_UNUSED(size);
 #endif
+    // Written back, the file is the same bytes with the new key after the last one.
+    ini.WriteString("big", "new", "w");
+    QVERIFY(ini.UpdateFile());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QCOMPARE(text.size(), size + 6);
+    QVERIFY(text.endsWith("last=v\nnew=w\n"));
+}
+
+void TestIniFile::runsOfBlankAndCommentLinesKeepTheirPlace_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("blank lines after the keys stay after the new one")
+        << QByteArray("[S]\na=1\n\n\n[T]\n") << QByteArray("[S]\na=1\nk=v\n\n\n[T]\n");
+    QTest::newRow("a comment, then blank lines")
+        << QByteArray("[S]\na=1\n;note\n \r\n\n[T]\n")
+        << QByteArray("[S]\na=1\n;note\nk=v\n \r\n\n[T]\n");
+    QTest::newRow("blank lines, then a comment")
+        << QByteArray("[S]\n\n\n;note\n[T]\n") << QByteArray("[S]\n\n\n;note\nk=v\n[T]\n");
+    QTest::newRow("a comment that looks like a key")
+        << QByteArray("[S]\n\n;k=old\n\n") << QByteArray("[S]\n\n;k=old\nk=v\n\n");
+    QTest::newRow("comment without a line end")
+        << QByteArray("[S]\n\n;c") << QByteArray("[S]\n\n;c\nk=v\n");
+    QTest::newRow("CR LF blank lines")
+        << QByteArray("[S]\r\n;c\r\n\r\n\r\n") << QByteArray("[S]\r\n;c\r\nk=v\r\n\r\n\r\n");
+}
+
+void TestIniFile::runsOfBlankAndCommentLinesKeepTheirPlace() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = write(dir, before);
+    IniFile ini(path);
+    QCOMPARE(ini.ReadString("S", "k", "none"), QByteArray("none"));
+    ini.WriteString("S", "k", "v");
+    QVERIFY(ini.UpdateFile());
+    QCOMPARE(read(path), after);
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

@@ -166,6 +166,8 @@ class TestNetwork : public QObject {
     void bytesBothWays_data();
     void bytesBothWays();
     void lineSettingsReachTheBoard();
+    void boardDataBeforeOnNeverShows_data();
+    void boardDataBeforeOnNeverShows();
     void serverStoppedIsLikeAnUnplug();
     void refusedConnectionFailsTheOpen();
     void secondUserIsRefused();
@@ -239,6 +241,50 @@ void TestNetwork::lineSettingsReachTheBoard() {
     QVERIFY(boxes.boxes.isEmpty());
 }
 
+void TestNetwork::boardDataBeforeOnNeverShows_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("sent while ON, unread, then OFF and ON") << "before OFF";
+    QTest::newRow("sent while OFF") << "while OFF";
+    QTest::newRow("sent while ON, unread, then a reopen") << "before a reopen";
+}
+
+void TestNetwork::boardDataBeforeOnNeverShows() {
+    QFETCH(QString, when);
+    PtyPair board;
+    Ser2Net server(board.slavePath());
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    if (when == "while OFF") {
+        w->cmdCom->click();
+        QVERIFY(!w->port.IsOpen());
+        QVERIFY(board.send("OLD"));
+        QTest::qWait(200);
+        w->cmdCom->click();
+    } else {
+        QVERIFY(board.send("OLD")); // reaches the window's socket; no pass reads it
+        QTest::qWait(200);
+        if (when == "before OFF") {
+            w->cmdCom->click();
+            w->cmdCom->click();
+        } else {
+            w->cboRate->setCurrentIndex(18);
+            emit w->cboRate->activated(18);
+        }
+    }
+    QVERIFY(w->port.IsOpen());
+    w->btnClear->click();
+    QVERIFY(board.send("NEW"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal >= 3; }));
+    w.passUntil([] { return false; }, 200); // nothing more comes
+    QCOMPARE(w->rxTotal, 3);
+    w->Pane().Flush();
+    QCOMPARE(w->mem->toPlainText().remove('\n'), hexPairs("NEW"));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
 void TestNetwork::serverStoppedIsLikeAnUnplug() {
     PtyPair board;
     Ser2Net server(board.slavePath());
@@ -259,7 +305,7 @@ void TestNetwork::serverStoppedIsLikeAnUnplug() {
     w->ReceivePass();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
-    QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(ECONNRESET))); // not the data
+    QCOMPARE(boxes.boxes[0].text, QString("The server closed the connection")); // no reset, no data
     QVERIFY(!w->portOpen);
     QVERIFY(!w->port.IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
