@@ -215,9 +215,16 @@ void TestControlLines::holdersOfABusyDeviceAreNamed() {
     holder.start("/bin/sh", {"-c", "exec 9<>\"$0\" && flock --exclusive 9 && exec sleep 60",
                              p.pty.slavePath()});
     QVERIFY(holder.waitForStarted());
-    // Busy once the holder has its lock.
-    QTRY_VERIFY_WITH_TIMEOUT(!p.port.Open(1, 0, 9600, 8, 0, 0) && p.failures.last().error == EBUSY,
-                             5000);
+    // Busy once the holder has its lock. An open that comes first is closed again at once,
+    // or the holder would wait for the port's own lock.
+    const auto busy = [&] {
+        if (p.port.Open(1, 0, 9600, 8, 0, 0)) {
+            p.port.Close();
+            return false;
+        }
+        return p.failures.last().error == EBUSY;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(busy(), 10000);
     const int pid = int(holder.processId());
     const std::vector<DeviceHolder> holders = DeviceHolders(p.pty.slavePath().toStdString());
     QVERIFY(std::find(holders.begin(), holders.end(), DeviceHolder{pid, "sleep"}) != holders.end());
