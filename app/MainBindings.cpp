@@ -62,7 +62,9 @@ void TfrmMain::BindHandlers() {
     connect(chectRTS, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
     const std::pair<QWidget*, QMenu*> menus[] = {
         {checkDTR, menuDTR}, {chectRTS, menuRTS}, {cmdCom, menuCom}, {checkSasc, menuLineEnd}};
-    for (const auto& [control, menu] : menus) {
+    for (const auto& [owner, its] : menus) {
+        QWidget* control = owner; // named again: not every compiler lets a lambda take a binding
+        QMenu* menu = its;
         connect(menu, &QMenu::aboutToShow, this, &TfrmMain::UpdateLineControls);
         connect(control, &QWidget::customContextMenuRequested, menu,
                 [control, menu](const QPoint& at) { menu->popup(control->mapToGlobal(at)); });

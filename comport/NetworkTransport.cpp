@@ -122,7 +122,8 @@ class NetworkTransport final : public PortTransport {
         static const char* const names[] = {"",       "baud rate", "data size",
                                             "parity", "stop size", "flow control"};
         for (const auto& [command, value] : asked) {
-            const Wait wait = WaitUntil(answerDeadline, [&] { return bool(answers[command]); });
+            const uint8_t asking = command; // a lambda may not name a structured binding
+            const Wait wait = WaitUntil(answerDeadline, [&] { return bool(answers[asking]); });
             if (wait == Wait::Failed)
                 return false;
             if (wait == Wait::TimedOut)
