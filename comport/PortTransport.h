@@ -37,10 +37,13 @@ class PortTransport {
     // Writes what is kept, as far as the line takes it now. Never waits. A network port
     // fails (ETIMEDOUT) once its server took nothing for kStallLimitMs while bytes waited.
     virtual bool SendKept() = 0;
-    // Raises or drops DTR or RTS now (on a network port: asks the server, and checks its
-    // answer). Opening leaves both raised.
+    // Raises or drops DTR or RTS. A device: at once. A network port: asks the server and
+    // waits at most kAnswerWait (3 s) for its answer, also from a server that never answers
+    // or stops reading; a missing or wrong answer fails the change and leaves the connection
+    // as it was. Opening leaves both raised.
     virtual bool SetControlLine(ControlLine line, bool raised) = 0;
-    // Starts or ends a break now; whoever starts one times it.
+    // Starts or ends a break, within the same bound as SetControlLine; whoever starts one
+    // times it.
     virtual bool SetBreak(bool on) = 0;
     // Drops what is kept and lets the line go; the object is done afterwards, whatever the
     // result. A device gets back the settings it had before the open, at once. A network
