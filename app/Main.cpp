@@ -103,7 +103,9 @@ void TfrmMain::ReceiveLoop() {
 
 void TfrmMain::ReceivePass() {
     ServeEventsDuringPause();
-    btnSend->setEnabled(port.CanSend());
+    // The button is told only of a change: the pass runs 200 times a second.
+    if (const bool ready = port.CanSend(); ready != btnSend->isEnabled())
+        btnSend->setEnabled(ready);
     if (!port.IsOpen())
         return;
     // Everything that waits is read, chunk by chunk as the display rules expect, so that a

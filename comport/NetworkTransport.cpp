@@ -316,6 +316,7 @@ class NetworkTransport final : public PortTransport {
     bool Send(const std::string& bytes) {
         if (lost)
             return Relapse();
+        socketMayHold = true;
         if (const int error =
                 out.Send(fd, Descriptor::Socket, reinterpret_cast<const uint8_t*>(bytes.data()),
                          bytes.size()))
@@ -338,9 +339,12 @@ class NetworkTransport final : public PortTransport {
         }
         if (lost)
             return Relapse();
+        // Once the socket was seen empty it stays so until the next send: an idle pass need
+        // not ask the kernel.
         int unsent = 0;
-        if (ioctl(fd, SIOCOUTQ, &unsent) != 0)
+        if ((socketMayHold || !out.Empty()) && ioctl(fd, SIOCOUTQ, &unsent) != 0)
             return Fail("ioctl(SIOCOUTQ)", errno);
+        socketMayHold = unsent > 0;
         waiting = out.Size() + size_t(unsent > 0 ? unsent : 0);
         return true;
     }
@@ -526,6 +530,7 @@ class NetworkTransport final : public PortTransport {
     std::string lastText;                    // what the server said while opening
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};
     bool refusedComPort = false;
+    bool socketMayHold = true; // the socket's send buffer may hold bytes: ask the kernel
     // The server's answers, by the command they answer (kSetBaudRate to kPurgeData).
     std::array<std::optional<std::string>, Telnet::kPurgeData + 1> answers;
 };

@@ -29,9 +29,12 @@ class TtyTransport final : public PortTransport {
         return SerialDevice::InputQueueCount(fd, inQueue);
     }
     bool OutputQueueCount(uint32_t& outQueue) override {
+        // Only this program writes to the device (raw mode echoes nothing): once the kernel's
+        // queue was seen empty it stays so until the next write, and an idle pass need not ask.
         uint32_t inKernel = 0;
-        if (!SerialDevice::OutputQueueCount(fd, inKernel))
+        if ((kernelMayHold || !kept.Empty()) && !SerialDevice::OutputQueueCount(fd, inKernel))
             return false;
+        kernelMayHold = inKernel != 0;
         outQueue = inKernel + uint32_t(kept.Size());
         return true;
     }
@@ -39,6 +42,7 @@ class TtyTransport final : public PortTransport {
         return SerialDevice::ReadWaiting(fd, buffer, count, bytesRead);
     }
     bool Write(const uint8_t* bytes, uint32_t count) override {
+        kernelMayHold = true;
         if (const int error = kept.Send(fd, Descriptor::File, bytes, count)) {
             SetLastSystemFailure("write", error);
             return false;
@@ -46,6 +50,9 @@ class TtyTransport final : public PortTransport {
         return true;
     }
     bool SendKept() override {
+        if (kept.Empty())
+            return true;
+        kernelMayHold = true;
         if (const int error = kept.SendKept(fd, Descriptor::File)) {
             SetLastSystemFailure("write", error);
             return false;
@@ -70,6 +77,7 @@ class TtyTransport final : public PortTransport {
     int fd;
     SavedTermios found; // the device's settings before the open
     SendQueue kept;
+    bool kernelMayHold = true; // the kernel's output queue may hold bytes: ask it
 };
 } // namespace
 
