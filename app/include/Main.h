@@ -5,6 +5,7 @@
 #include "ComPort.h"
 #include "ControlLines.h"
 #include "HeldCharacter.h"
+#include "ReceiveMemo.h"
 #include "ReceivePane.h"
 #include "SessionLog.h"
 
@@ -156,7 +157,7 @@ class TfrmMain : public QMainWindow {
     bool ChosenPortHasLines() const;
 
     // --- Receive pane and its controls: ReceiveDisplay.cpp (the pane: ReceivePane.cpp) ---
-    QPlainTextEdit* mem;     // the receive pane
+    ReceiveMemo* mem;        // the receive pane
     QPlainTextEdit* Memo2;   // column ruler over the pane: "00" then "01" to "32"
     QPlainTextEdit* Memo1;   // row ruler beside the pane: "01" to "18"
     QPushButton* btnClear;   // empties the pane

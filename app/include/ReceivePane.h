@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <functional>
 
-class QPlainTextEdit;
 class QTextCursor;
+class ReceiveMemo;
 
 // What the pane is given, for a record kept beside it (the session log).
 class PaneListener {
@@ -31,7 +31,7 @@ class ReceivePane : public QObject {
     Q_OBJECT
 
   public:
-    explicit ReceivePane(QPlainTextEdit* memo);
+    explicit ReceivePane(ReceiveMemo* memo);
 
     // Received text is shown at most this long after it came.
     static constexpr int kFlushIntervalMs = 50;
@@ -92,8 +92,10 @@ class ReceivePane : public QObject {
     void AppendToPending(const QString& piece, bool atLineStart);
     void FlushPending();
     void Insert(const QString& text, bool pairs);
-    // Past the capacity, the oldest lines leave.
-    void DropOldestLines();
+    // `text` at the cursor, wrapped into display lines; returns the lines it began.
+    static int AppendText(QTextCursor& cursor, const QString& text, bool pairs);
+    // Past the capacity, the oldest lines leave; true when some left.
+    bool DropOldestLines();
     // Ends the display line at the cursor; the next goes on the same line of data. Returns the
     // columns the new display line holds.
     static int WrapHere(QTextCursor& cursor);
@@ -103,7 +105,7 @@ class ReceivePane : public QObject {
     // The user state of a block that a line break of the data (or a new line by time) began.
     static constexpr int kDataLine = -1;
 
-    QPlainTextEdit* memo;
+    ReceiveMemo* memo;
     QString pendingText; // to go after the pane's end; '\n' ends a line
     bool pendingPairs = false;
     bool hasPending = false;

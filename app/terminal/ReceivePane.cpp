@@ -41,7 +41,7 @@ int columnsOf(QStringView text) {
 }
 } // namespace
 
-ReceivePane::ReceivePane(QPlainTextEdit* memo) : memo(memo) {
+ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &ReceivePane::Flush);
     sinceFlush.start();
@@ -256,33 +256,22 @@ int ReceivePane::WrapAfterBlank(QTextCursor& cursor, int width) {
     return WrapHere(cursor);
 }
 
-void ReceivePane::DropOldestLines() {
+bool ReceivePane::DropOldestLines() {
     QTextDocument* doc = memo->document();
     if (doc->blockCount() <= kCapacityLines)
-        return;
+        return false;
     // Lines leave in batches: each removal costs about the same whatever its size.
     const int leaving = doc->blockCount() - (kCapacityLines - kLinesLeavingTogether);
     QTextCursor oldest(doc);
     oldest.setPosition(doc->findBlockByNumber(leaving).position(), QTextCursor::KeepAnchor);
     oldest.removeSelectedText();
+    return true;
 }
 
-void ReceivePane::Insert(const QString& text, bool pairs) {
-    QTextDocument* doc = memo->document();
-    // A user who scrolled back keeps the same text in view; otherwise the pane follows the end.
-    QScrollBar* bar = memo->verticalScrollBar();
-    const int scrolledTo = bar->value();
-    // The pane follows new text until the view moves away from where the last insertion left
-    // it (the user scrolled, or a match was shown), and again once it is back at the end.
-    if (leftAt >= 0 && scrolledTo != leftAt)
-        followingEnd = scrolledTo >= bar->maximum();
-    const int blocksBefore = doc->blockCount();
+int ReceivePane::AppendText(QTextCursor& cursor, const QString& text, bool pairs) {
     int added = 0;
-
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    int used = columnsOf(doc->lastBlock().text());
+    int used = columnsOf(cursor.block().text());
     QString run;
     auto flush = [&] {
         if (!run.isEmpty())
@@ -315,7 +304,36 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     }
     flush();
     cursor.endEditBlock();
-    DropOldestLines();
+    return added;
+}
+
+void ReceivePane::Insert(const QString& text, bool pairs) {
+    QTextDocument* doc = memo->document();
+    // A user who scrolled back keeps the same text in view; otherwise the pane follows the end.
+    QScrollBar* bar = memo->verticalScrollBar();
+    const int scrolledTo = bar->value();
+    // The pane follows new text until the view moves away from where the last insertion left
+    // it (the user scrolled, or a match was shown), and again once it is back at the end.
+    if (leftAt >= 0 && scrolledTo != leftAt)
+        followingEnd = scrolledTo >= bar->maximum();
+    const int blocksBefore = doc->blockCount();
+    // Only the line that was last and those after it need painting; lines that left the top
+    // move everything.
+    QTextBlock firstChanged = doc->lastBlock();
+
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    int added = 0;
+    memo->BeginAppend();
+    try {
+        added = AppendText(cursor, text, pairs);
+        if (DropOldestLines())
+            firstChanged = QTextBlock();
+    } catch (...) {
+        memo->EndAppend();
+        throw;
+    }
+    memo->EndAppend();
     if (followingEnd && memo->textCursor().hasSelection()) {
         // What the user selected stays selected (to copy it while data comes in).
         bar->setValue(bar->maximum());
@@ -327,4 +345,5 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
         bar->setValue(std::max(0, scrolledTo - removed));
     }
     leftAt = bar->value();
+    memo->RepaintFrom(firstChanged);
 }

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A scroll bar that a stream of received text repaints a few times a second, not at every
+// frame: painting it cost as much as painting the text it scrolls.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTimer>
+
+class SparingScrollBar : public QScrollBar {
+    Q_OBJECT
+
+  public:
+    SparingScrollBar(Qt::Orientation orientation, QWidget* parent);
+
+    // A change of range or position shows at most this long after it came. While the user
+    // holds or points at the bar, every change shows at once.
+    static constexpr int kRepaintIntervalMs = 200;
+
+  protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QElapsedTimer sincePaint;
+    QTimer repaintLater;
+};

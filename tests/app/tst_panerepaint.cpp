@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What received text costs on screen: the pane repaints what changed and moves the rest, and
+// its scroll bar shows a stream's changes together; what the screen shows stays exact.
+#include "ReceivePane.h"
+#include "SparingScrollBar.h"
+#include "TestWindow.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+// Collects the regions a widget is asked to paint.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// What the window shows on screen at the pane's place (the backing store, not a new paint).
+QImage onScreen(TfrmMain& w) {
+    QWidget* view = w.mem->viewport();
+    const QPoint at = view->mapTo(&w, QPoint());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(w.winId(), at.x(), at.y(), view->width(), view->height())
+        .toImage();
+}
+
+void showText(TfrmMain& w, const QByteArray& bytes) {
+    w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+    w.Pane().Flush();
+}
+} // namespace
+
+class TestPaneRepaint : public QObject {
+    Q_OBJECT
+  private slots:
+    void receivedTextRepaintsWhatChanged_data();
+    void receivedTextRepaintsWhatChanged();
+    void aStreamRepaintsTheScrollBarTogether();
+};
+
+void TestPaneRepaint::receivedTextRepaintsWhatChanged_data() {
+    QTest::addColumn<int>("linesBefore");
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<bool>("scrolls");
+    QTest::addColumn<int>("linesChanged"); // the last line before and the lines after it
+    QTest::newRow("a line below the others") << 3 << QByteArray("line 4\r\n") << false << 2;
+    QTest::newRow("text on the last line") << 3 << QByteArray("more") << false << 1;
+    QTest::newRow("a line that scrolls a full pane")
+        << 40 << QByteArray("line 41\r\n") << true << 2;
+    QTest::newRow("lines that scroll a full pane")
+        << 40 << QByteArray("a\r\nb\r\nc\r\n") << true << 4;
+}
+
+void TestPaneRepaint::receivedTextRepaintsWhatChanged() {
+    QFETCH(int, linesBefore);
+    QFETCH(QByteArray, added);
+    QFETCH(bool, scrolls);
+    QFETCH(int, linesChanged);
+    TestWindow w;
+    w->checkAsc->setChecked(true); // text
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QByteArray before;
+    for (int i = 1; i <= linesBefore; ++i)
+        before += "line " + QByteArray::number(i) + "\r\n";
+    showText(*w, before);
+    QTest::qWait(4 * TfrmMain::kRepaintIntervalMs); // the window's repaints are over
+    QWidget* view = w->mem->viewport();
+    const int lineHeight = w->mem->fontMetrics().lineSpacing();
+
+    PaintWatch watch(view);
+    showText(*w, added);
+    QTRY_VERIFY(watch.paints > 0);                  // the frame's repaint
+    QTest::qWait(4 * TfrmMain::kRepaintIntervalMs); // and anything after it
+    // Only the last line and what follows it, or what scrolled into view, was painted again:
+    // never the whole pane.
+    const QRect painted = watch.painted.boundingRect();
+    QVERIFY2(painted.height() <= (linesChanged + 1) * lineHeight,
+             qPrintable(
+                 QStringLiteral("%1 px painted of %2").arg(painted.height()).arg(view->height())));
+    if (scrolls)
+        QCOMPARE(w->mem->verticalScrollBar()->value(), w->mem->verticalScrollBar()->maximum());
+
+    // What the screen shows is what a full repaint of the pane shows.
+    const QImage partly = onScreen(*w);
+    view->repaint();
+    QCOMPARE(onScreen(*w), partly);
+}
+
+void TestPaneRepaint::aStreamRepaintsTheScrollBarTogether() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    QVERIFY(qobject_cast<SparingScrollBar*>(bar));
+    QCoreApplication::processEvents();
+    PaintWatch watch(bar);
+    // A stream changes the range at every frame; far quicker here than the repaint interval.
+    for (int i = 1; i <= 50; ++i) {
+        bar->setRange(0, 100 * i);
+        bar->setValue(100 * i);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(watch.paints <= 2, qPrintable(QString::number(watch.paints)));
+    // The last state shows within the interval, with nothing more coming.
+    const int paints = watch.paints;
+    QTRY_VERIFY_WITH_TIMEOUT(watch.paints > paints, 5 * SparingScrollBar::kRepaintIntervalMs);
+    QCOMPARE(bar->value(), 5000);
+}
+
+QTEST_MAIN(TestPaneRepaint)
+#include "tst_panerepaint.moc"
