@@ -53,6 +53,7 @@ class SessionLog : public PaneListener {
     LogFile file;
     bool lineOpen = false;       // a received line is being written
     bool paneAtLineStart = true; // the pane's last line has nothing yet
-    QString unwritten;           // its text not handed over yet, so a completed character can still
-                                 // take the place of its mark
+    // Text not handed over yet (lines of up to a second), so a completed character can still
+    // take the place of the mark in an open line.
+    QString unwritten;
 };

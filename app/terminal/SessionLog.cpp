@@ -37,18 +37,18 @@ void SessionLog::Sent(const QByteArray& bytes, const QString& text, bool asText,
     if (kind != Kind::Text)
         return;
     EndLine();
-    QString line =
+    unwritten +=
         Stamp(whenMs) + QStringLiteral(" TX ") + QString::fromLatin1(bytes.toHex(' ').toUpper());
     if (asText)
-        line += QStringLiteral(" | ") + text;
-    file.Append((line + QLatin1Char('\n')).toUtf8());
+        unwritten += QStringLiteral(" | ") + text;
+    unwritten += QLatin1Char('\n');
 }
 
 void SessionLog::Switched(const QString& what, qint64 whenMs) {
     if (kind != Kind::Text)
         return;
     EndLine();
-    file.Append((Stamp(whenMs) + QLatin1Char(' ') + what + QLatin1Char('\n')).toUtf8());
+    unwritten += Stamp(whenMs) + QLatin1Char(' ') + what + QLatin1Char('\n');
 }
 
 void SessionLog::Added(const QString& text, qint64 arrivalMs) {
@@ -92,9 +92,10 @@ void SessionLog::Cleared() {
 }
 
 void SessionLog::EndLine() {
+    // The line waits with the others for the next hand-over (Flush): one conversion and one
+    // lock a second instead of one a line.
     if (!lineOpen)
         return;
     unwritten += QLatin1Char('\n');
     lineOpen = false;
-    file.Append(std::exchange(unwritten, QString()).toUtf8());
 }

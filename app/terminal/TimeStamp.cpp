@@ -16,6 +16,12 @@ QString LocalTimeStamp(qint64 msSinceEpoch) {
         cachedText = QDateTime::fromMSecsSinceEpoch(second * 1000)
                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
     }
-    return cachedText +
-           QStringLiteral("%1").arg(msSinceEpoch - second * 1000, 3, 10, QLatin1Char('0'));
+    const int ms = int(msSinceEpoch - second * 1000);
+    QString stamp;
+    stamp.reserve(cachedText.size() + 3);
+    stamp += cachedText;
+    stamp += QLatin1Char(char('0' + ms / 100));
+    stamp += QLatin1Char(char('0' + ms / 10 % 10));
+    stamp += QLatin1Char(char('0' + ms % 10));
+    return stamp;
 }
