@@ -5,6 +5,7 @@
 # asserts a time: it exits 0 on any figures, and fails only when a program does not start.
 # Usage: bench/side-by-side.sh [--quick] [--bin DIR] [--rounds N] [--seconds N] [--idle N]
 set -euo pipefail
+called_from=$PWD
 cd "$(dirname "$0")/.."
 
 usage() {
@@ -26,7 +27,7 @@ warmup=2
 while [ $# -gt 0 ]; do
     case "$1" in
     --quick) seconds=3 idle=5 startups=3 warmup=1 ;;
-    --bin) bin=$(cd "${2:?--bin needs a folder}" && pwd); shift ;;
+    --bin) bin=$(cd "$called_from" && cd "${2:?--bin needs a folder}" && pwd); shift ;;
     --rounds) rounds=${2:?--rounds needs a number}; shift ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift ;;
     --idle) idle=${2:?--idle needs a number}; shift ;;
@@ -404,7 +405,7 @@ echo "peers: CuteCom $(dpkg-query -W -f='${Version}' cutecom), GtkTerm" \
 echo "CPU seconds per MB received, program plus its own Xvfb (tio: plus the tmux server), $seconds s" \
     "a run after ${warmup} s, median of $rounds interleaved rounds (each round: every program in turn)"
 
-declare -A cell lagging
+declare -A cell losses lagging
 declare -A reason=([cannot]="cannot open the rate (the line is at another)"
     [closed]="does not keep the port open (it closed it again)")
 for baud in 115200 921600 3000000; do
@@ -421,7 +422,8 @@ for baud in 115200 921600 3000000; do
                     continue
                 fi
                 cell[$baud,$view,$program]+=" $spm"
-                [ "$behind" = 1 ] && lagging[$baud,$view,$program]+=" $lost"
+                losses[$baud,$view,$program]+=" $lost"
+                [ "$behind" = 1 ] && lagging[$baud,$view,$program]=1
                 echo "   $baud $view, round $round, ${title[$program]}: $spm s/MB, lost $lost %" >&2
             done
         done
@@ -472,7 +474,7 @@ for baud in 115200 921600 3000000; do
             m[$program]=$(echo "$value" | median)
             text=$(printf '%.2f' "${m[$program]}")
             if [ -n "${lagging[$baud,$view,$program]:-}" ]; then
-                text+=" behind($(echo "${lagging[$baud,$view,$program]}" | median | xargs printf '%.1f')%)"
+                text+=" behind($(echo "${losses[$baud,$view,$program]}" | median | xargs printf '%.2f')%)"
             fi
             line+=$(printf ' %-20s' "$text")
         done
@@ -482,8 +484,9 @@ for baud in 115200 921600 3000000; do
             "$(ratio "${m[tarvex]:-0}" "${m[tio]:-0}") (target <=1x)"
     done
 done
-echo "(behind: the board dropped bytes the pseudo-terminal could not take, share in brackets, or"
-echo " the program was still busy a second after the last byte; cannot: ${reason[cannot]};"
+echo "(behind, in any round: the board dropped bytes the pseudo-terminal could not take (median"
+echo " share in brackets), or the program was still busy a second after the last byte;"
+echo " cannot: ${reason[cannot]};"
 echo " closed: ${reason[closed]})"
 
 echo
