@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark once and prints its figures (about 20 minutes). Nothing here asserts a
 # time: the figures go into docs/performance.md by hand. Usage: bench/run.sh [--quick]
+# Against the peers (CuteCom, GtkTerm, tio) in one run: bench/side-by-side.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh xdotool python3-pyatspi at-spi2-core dbus
