@@ -3,7 +3,7 @@
 # Runs Tarvex, CuteCom, GtkTerm and tio (in tmux) on the same pseudo-terminal feeds and prints
 # their CPU per MB, idle cost and start-up side by side, with Tarvex's ratios. Nothing here
 # asserts a time: it exits 0 on any figures, and fails only when a program does not start.
-# Usage: bench/side-by-side.sh [--quick] [--bin DIR] [--rounds N] [--seconds N] [--idle N]
+# Usage: bench/side-by-side.sh [--quick] [--bin DIR] [--before DIR] [--rounds N] [--seconds N] [--idle N]
 set -euo pipefail
 called_from=$PWD
 cd "$(dirname "$0")/.."
@@ -13,12 +13,14 @@ usage() {
     echo "  --quick      short runs (3 s a feed, 5 s idle, 3 start-ups) to try the bench out"
     echo "  --bin DIR    the folder holding tarvex and virtual-board (default build/bin, built"
     echo "               with scripts/build.sh when missing)"
+    echo "  --before DIR another build's tarvex, run as one more program (\"Tarvex before\")"
     echo "  --rounds N   interleaved rounds per figure (default 2; the figure is their median)"
     echo "  --seconds N  measured seconds of each feed (default 12)"
     echo "  --idle N     measured seconds of each idle run (default 30)"
 }
 
 bin=""
+before=""
 rounds=2
 seconds=12
 idle=30
@@ -28,6 +30,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --quick) seconds=3 idle=5 startups=3 warmup=1 ;;
     --bin) bin=$(cd "$called_from" && cd "${2:?--bin needs a folder}" && pwd); shift ;;
+    --before) before=$(cd "$called_from" && cd "${2:?--before needs a folder}" && pwd); shift ;;
     --rounds) rounds=${2:?--rounds needs a number}; shift ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift ;;
     --idle) idle=${2:?--idle needs a number}; shift ;;
@@ -75,6 +78,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus NO_AT_BRIDGE=1 TERM=${TERM:-xterm}
 unset DISPLAY QT_QPA_PLATFORM
 cp "$bin/tarvex" "$work/tarvex/" # its settings and ports folder sit beside it
+if [ -n "$before" ]; then
+    mkdir -p "$work/before"
+    cp "$before/tarvex" "$work/before/"
+    ln -s ../tarvex/ports "$work/before/ports" # the same board
+fi
 
 # Two helpers in C: a loop that only sleeps 5 ms a pass (the floor an idle loop is held to),
 # and a launcher that times process start to the window's mapping from the X server's own
@@ -165,11 +173,13 @@ cc -O2 -o "$work/map-wait" "$work/map-wait.c" -lX11
 
 ticks=$(getconf CLK_TCK)
 # SIDE_BY_SIDE_ONLY="tarvex tio" runs a few of them (to try the bench out; the ratios need all).
-read -r -a programs <<<"${SIDE_BY_SIDE_ONLY:-tarvex cutecom gtkterm tio}"
+default_programs="tarvex cutecom gtkterm tio"
+[ -n "$before" ] && default_programs="before $default_programs"
+read -r -a programs <<<"${SIDE_BY_SIDE_ONLY:-$default_programs}"
 guis=()
 for program in "${programs[@]}"; do [ "$program" = tio ] || guis+=("$program"); done
-declare -A title=([tarvex]=Tarvex [cutecom]=CuteCom [gtkterm]=GtkTerm [tio]=tio+tmux)
-declare -A class=([tarvex]=tarvex [cutecom]=cutecom [gtkterm]=gtkterm)
+declare -A title=([before]="Tarvex before" [tarvex]=Tarvex [cutecom]=CuteCom [gtkterm]=GtkTerm [tio]=tio+tmux)
+declare -A class=([before]=tarvex [tarvex]=tarvex [cutecom]=cutecom [gtkterm]=gtkterm)
 
 # CPU clock ticks of the processes given, threads included.
 cpu() {
@@ -241,8 +251,8 @@ line_baud() {
 configure() {
     local baud=$1
     case $program in
-    tarvex)
-        printf '[SYSTEM]\nLanguage=2\nSerialPort=1\nBaudRate=%s\n' "$baud" >"$work/tarvex/Pellum.cfg" ;;
+    tarvex | before)
+        printf '[SYSTEM]\nLanguage=2\nSerialPort=1\nBaudRate=%s\n' "$baud" >"$work/$program/Pellum.cfg" ;;
     cutecom)
         # The session CuteCom keeps in its settings file; "-s Default" would name the same.
         # Auto-reconnect is off: on a pseudo-terminal the port reports an error at open (the
@@ -269,7 +279,7 @@ start_program() {
         tmux -S "$tmux_socket" -f /dev/null new-session -d -x 80 -y 24 "exec tio -b $baud $hex $device"
         apps=("$(tmux -S "$tmux_socket" list-panes -F '#{pane_pid}')" "$(tmux -S "$tmux_socket" display -p '#{pid}')")
         return ;;
-    tarvex) set -- "$work/tarvex/tarvex" ;;
+    tarvex | before) set -- "$work/$program/tarvex" ;;
     cutecom) set -- cutecom ;;
     gtkterm) set -- gtkterm --port "$device" --speed "$baud" --disable-port-lock ;;
     esac
@@ -290,7 +300,7 @@ switch_on() {
     local view=$1
     sleep 1 # the window takes clicks once its widgets are laid out
     case $program in
-    tarvex)
+    tarvex | before)
         [ "$view" = text ] && xdotool mousemove --window "$wid" 656 364 click 1 # receive "ASC"
         xdotool mousemove --window "$wid" 504 230 click 1 ;;                    # ON
     cutecom)
@@ -458,8 +468,11 @@ done
 # The table: medians, then Tarvex's ratios against the peers named by the targets.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2fx", a / b; else printf "-" }'; }
 echo
-printf '%-16s %-20s %-20s %-20s %-20s %-22s %s\n' "rate, view" Tarvex CuteCom GtkTerm "tio+tmux" \
-    "Tarvex/cheaper GUI" "Tarvex/tio"
+printf '%-16s' "rate, view"
+for program in "${programs[@]}"; do printf ' %-20s' "${title[$program]}"; done
+printf ' %-22s %-16s' "Tarvex/cheaper GUI" "Tarvex/tio"
+[ -n "$before" ] && printf ' %s' "Tarvex/before"
+echo
 for baud in 115200 921600 3000000; do
     for view in text hex; do
         declare -A m=()
@@ -480,8 +493,10 @@ for baud in 115200 921600 3000000; do
         done
         cheaper=$(awk -v c="${m[cutecom]:-0}" -v g="${m[gtkterm]:-0}" 'BEGIN {
             if (c > 0 && (g <= 0 || c < g)) print c; else print g }')
-        printf '%-16s%s %-22s %s\n' "$baud $view" "$line" "$(ratio "${m[tarvex]:-0}" "$cheaper") (target <=0.5x)" \
-            "$(ratio "${m[tarvex]:-0}" "${m[tio]:-0}") (target <=1x)"
+        printf '%-16s%s %-22s %-16s' "$baud $view" "$line" "$(ratio "${m[tarvex]:-0}" "$cheaper") (target <=0.5x)" \
+            "$(ratio "${m[tarvex]:-0}" "${m[tio]:-0}") (<=1x)"
+        [ -n "$before" ] && printf ' %s' "$(ratio "${m[tarvex]:-0}" "${m[before]:-0}")"
+        echo
     done
 done
 echo "(behind, in any round: the board dropped bytes the pseudo-terminal could not take (median"
@@ -497,6 +512,7 @@ for program in "${programs[@]}"; do
 done
 printf ' bare 5 ms loop %.2f\n' "$loop_median"
 echo "   Tarvex / bare loop: $(ratio "$(echo "${idles[tarvex]:-}" | median)" "$loop_median") (target <=1.2x)"
+[ -n "$before" ] && echo "   Tarvex before / bare loop: $(ratio "$(echo "${idles[before]:-}" | median)" "$loop_median")"
 
 printf 'start-up to a mapped window, median of %s, ms:' "$startups"
 for program in "${guis[@]}"; do
@@ -506,3 +522,4 @@ done
 faster=$(awk -v c="${starts[cutecom]:-}" -v g="${starts[gtkterm]:-}" 'BEGIN { print (c < g ? c : g) }')
 echo
 echo "   Tarvex / faster of CuteCom and GtkTerm: $(ratio "${starts[tarvex]:-}" "$faster") (target <=0.5x)"
+[ -n "$before" ] && echo "   Tarvex before / faster of CuteCom and GtkTerm: $(ratio "${starts[before]:-}" "$faster")"
