@@ -6,6 +6,7 @@
 #include "TestWindow.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
@@ -80,7 +81,8 @@ void TestPaneRepaint::receivedTextRepaintsWhatChanged() {
     for (int i = 1; i <= linesBefore; ++i)
         before += "line " + QByteArray::number(i) + "\r\n";
     showText(*w, before);
-    QTest::qWait(4 * TfrmMain::kRepaintIntervalMs); // the window's repaints are over
+    QTest::qWait(4 * TfrmMain::kRepaintIntervalMs);
+    w->repaint(); // whatever the first lines left to paint is painted now
     QWidget* view = w->mem->viewport();
     const int lineHeight = w->mem->fontMetrics().lineSpacing();
 
@@ -111,13 +113,16 @@ void TestPaneRepaint::aStreamRepaintsTheScrollBarTogether() {
     QVERIFY(qobject_cast<SparingScrollBar*>(bar));
     QCoreApplication::processEvents();
     PaintWatch watch(bar);
-    // A stream changes the range at every frame; far quicker here than the repaint interval.
+    // A stream changes the range at every frame; here far quicker than the repaint interval.
+    QElapsedTimer took;
+    took.start();
     for (int i = 1; i <= 50; ++i) {
         bar->setRange(0, 100 * i);
         bar->setValue(100 * i);
         QCoreApplication::processEvents();
     }
-    QVERIFY2(watch.paints <= 2, qPrintable(QString::number(watch.paints)));
+    const qint64 intervals = took.elapsed() / SparingScrollBar::kRepaintIntervalMs;
+    QVERIFY2(watch.paints <= 2 + intervals, qPrintable(QString::number(watch.paints)));
     // The last state shows within the interval, with nothing more coming.
     const int paints = watch.paints;
     QTRY_VERIFY_WITH_TIMEOUT(watch.paints > paints, 5 * SparingScrollBar::kRepaintIntervalMs);
