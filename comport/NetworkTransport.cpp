@@ -214,6 +214,8 @@ class NetworkTransport final : public PortTransport {
     bool SendKept() override {
         if (lost)
             return DataFirst() || Relapse();
+        if (!out.Empty())
+            socketMayHold = true; // what goes out now may wait in the socket
         if (const int error = out.SendKept(fd, Descriptor::Socket))
             return Fail("send", error);
         // A server that takes nothing for a long time while bytes wait for it is gone, as
@@ -287,6 +289,7 @@ class NetworkTransport final : public PortTransport {
                 return Wait::Failed;
             }
             if (ready > 0) {
+                socketMayHold = socketMayHold || !out.Empty();
                 if (const int error = out.SendKept(fd, Descriptor::Socket)) {
                     Fail("send", error);
                     return Wait::Failed;

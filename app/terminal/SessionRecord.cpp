@@ -54,11 +54,12 @@ void TfrmMain::menuStopLogClick() {
 
 void TfrmMain::StopLogging(bool windowClosing) {
     logTick.stop();
+    if (sessionLog)
+        pane->Flush(); // the frame still waiting belongs in the log, before the OFF line
     if (sessionLog && windowClosing && portOpen) // the close switches the port off
         sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                              QDateTime::currentMSecsSinceEpoch());
     if (sessionLog) {
-        pane->Flush(); // the frame still waiting belongs in the log
         pane->SetListener(nullptr);
         sessionLog->Stop();
     }

@@ -2,6 +2,8 @@
 // The receive pane's scroll bar: changes that come in a stream are shown together.
 #include "SparingScrollBar.h"
 
+#include <QPaintEvent>
+
 SparingScrollBar::SparingScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
     repaintLater.setSingleShot(true);
@@ -20,7 +22,11 @@ void SparingScrollBar::sliderChange(SliderChange change) {
 }
 
 void SparingScrollBar::paintEvent(QPaintEvent* event) {
-    sincePaint.restart();
-    repaintLater.stop();
+    // Only a paint of the whole bar shows a held change; the style repaints parts of it on its
+    // own (the part under the mouse).
+    if (event->rect().contains(rect())) {
+        sincePaint.restart();
+        repaintLater.stop();
+    }
     QScrollBar::paintEvent(event);
 }

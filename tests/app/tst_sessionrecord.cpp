@@ -4,6 +4,7 @@
 #include "BoxRecorder.h"
 #include "FakeClock.h"
 #include "FindBar.h"
+#include "LocaleCodec.h"
 #include "ModalBoxes.h"
 #include "PaneSearch.h"
 #include "SessionLog.h"
@@ -36,6 +37,7 @@ class TestSessionRecord : public QObject {
     void logThatCannotBeWrittenStopsWithOneBox_data();
     void logThatCannotBeWrittenStopsWithOneBox();
     void aFailedStartKeepsTheRunningLog();
+    void closingWhileOnLogsTheLastFrameBeforeOff();
     void noFileChosenChangesNothing();
     void arrivalTimesLeadEachLine_data();
     void arrivalTimesLeadEachLine();
@@ -190,6 +192,24 @@ void TestSessionRecord::aFailedStartKeepsTheRunningLog() {
     QVERIFY(lines.size() >= 2);
     QVERIFY(lines.first().endsWith(" ON Com1", Qt::CaseSensitive) ||
             lines.first().contains(" ON Com1 "));
+    QVERIFY(lines.last().endsWith(" OFF Com1"));
+}
+
+void TestSessionRecord::closingWhileOnLogsTheLastFrameBeforeOff() {
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    WindowOnPort p;
+    TfrmMain& w = *p;
+    w.checkAsc->setChecked(true);
+    const QString path = p.folder.path() + "/close.log";
+    startLog(w, path);
+    // The start of a character, held until its frame ends: the window closes first.
+    show(w, "last \xE4");
+    p.destroy();
+    LocaleCodec::SetCharsetForTesting({});
+    const QStringList lines = QString::fromUtf8(fileText(path)).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 3);
+    QVERIFY2(lines[lines.size() - 2].endsWith(QStringLiteral(" RX last \uFFFD")),
+             qPrintable(lines.join('\n')));
     QVERIFY(lines.last().endsWith(" OFF Com1"));
 }
 
