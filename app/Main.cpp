@@ -7,6 +7,9 @@
 #include "ModalBoxes.h"
 #include "SettingsFolder.h"
 
+#include "MsTime.h"
+
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,9 +17,14 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <deque>
+#include <optional>
 
 TfrmMain::TfrmMain(const WindowOptions& options)
     : exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder),
@@ -45,6 +53,8 @@ TfrmMain::TfrmMain(const WindowOptions& options)
 }
 
 TfrmMain::~TfrmMain() {
+    // No reader outlives the window it wakes (the loop stops it; a test may not have run it).
+    port.SetReceivedHandler({});
     FormDestroy();
     // `port` is destroyed next, closing an open port; the controls go with the base window.
 }
@@ -90,24 +100,42 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::ReceiveLoop() {
     closing = false;
+    // From here on each open port has a reader thread of its own: whatever holds this loop
+    // (a box, a menu, a desktop that stalls) no longer holds the reading. The reader wakes
+    // the event wait when something comes while nothing waited.
+    QAbstractEventDispatcher* const dispatcher = QThread::currentThread()->eventDispatcher();
+    port.SetReceivedHandler([dispatcher] { dispatcher->wakeUp(); });
     while (!closing) {
         try {
-            ReceivePass();
+            WaitForWork();
+            RunPass();
         } catch (...) {
             ModalBoxes::ShowCurrentException();
         }
     }
+    port.SetReceivedHandler({});
     pane->Flush();
     emit ReceiveLoopEnded();
 }
 
 void TfrmMain::ReceivePass() {
     ServeEventsDuringPause();
-    // The button is told only of a change: the pass runs 200 times a second.
+    RunPass();
+}
+
+void TfrmMain::RunPass() {
+    // The button is told only of a change: passes come with every event.
     if (const bool ready = port.CanSend(); ready != btnSend->isEnabled())
         btnSend->setEnabled(ready);
     if (!port.IsOpen())
         return;
+    if (port.Reading())
+        ShowWhatWasRead();
+    else
+        ReadWhatWaits();
+}
+
+void TfrmMain::ReadWhatWaits() {
     // Everything that waits is read, chunk by chunk as the display rules expect, so that a
     // fast board cannot outrun a loop that sleeps between passes; the events are served again
     // once the pass has used its budget.
@@ -122,6 +150,47 @@ void TfrmMain::ReceivePass() {
         if (count < kReadChunk || std::chrono::steady_clock::now() >= deadline)
             return;
     }
+}
+
+void TfrmMain::ShowWhatWasRead() {
+    // At most once a frame: what came meanwhile is shown together.
+    const uint64_t now = MonotonicMsTime();
+    if (closing || !port.ReceivedWaiting() || now < lastTakeMs + uint64_t(kPause.count()))
+        return;
+    lastTakeMs = now;
+    std::deque<ReceivedChunk> chunks;
+    port.TakeReceived(chunks, kFrameBytes);
+    for (const ReceivedChunk& chunk : chunks) {
+        if (chunk.skipped > 0)
+            ShowSkipped(chunk.skipped, chunk.wallMs);
+        // Each read as the display rules take it, and with the time it was read: the line
+        // pause and the arrival times go by when a byte came, not when the window got to it.
+        for (size_t from = 0; from < chunk.bytes.size(); from += kReadChunk) {
+            const size_t count = std::min<size_t>(kReadChunk, chunk.bytes.size() - from);
+            ShowReceived(chunk.bytes.data() + from, uint32_t(count), chunk.wallMs, chunk.msTime);
+        }
+    }
+}
+
+void TfrmMain::WaitForWork() {
+    // Asleep until a window event, the reader's wake-up, or the moment a pass has work that
+    // no event announces: the next frame while received bytes wait, the end of the pacing,
+    // the next look at bytes on their way out. At rest none of these is due: no timer runs.
+    std::optional<int64_t> waitMs;
+    if (port.ReceivedWaiting())
+        waitMs = std::max<int64_t>(0, int64_t(lastTakeMs + uint64_t(kPause.count())) -
+                                          int64_t(MonotonicMsTime()));
+    if (port.IsOpen() && !btnSend->isEnabled())
+        if (const std::optional<uint64_t> sendCheck = port.MsUntilSendCheck())
+            waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), int64_t(*sendCheck));
+    if (waitMs && *waitMs == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    if (waitMs)
+        pauseEnd.start(int(std::min<int64_t>(*waitMs, INT32_MAX)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    pauseEnd.stop();
 }
 
 void TfrmMain::ServeEventsDuringPause() {

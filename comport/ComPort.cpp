@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TComPort: opening, pacing, polling and closing, over the POSIX port layer.
+// TComPort: opening, pacing, reading and closing, over the POSIX port layer.
 #include "ComPort.h"
 
 #include "DeviceNames.h"
 #include "MsTime.h"
+#include "PortReader.h"
 #include "PortTransport.h"
 #include "SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+namespace {
+// While bytes written may still wait in a queue, CanSend is asked again this soon.
+constexpr uint64_t kOutputCheckMs = 5;
+} // namespace
 
 TComPort::TComPort() : readyAt(GetMsTime()) {}
 
@@ -38,6 +46,8 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
     }
     baudRate = baud;
     readyAt = GetMsTime();
+    if (receivedHandler)
+        StartReader();
     return true;
 }
 
@@ -47,6 +57,11 @@ void TComPort::ReportFailure() const {
 }
 
 bool TComPort::Close() {
+    // The reader goes first: nothing reads the line while it is let go. What it kept goes
+    // with the port, so nothing from before OFF shows after the next ON.
+    StopReader();
+    taken.clear();
+    takenOffset = 0;
     bool good = true;
     if (hPort) {
         if (breakOn)
@@ -61,39 +76,109 @@ bool TComPort::Close() {
     return good;
 }
 
+void TComPort::SetReceivedHandler(std::function<void()> handler) {
+    receivedHandler = std::move(handler);
+    if (!receivedHandler)
+        StopReader();
+    else if (hPort && !reader)
+        StartReader();
+}
+
+void TComPort::StartReader() {
+    reader = std::make_unique<PortReader>(*hPort, transportLock, receivedHandler, kKeptLimit);
+}
+
+void TComPort::StopReader() {
+    if (!reader)
+        return;
+    reader->Stop();
+    // What it kept stays for Read; a failure that ended it is met again by asking the line.
+    reader->Take(taken, SIZE_MAX);
+    reader.reset();
+}
+
+bool TComPort::ReceivedWaiting() const {
+    return reader && reader->HasWaiting();
+}
+
+void TComPort::TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount) {
+    if (!reader)
+        return;
+    reader->Take(into, largestCount);
+    if (into.empty())
+        if (const std::optional<SystemFailure> failure = reader->Failure();
+            failure && failureHandler)
+            failureHandler(*failure);
+}
+
 bool TComPort::CanSend() {
     if (!hPort)
         return false;
-    // Each pass of the loop asks: this is where kept bytes go out as the line takes them.
-    if (!hPort->SendKept()) {
-        ReportFailure();
-        return false;
-    }
+    bool sent;
     uint32_t outQueue = 0;
-    if (!hPort->OutputQueueCount(outQueue)) {
+    bool counted = false;
+    {
+        const std::lock_guard lock(transportLock);
+        // Each pass of the loop asks: this is where kept bytes go out as the line takes them.
+        sent = hPort->SendKept();
+        if (sent)
+            counted = hPort->OutputQueueCount(outQueue);
+    }
+    if (!sent || !counted) {
         ReportFailure();
         return false;
     }
     return MsTimeReached(GetMsTime(), readyAt) && outQueue == 0;
 }
 
+std::optional<uint64_t> TComPort::MsUntilSendCheck() const {
+    if (!hPort)
+        return std::nullopt;
+    {
+        const std::lock_guard lock(transportLock);
+        if (hPort->MayHoldOutput())
+            return kOutputCheckMs;
+    }
+    const uint64_t now = GetMsTime();
+    if (MsTimeReached(now, readyAt))
+        return std::nullopt;
+    return readyAt - now;
+}
+
 uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
     if (!hPort)
         return 0;
-    uint32_t inQueue = 0;
-    if (!hPort->InputQueueCount(inQueue)) {
-        ReportFailure();
-        return 0;
+    if (reader && taken.empty())
+        TakeReceived(taken, largestCount);
+    if (!taken.empty()) {
+        // Kept by the reader: given as asked, a read split over calls where it must be.
+        uint32_t given = 0;
+        while (given < largestCount && !taken.empty()) {
+            const std::vector<uint8_t>& bytes = taken.front().bytes;
+            const size_t n = std::min<size_t>(largestCount - given, bytes.size() - takenOffset);
+            std::memcpy(buffer + given, bytes.data() + takenOffset, n);
+            given += uint32_t(n);
+            takenOffset += n;
+            if (takenOffset == bytes.size()) {
+                taken.pop_front();
+                takenOffset = 0;
+            }
+        }
+        return given;
     }
-    if (inQueue == 0)
+    if (reader || !hPort)
         return 0;
-    const uint32_t wanted = largestCount < inQueue ? largestCount : inQueue;
+    uint32_t inQueue = 0;
     uint32_t got = 0;
-    if (!hPort->ReadWaiting(buffer, wanted, got)) {
+    bool ok;
+    {
+        const std::lock_guard lock(transportLock);
+        ok = hPort->InputQueueCount(inQueue);
+        if (ok && inQueue > 0)
+            ok = hPort->ReadWaiting(buffer, std::min(largestCount, inQueue), got);
+    }
+    if (!ok) {
         ReportFailure();
-        // The box ran its own loop: the port may have been switched off meanwhile.
-        if (hPort)
-            hPort->InputQueueCount(inQueue);
         return 0;
     }
     return got;
@@ -105,7 +190,12 @@ bool TComPort::Write(const uint8_t* bytes, uint32_t count) {
     // Eleven bit periods a byte; the open refuses a baud rate of 0.
     readyAt = GetMsTime() + (uint64_t(count) * 11000u) / baudRate;
     // The port takes all of it; what the line cannot take now goes out in the next passes.
-    if (!hPort->Write(bytes, count)) {
+    bool written;
+    {
+        const std::lock_guard lock(transportLock);
+        written = hPort->Write(bytes, count);
+    }
+    if (!written) {
         ReportFailure();
         return false;
     }

@@ -2,6 +2,7 @@
 // TComPort's control lines: DTR and RTS as the window wants them, and the break.
 #include "ComPort.h"
 
+#include "PortReader.h"
 #include "PortTransport.h"
 
 bool TComPort::SetControlLines(ControlLines lines) {
@@ -27,7 +28,15 @@ bool TComPort::PutControlLines() {
         const bool wanted = wantedLines.*member;
         if (appliedLines.*member == wanted)
             continue;
-        if (!hPort->SetControlLine(line, wanted))
+        bool changed;
+        {
+            const std::lock_guard lock(transportLock);
+            changed = hPort->SetControlLine(line, wanted);
+        }
+        // A network port read the socket while it waited for the server's answer.
+        if (reader)
+            reader->Nudge();
+        if (!changed)
             return false;
         appliedLines.*member = wanted;
     }
@@ -37,7 +46,14 @@ bool TComPort::PutControlLines() {
 bool TComPort::SetBreak(bool on) {
     if (!hPort)
         return false;
-    if (!hPort->SetBreak(on)) {
+    bool set;
+    {
+        const std::lock_guard lock(transportLock);
+        set = hPort->SetBreak(on);
+    }
+    if (reader)
+        reader->Nudge();
+    if (!set) {
         ReportFailure();
         return false;
     }

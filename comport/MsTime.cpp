@@ -15,6 +15,10 @@ std::function<uint64_t()>& testClock() {
 uint64_t GetMsTime() {
     if (const auto& clock = testClock())
         return clock();
+    return MonotonicMsTime();
+}
+
+uint64_t MonotonicMsTime() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;

@@ -250,6 +250,9 @@ class NetworkTransport final : public PortTransport {
                           {Telnet::kBreakOn, Telnet::kBreakOff}, "the break");
     }
 
+    int PollDescriptor() const override { return fd; }
+    bool MayHoldOutput() const override { return socketMayHold || !out.Empty(); }
+
     bool Close() override {
         // An orderly end when all went out: the server finishes with the board before the port
         // may be opened again (a reopen right after would otherwise find it still in use).

@@ -45,6 +45,12 @@ class PortTransport {
     // Starts or ends a break, within the same bound as SetControlLine; whoever starts one
     // times it.
     virtual bool SetBreak(bool on) = 0;
+    // The descriptor that poll() finds readable when data may have come: the device or the
+    // socket. Data already read from it but not taken by ReadWaiting is not announced.
+    virtual int PollDescriptor() const = 0;
+    // Whether bytes written may still be on their way out (kept here or in the kernel's
+    // queue): while they may, OutputQueueCount must be asked again.
+    virtual bool MayHoldOutput() const = 0;
     // Drops what is kept and lets the line go; the object is done afterwards, whatever the
     // result. A device gets back the settings it had before the open, at once. A network
     // port waits at most kCloseWait for the server to end the connection too, and not at all

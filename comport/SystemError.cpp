@@ -7,8 +7,9 @@
 #include <cstring>
 
 namespace {
-SystemFailure lastFailure;
-}
+// Each thread's own: the port's reader thread fails apart from the window's calls.
+thread_local SystemFailure lastFailure;
+} // namespace
 
 void SetLastSystemFailure(const char* call, int error, std::string detail) {
     lastFailure = SystemFailure{call, error, std::move(detail), {}};

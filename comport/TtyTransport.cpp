@@ -63,6 +63,8 @@ class TtyTransport final : public PortTransport {
         return SerialDevice::SetModemLine(fd, line, raised);
     }
     bool SetBreak(bool on) override { return SerialDevice::SetBreak(fd, on); }
+    int PollDescriptor() const override { return fd; }
+    bool MayHoldOutput() const override { return kernelMayHold || !kept.Empty(); }
     bool Close() override {
         kept.Clear();
         const int closing = fd;

@@ -54,7 +54,11 @@ class TfrmMain : public QMainWindow {
     void FormCreate();
     void FormDestroy();
     void FormCloseQuery(bool& canClose);
+    // The loop of the window's life: asleep until an event, the port's reader or a due time
+    // wakes it; each wake runs a pass. Each open port has a reader thread meanwhile.
     void ReceiveLoop();
+    // One pass as tests drive it: the events of kPause, then what the pass does. Without the
+    // loop running, the port has no reader and the pass reads the line itself.
     void ReceivePass();
     bool closing = false; // set by a close: the loop ends after its pass
     TComPort port;        // the one serial port
@@ -65,6 +69,9 @@ class TfrmMain : public QMainWindow {
     // Each pass pauses this long, serving window events while it waits.
     static constexpr std::chrono::milliseconds kPause{5};
     static constexpr std::chrono::milliseconds kDrainBudget{10};
+    // A frame shows at most this many bytes the reader kept (at least one read): a backlog
+    // after a long hold is caught up over several frames while the window answers.
+    static constexpr size_t kFrameBytes = 32768;
     // The window repaints at most once per frame of the receive pane: while data streams in,
     // painting at every pass of the loop would cost far more than showing the data.
     static constexpr int kRepaintIntervalMs = ReceivePane::kFlushIntervalMs;
@@ -166,8 +173,12 @@ class TfrmMain : public QMainWindow {
     uint64_t lastRxTime = 0; // when the last chunk came, for the line pause
     // A chunk that comes this long after the last starts a new line.
     static constexpr uint64_t kLinePauseMs = 100;
-    // `arrivalMs`: when the pass read the bytes (milliseconds since the epoch); -1: now.
-    void ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1);
+    // `arrivalMs`: when the bytes were read (milliseconds since the epoch); -1: now.
+    // `readMs`: the same moment by MonotonicMsTime, for the line pause; 0: GetMsTime now.
+    void ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1,
+                      uint64_t readMs = 0);
+    // One line in the pane for bytes the reader counted but could not keep, and the count.
+    void ShowSkipped(uint64_t count, qint64 arrivalMs);
     void btnClearClick();
     // Forgets the start of a character still waiting for its rest.
     void DropHeldBytes();
@@ -283,5 +294,11 @@ class TfrmMain : public QMainWindow {
     QTimer pauseEnd;     // wakes the event wait at the end of a pass's pause
     QTimer logTick;      // hands the log's text to its writer once a second
     void ServeEventsDuringPause();
+    // The loop's sleep and the work of a pass (Main.cpp).
+    void WaitForWork();
+    void RunPass();
+    void ReadWhatWaits();    // no reader: the pass reads the line
+    void ShowWhatWasRead();  // what the reader kept, once a frame
+    uint64_t lastTakeMs = 0; // MonotonicMsTime of the last take from the reader
     bool repaintDue = false;
 };

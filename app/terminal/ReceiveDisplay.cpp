@@ -12,7 +12,8 @@
 #include <QDateTime>
 #include <QLabel>
 
-void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs) {
+void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
+                            uint64_t readMs) {
     if (sessionLog)
         sessionLog->Received(bytes, count);
     pane->SetArrivalTime(arrivalMs < 0 ? QDateTime::currentMSecsSinceEpoch() : arrivalMs);
@@ -41,7 +42,7 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrival
             pane->ReplaceTail(joined.takeBack, joined.completed);
         // Text that is only the start of a character still takes its line: the character
         // shows there, with the rest or at the frame's end.
-        const uint64_t now = GetMsTime();
+        const uint64_t now = readMs != 0 ? readMs : GetMsTime();
         if ((now > lastRxTime + kLinePauseMs || empty) && !lineBreaks)
             pane->StartNewLine(joined.text, !textMode);
         else
@@ -49,7 +50,21 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrival
     } catch (...) {
         pane->Clear();
     }
-    lastRxTime = GetMsTime();
+    lastRxTime = readMs != 0 ? readMs : GetMsTime();
+}
+
+void TfrmMain::ShowSkipped(uint64_t count, qint64 arrivalMs) {
+    rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(count));
+    if (!countRefresh.isActive())
+        countRefresh.start();
+    ShowHeldCharacter(true);
+    const QString text = languageCode == English
+                             ? QStringLiteral("[%1 bytes not shown: the window fell behind]")
+                             : QStringLiteral("[%1 字节未显示：窗口跟不上]");
+    pane->SetArrivalTime(arrivalMs);
+    pane->StartNewLine(text.arg(count), false);
+    // What follows starts a line of its own.
+    lastRxTime = 0;
 }
 
 void TfrmMain::ShowHeldCharacter(bool final) {

@@ -1,19 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TComPort: the program's one serial port: open, paced write, polled read, close.
-// Nothing here waits on a device or a server, except the switch-on of a network port (at most
-// 3 s for the connection and 3 s for the server's answers) and its close (at most 0.5 s).
+// TComPort: the program's one serial port: open, paced write, read (polled, or by a reader
+// thread of its own), close. Nothing here waits on a device or a server, except the switch-on
+// of a network port (at most 3 s for the connection and 3 s for the server's answers), its
+// line changes (3 s for an answer) and its close (at most 0.5 s).
 #pragma once
 
 #include "ControlLines.h"
 #include "SystemError.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class PortTransport;
+class PortReader;
+
+// One read of the port's reader thread: the bytes as they came, and when they were read.
+struct ReceivedChunk {
+    std::vector<uint8_t> bytes;
+    uint64_t msTime = 0;  // MonotonicMsTime of the read: what the line pause compares
+    int64_t wallMs = 0;   // the same moment in milliseconds since the epoch: arrival times
+    uint64_t skipped = 0; // bytes read here and counted, not kept: the owner fell behind
+};
 
 class TComPort {
   public:
@@ -36,9 +49,32 @@ class TComPort {
     // start: nothing is kept or queued for output and the pacing time has passed. Never waits.
     // False on a closed port (silently) or a failure (reported).
     bool CanSend();
-    // Reads up to `largestCount` bytes that wait. Never waits; 0 when closed, when nothing
-    // waits, or on a failure (reported). Bytes beyond the count wait for the next call.
+    // Reads up to `largestCount` bytes that wait (with a reader thread: that it kept). Never
+    // waits; 0 when closed, when nothing waits, or on a failure (reported). Bytes beyond the
+    // count wait for the next call.
     uint32_t Read(uint8_t* buffer, uint32_t largestCount);
+
+    // With a handler, every open starts a reader thread that waits in the kernel for received
+    // bytes and keeps each read with its time, so that nothing the owner does can make the
+    // line's small queue overflow; without one (the default) Read asks the line itself.
+    // Setting it while open starts or stops the reader at once; what a stopped reader kept
+    // is still taken first. The handler is called from the reader's thread, without waiting,
+    // when something comes while nothing waited to be taken.
+    void SetReceivedHandler(std::function<void()> handler);
+    bool Reading() const { return reader != nullptr; }
+    // Whether the reader kept anything to take, or a failure that ended its reading.
+    bool ReceivedWaiting() const;
+    // Moves what the reader kept, oldest first, into `into` while the bytes moved stay
+    // within `largestCount` (one read larger than that moves whole). Once everything before
+    // it was taken, a failure that ended the reading is reported, at every call as a lasting
+    // fault is. Never waits but for the hand-over.
+    void TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount);
+    // Bytes the reader keeps for the owner at most (five minutes at 3,000,000 baud); what
+    // comes past that is counted in ReceivedChunk::skipped.
+    static constexpr size_t kKeptLimit = 96u << 20;
+    // Milliseconds until CanSend may answer otherwise without any call in between (the
+    // pacing time passes, bytes written leave a queue); nothing when only a call changes it.
+    std::optional<uint64_t> MsUntilSendCheck() const;
     // The paced write: refused (false, silently, nothing sent) unless CanSend. Otherwise the
     // port takes all bytes at once, writes what the line takes now and keeps the rest for the
     // next passes; the pacing time moves on by eleven bit periods a byte. False (reported) on
@@ -93,6 +129,15 @@ class TComPort {
     SentObserver sentObserver;
 
     void ReportFailure() const;
+
+    // Held around every call into hPort: the reader thread calls it too.
+    mutable std::mutex transportLock;
+    std::function<void()> receivedHandler;
+    std::unique_ptr<PortReader> reader;
+    std::deque<ReceivedChunk> taken; // what Read took from the reader and has not given yet
+    size_t takenOffset = 0;          // bytes of taken.front() already given
+    void StartReader();
+    void StopReader();
 
     ControlLines wantedLines;  // as the window's boxes say
     ControlLines appliedLines; // as the open port has them

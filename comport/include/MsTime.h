@@ -14,5 +14,9 @@ inline bool MsTimeReached(uint64_t now, uint64_t readyAt) {
     return now >= readyAt;
 }
 
+// The system's monotonic clock in the same milliseconds, never the test's: the port's reader
+// thread stamps each read with it, while tests move the window thread's clock by hand.
+uint64_t MonotonicMsTime();
+
 // Tests install their own clock; an empty function restores the system clock.
 void SetMsClockForTesting(std::function<uint64_t()> clock);

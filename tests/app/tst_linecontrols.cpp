@@ -196,9 +196,13 @@ void TestLineControls::busyPortNamesItsHolder() {
     WindowOnPort w(WindowOnPort::SwitchedOff);
     // Another program holds the board's device, locked.
     QProcess holder;
-    holder.start("/bin/sh", {"-c", "exec 9<>\"$0\" && flock --exclusive 9 && exec sleep 60",
-                             w.pty.slavePath()});
+    holder.start("/bin/sh",
+                 {"-c", "exec 9<>\"$0\" && flock --exclusive 9 && echo locked && exec sleep 60",
+                  w.pty.slavePath()});
     QVERIFY(holder.waitForStarted());
+    // Clicked before the holder has its lock, the window would open the device itself, and
+    // its exclusive flag would keep a normal user's holder from ever opening it.
+    QVERIFY(holder.waitForReadyRead(5000));
     const QString busy = QString::fromLocal8Bit(strerror(EBUSY));
     const QString named = QString("sleep (process %1)").arg(holder.processId());
     QList<RecordedBox> seen;

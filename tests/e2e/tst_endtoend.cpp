@@ -6,6 +6,7 @@
 #include "ReceiveMemo.h"
 #include "Scenario.h"
 #include "TermiosSettings.h"
+#include "UartFeed.h"
 #include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
@@ -19,8 +20,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTime>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 class TestEndToEnd : public QObject {
@@ -28,7 +31,8 @@ class TestEndToEnd : public QObject {
   private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void sessionWithABoard();
-    void bytesWaitWhileABoxIsOpen();
+    void nothingIsLostWhileABoxIsOpen();
+    void linePauseGoesByReadTime();
     void logsKeepEveryByteWhileThePaneChanges();
 };
 
@@ -113,17 +117,24 @@ void TestEndToEnd::sessionWithABoard() {
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
-void TestEndToEnd::bytesWaitWhileABoxIsOpen() {
+void TestEndToEnd::nothingIsLostWhileABoxIsOpen() {
+    // The About box runs its own loop for a second while a board sends four times what the
+    // line's queue holds, dropping what the queue refuses: the port's reader takes every
+    // byte meanwhile, and the window shows all of them once the box is gone.
     WindowOnPort w(WindowOnPort::SwitchedOff);
-    PtyPair& board = w.pty;
-    BoxRecorder boxes(300); // the About box stays open for a while
+    BoxRecorder boxes(1000);
+    std::unique_ptr<UartFeed> feed;
+    QByteArray stream(256 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < stream.size(); ++i)
+        stream[i] = char(i % 251);
     int32_t countWhileOpen = -1;
     boxes.whileOpen = [&] {
-        board.send(QByteArray(600, '\x55'));
-        QTimer::singleShot(200, [&] { countWhileOpen = w->rxTotal; });
+        feed = std::make_unique<UartFeed>(w.pty.master(), stream, 400 * 1024);
+        QTimer::singleShot(900, [&] { countWhileOpen = w->rxTotal; });
     };
     Scenario s;
     s.then("switch on", [&] {
+        w->btnClear->click();
         w->cmdCom->click();
         return w->portOpen;
     });
@@ -131,11 +142,49 @@ void TestEndToEnd::bytesWaitWhileABoxIsOpen() {
         w->About1->trigger();
         return true;
     });
-    s.then("everything appears after the box", [&] { return w->rxTotal == 600; });
+    s.then("everything appears after the box",
+           [&] { return feed && feed->done() && w->rxTotal == feed->taken(); });
     s.run(*w);
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
-    QCOMPARE(countWhileOpen, 0);
-    QCOMPARE(w->mem->toPlainText().count("55 "), 600);
+    QCOMPARE(countWhileOpen, 0); // shown after the box: the window was held, not the reading
+    QCOMPARE(feed->lost(), 0);
+    QCOMPARE(feed->taken(), stream.size());
+    const QString shown = w->mem->toPlainText().remove('\n');
+    QCOMPARE(shown, QString::fromLatin1(stream.toHex(' ').toUpper() + ' '));
+}
+
+void TestEndToEnd::linePauseGoesByReadTime() {
+    // Two bytes 400 ms apart while a box holds the window are two lines, with their own
+    // arrival times: what counts is when a byte was read, not when the window got to it.
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    BoxRecorder boxes(800);
+    boxes.whileOpen = [&] {
+        w.pty.send("\x11");
+        QTimer::singleShot(400, [&] { w.pty.send("\x22"); });
+    };
+    Scenario s;
+    s.then("switch on, arrival times shown", [&] {
+        w->btnClear->click();
+        w->cmdCom->click();
+        w->menuArrivalTimes->trigger();
+        return w->portOpen;
+    });
+    s.then("open About while the board sends", [&] {
+        w->About1->trigger();
+        return true;
+    });
+    s.then("both bytes shown", [&] { return w->rxTotal == 2; });
+    s.run(*w);
+    QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
+    w->Pane().Flush();
+    const QStringList lines = w->mem->toPlainText().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith("11 ") && lines[1].endsWith("22 "), qPrintable(lines.join('|')));
+    // "hh:mm:ss.zzz ": the second line's time is about 400 ms after the first's.
+    const QTime first = QTime::fromString(lines[0].left(12), "hh:mm:ss.zzz");
+    const QTime second = QTime::fromString(lines[1].left(12), "hh:mm:ss.zzz");
+    QVERIFY2(first.isValid() && second.isValid(), qPrintable(lines.join('|')));
+    QVERIFY2(first.msecsTo(second) >= 300, qPrintable(lines.join('|')));
 }
 
 void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PortReader: poll() on the port and a stop descriptor without a time-out, one chunk per read.
+#include "PortReader.h"
+
+#include "MsTime.h"
+#include "PortTransport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+// One read takes at most this much: what a 3,000,000 baud line brings in about 200 ms.
+constexpr uint32_t kReadLimit = 65536;
+
+int64_t wallClockMs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+} // namespace
+
+PortReader::PortReader(PortTransport& transport, std::mutex& transportLock,
+                       std::function<void()> wake, size_t keptLimit)
+    : transport(transport), transportLock(transportLock), wake(std::move(wake)),
+      keptLimit(keptLimit), stopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    thread = std::thread([this] { Run(); });
+}
+
+PortReader::~PortReader() {
+    Stop();
+    if (stopFd >= 0)
+        close(stopFd);
+}
+
+void PortReader::Stop() {
+    if (!thread.joinable())
+        return;
+    stopping.store(true);
+    Nudge();
+    thread.join();
+}
+
+void PortReader::Nudge() {
+    const uint64_t one = 1;
+    // A full counter still wakes the poll: nothing to do when the write cannot add to it.
+    [[maybe_unused]] const ssize_t written = write(stopFd, &one, sizeof one);
+}
+
+void PortReader::Run() {
+    std::vector<uint8_t> buffer(kReadLimit);
+    const int fd = transport.PollDescriptor();
+    while (!stopping.load()) {
+        // Everything that waits now, then the wait in the kernel.
+        bool hungUp = false;
+        for (;;) {
+            uint32_t inQueue = 0;
+            uint32_t got = 0;
+            bool ok;
+            {
+                const std::lock_guard lock(transportLock);
+                ok = transport.InputQueueCount(inQueue);
+                if (ok && inQueue > 0)
+                    ok = transport.ReadWaiting(buffer.data(), std::min(inQueue, kReadLimit), got);
+            }
+            if (!ok) {
+                // The failure is this thread's: it goes to the owner with the queue.
+                const std::lock_guard lock(queueLock);
+                failure = LastSystemFailure();
+                Signal();
+                return;
+            }
+            if (got == 0)
+                break;
+            Keep(buffer.data(), got);
+        }
+        pollfd waits[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            const std::lock_guard lock(queueLock);
+            failure = SystemFailure{"poll", errno, {}, {}};
+            Signal();
+            return;
+        }
+        if (waits[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = read(stopFd, &count, sizeof count);
+        }
+        // A line that hung up with nothing to count is read once more: the read reports it.
+        if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(waits[0].revents & POLLIN))
+            hungUp = true;
+        if (hungUp) {
+            uint32_t got = 0;
+            bool ok;
+            {
+                const std::lock_guard lock(transportLock);
+                ok = transport.ReadWaiting(buffer.data(), 1, got);
+            }
+            if (!ok) {
+                const std::lock_guard lock(queueLock);
+                failure = LastSystemFailure();
+                Signal();
+                return;
+            }
+            if (got > 0)
+                Keep(buffer.data(), got);
+            else
+                usleep(10000); // a hang-up that reads as nothing: look again, not in a spin
+        }
+    }
+}
+
+void PortReader::Keep(const uint8_t* bytes, size_t count) {
+    ReceivedChunk chunk;
+    chunk.msTime = MonotonicMsTime();
+    chunk.wallMs = wallClockMs();
+    const std::lock_guard lock(queueLock);
+    if (keptBytes + count > keptLimit) {
+        // The owner fell far behind: the bytes are counted where they were lost.
+        if (queue.empty() || !queue.back().bytes.empty())
+            queue.push_back(std::move(chunk));
+        queue.back().skipped += count;
+    } else {
+        chunk.bytes.assign(bytes, bytes + count);
+        keptBytes += count;
+        queue.push_back(std::move(chunk));
+    }
+    Signal();
+}
+
+void PortReader::Signal() {
+    waiting.store(true, std::memory_order_release);
+    if (!wakeSent.exchange(true) && wake)
+        wake();
+}
+
+void PortReader::Take(std::deque<ReceivedChunk>& into, size_t largestCount) {
+    const std::lock_guard lock(queueLock);
+    wakeSent.store(false);
+    size_t moved = 0;
+    while (!queue.empty()) {
+        const size_t size = queue.front().bytes.size();
+        if (moved > 0 && moved + size > largestCount)
+            break;
+        moved += size;
+        keptBytes -= size;
+        into.push_back(std::move(queue.front()));
+        queue.pop_front();
+    }
+    waiting.store(!queue.empty() || failure.has_value(), std::memory_order_release);
+}
+
+std::optional<SystemFailure> PortReader::Failure() {
+    const std::lock_guard lock(queueLock);
+    if (!queue.empty())
+        return std::nullopt;
+    return failure;
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PortReader: a thread per open port that waits in the kernel for received bytes and keeps
+// each read, with the time it was read, until the port's owner takes it.
+#pragma once
+
+#include "ComPort.h"
+#include "SystemError.h"
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class PortTransport;
+
+class PortReader {
+  public:
+    // Starts reading `transport` at once. Every call into the transport is made holding
+    // `transportLock`, which the owner holds for its own calls. `wake` is called from the
+    // reader's thread when something comes while nothing waited to be taken; it must not wait.
+    // Past `keptLimit` bytes waiting to be taken, further reads are counted, not kept.
+    PortReader(PortTransport& transport, std::mutex& transportLock, std::function<void()> wake,
+               size_t keptLimit);
+    // Stops the thread (see Stop).
+    ~PortReader();
+    PortReader(const PortReader&) = delete;
+    PortReader& operator=(const PortReader&) = delete;
+
+    // Ends the thread and waits for it: at most the time of one read in progress. What was
+    // read stays to be taken. Idempotent.
+    void Stop();
+    // Asks the thread to look at the transport again: the owner's own calls (a network
+    // port's wait for an answer) may have read data into it that the socket no longer shows.
+    void Nudge();
+
+    // Moves what was read, oldest first, into `into` while the bytes moved stay within
+    // `largestCount` (a first read larger than that is moved whole). `skipped` gets the count
+    // of bytes read past the kept limit since the last take, at the place they were lost.
+    // Clears the wake-up, so the next read calls `wake` again.
+    void Take(std::deque<ReceivedChunk>& into, size_t largestCount);
+    // Whether anything waits to be taken: reads or the failure that ended the reading.
+    bool HasWaiting() const { return waiting.load(std::memory_order_acquire); }
+    // The failure that ended the reading, once everything read before it was taken.
+    std::optional<SystemFailure> Failure();
+
+  private:
+    void Run();
+    void Keep(const uint8_t* bytes, size_t count);
+    void Signal();
+
+    PortTransport& transport;
+    std::mutex& transportLock;
+    std::function<void()> wake;
+    const size_t keptLimit;
+    int stopFd = -1; // an eventfd: the thread's poll wakes on it to stop or look again
+
+    mutable std::mutex queueLock; // held only to hand chunks over
+    std::deque<ReceivedChunk> queue;
+    size_t keptBytes = 0;
+    uint64_t skippedBytes = 0; // read past the limit since the last chunk kept
+    std::optional<SystemFailure> failure;
+    std::atomic<bool> waiting{false};  // what HasWaiting says
+    std::atomic<bool> wakeSent{false}; // `wake` was called and nothing was taken since
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
