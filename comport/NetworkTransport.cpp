@@ -361,6 +361,13 @@ class NetworkTransport final : public PortTransport {
         answers[Telnet::kSetControl].reset();
         if (!Send(Telnet::SetControlCommand(value)))
             return false;
+        // The answer may stand behind more of the board's data than the local queue keeps:
+        // it is read and decoded all the same, or the wait would spin on a readable socket.
+        answering = true;
+        struct AnsweringEnds {
+            bool& flag;
+            ~AnsweringEnds() { flag = false; }
+        } answeringEnds{answering};
         // The one wait outside the switch-on: a line change asked of the server waits for its
         // answer within the same bound. An answer that does not come, or a wrong one, fails
         // the change but leaves the connection as it is.
@@ -390,7 +397,8 @@ class NetworkTransport final : public PortTransport {
             return Relapse();
         char buffer[4096];
         size_t taken = 0;
-        while (taken < kPumpLimit && (closing || queued.size() - head < kLocalQueueLimit)) {
+        while (taken < kPumpLimit &&
+               (closing || answering || queued.size() - head < kLocalQueueLimit)) {
             const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -537,6 +545,7 @@ class NetworkTransport final : public PortTransport {
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};
     bool refusedComPort = false;
     bool socketMayHold = true; // the socket's send buffer may hold bytes: ask the kernel
+    bool answering = false;    // a line change waits for its answer: read past the limit
     // The server's answers, by the command they answer (kSetBaudRate to kPurgeData).
     std::array<std::optional<std::string>, Telnet::kPurgeData + 1> answers;
 };

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The log file's writer thread: wakes once a second (or to stop) and appends what waits.
+// The log file's writer thread: woken once a second (or to stop), appends what waits.
 #include "LogFile.h"
 
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -24,7 +25,10 @@ LogFile::~LogFile() {
 
 bool LogFile::Start(QString& reason) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Without O_NONBLOCK a FIFO nobody reads would hold the window in open(); so it fails at
+    // once (ENXIO) instead. A regular file does not notice the flag.
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         reason = systemReason(errno);
         return false;
@@ -32,6 +36,12 @@ bool LogFile::Start(QString& reason) {
     ::close(fd);
     writer = std::thread([this] {
         pthread_setname_np(pthread_self(), kWriterThreadName); // for top, and the bench
+        // A FIFO whose reader went away fails the write (EPIPE, a failed log) instead of
+        // ending the program: the signal stays blocked, and pending, in this thread alone.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         Run();
     });
     return true;
@@ -69,8 +79,8 @@ QString LogFile::Failure() {
 void LogFile::Run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        wake.wait_for(lock, std::chrono::milliseconds(kFlushIntervalMs),
-                      [this] { return stopping || kicked; });
+        // The window kicks once a second while the log runs: no wake-up of its own at rest.
+        wake.wait(lock, [this] { return stopping || kicked; });
         kicked = false;
         const QByteArray bytes = std::exchange(waiting, QByteArray());
         const bool last = stopping;
@@ -92,11 +102,14 @@ void LogFile::Run() {
 
 bool LogFile::WriteOut(const QByteArray& bytes, QString& reason) const {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // A FIFO whose reader went away fails here (ENXIO) instead of waiting for the next one;
+    // the writes themselves may wait (this thread is the one that waits for the disk).
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = systemReason(errno);
         return false;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {

@@ -98,10 +98,14 @@ void TfrmMain::SwitchPort(bool on) {
     // ON shows while the port opens, and stays ON behind an error box until it closes.
     showToggle(cmdCom, true);
     ShowChosenDevice();
+    const bool wasOpen = port.IsOpen(); // a reopen: a failure switches the port off
     if (!port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity)) {
         showToggle(cmdCom, false);
         port.Close();
         portOpen = false;
+        if (sessionLog && wasOpen)
+            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
+                                 QDateTime::currentMSecsSinceEpoch());
     } else if (sessionLog) {
         sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                              QDateTime::currentMSecsSinceEpoch());

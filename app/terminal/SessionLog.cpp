@@ -17,8 +17,17 @@ QString SessionLog::Stamp(qint64 msSinceEpoch) {
 }
 
 void SessionLog::Flush() {
-    if (!unwritten.isEmpty())
-        file.Append(std::exchange(unwritten, QString()).toUtf8());
+    // Marks at the end of an open line may stand for a character cut by the hand-over: they
+    // wait for the next one, where its rest can still take their place.
+    qsizetype keep = 0;
+    while (lineOpen && keep < unwritten.size() &&
+           unwritten[unwritten.size() - 1 - keep] == QChar::ReplacementCharacter)
+        ++keep;
+    if (unwritten.size() > keep) {
+        const QString kept = unwritten.right(keep);
+        unwritten.chop(keep);
+        file.Append(std::exchange(unwritten, kept).toUtf8());
+    }
     file.Kick();
 }
 

@@ -24,6 +24,10 @@ void TfrmMain::menuStartLogClick() {
         english ? QStringLiteral("Start logging") : QStringLiteral("开始记录"), logFolder, filters);
     if (path.isEmpty())
         return;
+    // The running log on the same file ends first: its last second would otherwise be
+    // written after the new log emptied the file, and begin it.
+    if (sessionLog && QFileInfo(sessionLog->Path()) == QFileInfo(path))
+        StopLogging();
     auto log = std::make_unique<SessionLog>(path);
     QString reason;
     if (!log->Start(reason)) {

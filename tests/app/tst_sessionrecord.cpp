@@ -2,6 +2,7 @@
 // The session record in the real window: raw and text logs, a log that cannot be written,
 // arrival times, find, saving the pane, and the keys they keep.
 #include "BoxRecorder.h"
+#include "ComboText.h"
 #include "FakeClock.h"
 #include "FindBar.h"
 #include "LocaleCodec.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -26,6 +28,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 class TestSessionRecord : public QObject {
     Q_OBJECT
@@ -46,6 +53,9 @@ class TestSessionRecord : public QObject {
     void findBoxFromTheKeyboard();
     void saveAsWritesWhatCopyGives();
     void recordKeysOnlyWhenUsed();
+    void logFaultsLoseNothingElse_data();
+    void logFaultsLoseNothingElse();
+    void fifoAsTheLogHoldsNothing();
 
   private:
     static void show(TfrmMain& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
@@ -439,6 +449,117 @@ void TestSessionRecord::recordKeysOnlyWhenUsed() {
     });
     w->menuStartLog->trigger();
     QCOMPARE(askedIn, logs); // the dialog opens where the last log went
+}
+
+void TestSessionRecord::logFaultsLoseNothingElse_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a character cut by the once-a-second hand-over") << "cut";
+    QTest::newRow("a new log on the same file") << "same file";
+    QTest::newRow("a reopen that fails") << "reopen";
+}
+
+void TestSessionRecord::logFaultsLoseNothingElse() {
+    QFETCH(QString, fault);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    WindowOnPort p;
+    TfrmMain& w = *p;
+    BoxRecorder boxes;
+    w.btnClear->click();
+    w.checkAsc->setChecked(true);
+    const QString path = p.folder.path() + "/day.log";
+    startLog(w, path);
+    if (fault == "cut") {
+        show(w, "A\xE4\xB8"); // the start of 中: a mark until its frame ends
+        w.Pane().Flush();
+        w.LogTick(); // the hand-over comes between the mark and the rest
+        show(w, "\xAD" "B\r\n");
+    } else if (fault == "same file") {
+        show(w, "OLD-BYTES");
+        w.Pane().Flush();
+        startLog(w, path);
+        show(w, "NEW\r\n");
+    } else {
+        show(w, "before\r\n");
+        // The board's entry now names a device that is not there.
+        QVERIFY(QFile::remove(p.folder.ports() + "/COM1"));
+        QFile entry(p.folder.ports() + "/COM1");
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("/dev/tarvex-no-such-device\n");
+        entry.close();
+        SetComboText(w.cboRate, "19200");
+        emit w.cboRate->activated(w.cboRate->currentIndex());
+        QVERIFY(!w.portOpen);
+    }
+    w.Pane().Flush();
+    w.menuStopLog->trigger();
+    LocaleCodec::SetCharsetForTesting({});
+    const QStringList lines = QString::fromUtf8(fileText(path)).split('\n', Qt::SkipEmptyParts);
+    const QString all = lines.join('\n');
+    if (fault == "cut") {
+        QVERIFY2(lines.last().endsWith(QStringLiteral(" RX A\u4E2DB")), qPrintable(all));
+        QCOMPARE(w.mem->toPlainText(), QStringLiteral("A\u4E2DB\n"));
+    } else if (fault == "same file") {
+        QVERIFY2(!all.contains("OLD"), qPrintable(all));
+        QVERIFY2(lines.last().endsWith(" RX NEW"), qPrintable(all));
+    } else {
+        QVERIFY2(lines.last().endsWith(" OFF Com1"), qPrintable(all));
+        QVERIFY2(lines[lines.size() - 2].endsWith(" RX before"), qPrintable(all));
+        QCOMPARE(boxes.boxes.size(), 1); // the failed open's own box
+    }
+}
+
+void TestSessionRecord::fifoAsTheLogHoldsNothing() {
+    // A FIFO as the log: nobody reading it is said at once, not waited for; a reader that
+    // goes away ends the log with a box, and the program goes on.
+    WindowOnPort p;
+    TfrmMain& w = *p;
+    const QString path = p.folder.path() + "/pipe.log";
+    QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    // Should the window wait in open() after all, this reader ends the wait, and the test
+    // fails instead of hanging.
+    std::thread rescue([&] {
+        QThread::msleep(3000);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    {
+        BoxRecorder boxes;
+        startLog(w, path);
+        QVERIFY(!w.sessionLog);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2")
+                                          .arg(path, QString::fromLocal8Bit(strerror(ENXIO))));
+    }
+    rescue.join();
+    // With a reader the log starts; the reader goes away and the next write fails.
+    const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    BoxRecorder boxes;
+    startLog(w, path);
+    QVERIFY(w.sessionLog);
+    w.checkAsc->setChecked(true);
+    show(w, "to the pipe\r\n");
+    w.Pane().Flush();
+    w.LogTick();
+    ::close(reader);
+    show(w, "after the reader\r\n");
+    w.Pane().Flush();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            w.LogTick();
+            return !w.sessionLog;
+        }(),
+        5000);
+    QTRY_COMPARE(boxes.boxes.size(), 1);
+    // The next write finds nobody (ENXIO), or the reader left during it (EPIPE).
+    const QString said = boxes.boxes[0].text;
+    QVERIFY2(said == QString("Unable to write to %1: %2. Logging stopped.")
+                         .arg(path, QString::fromLocal8Bit(strerror(ENXIO))) ||
+                 said == QString("Unable to write to %1: %2. Logging stopped.")
+                             .arg(path, QString::fromLocal8Bit(strerror(EPIPE))),
+             qPrintable(said));
+    QVERIFY(w.port.IsOpen());
 }
 
 QTEST_MAIN(TestSessionRecord)
