@@ -84,9 +84,11 @@ void TfrmMain::FormDestroy() {
 void TfrmMain::FormCloseQuery(bool& canClose) {
     closing = true;
     (void)canClose; // a close always proceeds
-    // A box left open would hold the loop inside its own: the program would go on without a
-    // window, the port open and the settings unsaved.
+    // A box or a menu left open would hold the loop inside its own: the program would go on
+    // without a window, the port open and the settings unsaved.
     ModalBoxes::CloseOpenBoxes();
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

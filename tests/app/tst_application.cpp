@@ -9,8 +9,10 @@
 #include "WindowOnPort.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +30,9 @@ class TestApplication : public QObject {
     void terminationSignalClosesTheWindowInOrder();
     void terminationSignalClosesAnOpenErrorBox();
     void terminationSignalWhileABoardReadsNothing();
+    void closingWithAMenuOpenEnds_data();
+    void closingWithAMenuOpenEnds();
+    void atRestNothingWakes();
     void commandLine_data();
     void commandLine();
     void settingsOption();
@@ -116,6 +121,81 @@ void TestApplication::terminationSignalClosesAnOpenErrorBox() {
     QVERIFY(!boxes.boxes.isEmpty());
     w.destroy();
     QVERIFY(w.configText().contains("SerialPort=1"));
+}
+
+namespace {
+// Voluntary context switches of every thread of this process: each is a sleep after a wake.
+qint64 wakeUps() {
+    qint64 total = 0;
+    for (const QFileInfo& task :
+         QDir("/proc/self/task").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(task.filePath() + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+    }
+    return total;
+}
+} // namespace
+
+void TestApplication::closingWithAMenuOpenEnds_data() {
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("the window closed") << false;
+    QTest::newRow("a termination signal") << true;
+}
+
+void TestApplication::closingWithAMenuOpenEnds() {
+    // A context menu runs a loop of its own: the close must end it, or the program would go
+    // on without a window, its port open.
+    QFETCH(bool, bySignal);
+    WindowOnPort w;
+    CloseOnTerminationSignals(w.window.get());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QTimer::singleShot(50, w.window.get(), [&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                w->edtCmd->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w->edtCmd, &event); // returns when the menu closes
+    });
+    QTimer::singleShot(300, w.window.get(), [&] {
+        if (bySignal)
+            raise(SIGTERM);
+        else
+            w->close();
+    });
+    bool stuck = false;
+    QTimer::singleShot(10000, [&] {
+        stuck = true; // still held by the menu: let the test end
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
+    w->ReceiveLoop();
+    QVERIFY(!stuck);
+    QCOMPARE(ended.count(), 1);
+    w.destroy();
+    QVERIFY(w.configText().contains("[SYSTEM]"));
+}
+
+void TestApplication::atRestNothingWakes() {
+    // Port ON, nothing coming, nothing to send: no thread wakes on a timer for two seconds.
+    WindowOnPort w;
+    QVERIFY(w->port.IsOpen());
+    qint64 before = 0;
+    qint64 after = 0;
+    QTimer::singleShot(500, [&] { before = wakeUps(); });
+    QTimer::singleShot(2500, [&] {
+        after = wakeUps();
+        w->close();
+    });
+    w->ReceiveLoop();
+    // The measurement's own timer wakes the window once; a loop that polled every 5 ms would
+    // have woken 400 times.
+    QVERIFY2(after - before <= 6, qPrintable(QString::number(after - before)));
+    // And bytes that come then still wake it.
+    QVERIFY(w->port.IsOpen());
 }
 
 void TestApplication::commandLine_data() {

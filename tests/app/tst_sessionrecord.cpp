@@ -472,7 +472,8 @@ void TestSessionRecord::logFaultsLoseNothingElse() {
         show(w, "A\xE4\xB8"); // the start of 中: a mark until its frame ends
         w.Pane().Flush();
         w.LogTick(); // the hand-over comes between the mark and the rest
-        show(w, "\xAD" "B\r\n");
+        show(w, "\xAD"
+                "B\r\n");
     } else if (fault == "same file") {
         show(w, "OLD-BYTES");
         w.Pane().Flush();
