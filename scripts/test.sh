@@ -14,7 +14,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 elif [ "${1:-}" = "--tsan" ]; then
     dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Debug -DTARVEX_TSAN=ON)
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+    # Qt is not built with it: only races seen from the program's own code count.
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir"

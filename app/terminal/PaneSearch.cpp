@@ -63,9 +63,13 @@ PaneMatch FindInPane(const QTextDocument* document, const QString& needle, int f
     if (needle.isEmpty() || document->isEmpty())
         return match;
     DataLine line = lineAt(document->findBlock(from));
-    // Round the pane once, and back into the line where the search began.
+    const int startLine = line.first.blockNumber();
+    // Round the pane once: each data line is searched once, the line where the search began
+    // twice (from `from`, then whole on the way back to it). A data line of many display
+    // lines is built once, not once for each of them.
     bool firstVisit = true;
-    for (int visits = document->blockCount() + 1; visits >= 0; --visits) {
+    bool backAtStart = false;
+    for (;;) {
         qsizetype at = -1;
         if (!backward) {
             at = line.text.indexOf(needle, firstVisit ? line.OffsetOf(from) : 0, sensitivity);
@@ -80,10 +84,13 @@ PaneMatch FindInPane(const QTextDocument* document, const QString& needle, int f
             match.end = line.ToPosition(int(at + needle.size()), true);
             return match;
         }
+        if (backAtStart)
+            break;
         QTextBlock next = backward ? line.first.previous() : line.last.next();
         if (!next.isValid())
             next = backward ? document->lastBlock() : document->firstBlock();
         line = lineAt(next);
+        backAtStart = line.first.blockNumber() == startLine;
     }
     return match;
 }

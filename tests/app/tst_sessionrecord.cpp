@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +52,7 @@ class TestSessionRecord : public QObject {
     void findInPane_data();
     void findInPane();
     void findBoxFromTheKeyboard();
+    void findGoesRoundALongLineOnce();
     void saveAsWritesWhatCopyGives();
     void recordKeysOnlyWhenUsed();
     void logFaultsLoseNothingElse_data();
@@ -346,6 +348,30 @@ void TestSessionRecord::findInPane() {
         QCOMPARE(match.start, doc->findBlockByNumber(1).position() + 93);
     else
         QCOMPARE(match.start, start);
+}
+
+void TestSessionRecord::findGoesRoundALongLineOnce() {
+    // A hex stream without a pause is one data line of thousands of display lines: a search
+    // that finds nothing goes round it once, in time that grows with its length, not with its
+    // square (4,000 display lines took 18 s that way; well under a second once).
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    const QByteArray stream(4000 * 32, '\x5A');
+    show(*w, stream);
+    w->Pane().Flush();
+    QTextDocument* doc = w->mem->document();
+    QVERIFY(doc->blockCount() >= 4000);
+    QElapsedTimer took;
+    took.start();
+    for (const bool backward : {false, true}) {
+        QVERIFY(!FindInPane(doc, "5B", doc->characterCount() / 2, backward, Qt::CaseInsensitive)
+                     .Found());
+        // What is there is still found, before and after where the search began.
+        QVERIFY(FindInPane(doc, "5A 5A", doc->characterCount() / 2, backward, Qt::CaseInsensitive)
+                    .Found());
+    }
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
 }
 
 void TestSessionRecord::findBoxFromTheKeyboard() {
