@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -27,7 +28,10 @@ PortReader::PortReader(PortTransport& transport, std::mutex& transportLock,
                        std::function<void()> wake, size_t keptLimit)
     : transport(transport), transportLock(transportLock), wake(std::move(wake)),
       keptLimit(keptLimit), stopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    thread = std::thread([this] { Run(); });
+    thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "tarvex-reader"); // for top, and the bench
+        Run();
+    });
 }
 
 PortReader::~PortReader() {

@@ -15,7 +15,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
     dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Debug -DTARVEX_TSAN=ON)
     # Qt is not built with it: only races seen from the program's own code count.
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
+    # QProcess starts helpers (ser2net) from a process that has threads.
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0"
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir"

@@ -124,11 +124,17 @@ void TestApplication::terminationSignalClosesAnOpenErrorBox() {
 }
 
 namespace {
-// Voluntary context switches of every thread of this process: each is a sleep after a wake.
+// Voluntary context switches of the program's threads (the window's, and those it names
+// "tarvex-..."): each is a sleep after a wake. A sanitizer's own threads are not counted.
 qint64 wakeUps() {
     qint64 total = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
     for (const QFileInfo& task :
          QDir("/proc/self/task").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(task.filePath() + "/comm");
+        if (task.fileName() != self &&
+            (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("tarvex-")))
+            continue;
         QFile status(task.filePath() + "/status");
         if (!status.open(QIODevice::ReadOnly))
             continue;

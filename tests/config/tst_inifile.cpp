@@ -438,7 +438,8 @@ void TestIniFile::largeFileTakesLittleMoreThanItsSize() {
     QCOMPARE(ini.ReadInteger("SYSTEM", "Language", 1), 2);
     QCOMPARE(ini.ReadString("big", "first", {}), QByteArray("1"));
     QCOMPARE(ini.ReadString("big", "last", {}), QByteArray("v"));
-#if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory for itself a while
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) // a sanitizer keeps memory
+    // of its own beside each allocation
     QVERIFY2(used < 4 * size, qPrintable(QString("%1 bytes for a file of %2").arg(used).arg(size)));
 #else
     Q_UNUSED(used);
