@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -93,7 +94,7 @@ bool isTailOf(const std::string& shown, const std::string& sent) {
 } // namespace
 
 bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool network,
-                  bool textLog) {
+                  bool textLog, bool held) {
     const double bytesPerSecond = baud / 10.0;
     const uint64_t total = uint64_t(bytesPerSecond * seconds);
     const PatternKind kind = textMode ? PatternKind::Lines : PatternKind::Binary;
@@ -134,14 +135,36 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
             w.close();
     });
     watch.start(20);
+    // Held: every 10 s the About box runs its own loop for 3 s, and halfway through the
+    // window's thread stops for 2 s, as under a desktop that stalls.
+    QTimer aboutEvery;
+    ModalBoxes::Observer before;
+    if (held) {
+        before = ModalBoxes::SetObserver([](QMessageBox& box) {
+            QTimer::singleShot(3000, &box, [&box] { box.done(QMessageBox::Ok); });
+        });
+        QObject::connect(&aboutEvery, &QTimer::timeout, &w, [&] {
+            if (!boardDone)
+                w.About1->trigger();
+        });
+        aboutEvery.start(10000);
+        QTimer::singleShot(seconds * 500 + 5000, &w,
+                           [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+    }
+    double readerCpu = 0;
+    QObject::connect(&watch, &QTimer::timeout, &w,
+                     [&] { readerCpu = std::max(readerCpu, threadCpuSeconds("tarvex-reader")); });
     std::unique_ptr<ClickProbe> clicks;
     if (probeClicks)
         clicks = std::make_unique<ClickProbe>(w.checkEcc);
     w.ReceiveLoop();
     if (clicks)
         clicks->stop();
+    if (held)
+        ModalBoxes::SetObserver(before);
     const double logCpu = textLog ? threadCpuSeconds(LogFile::kWriterThreadName) : 0;
-    const double cpu = mainThreadCpuSeconds() - cpuBefore + logCpu;
+    // The reader's thread is counted in: it ends with the loop, so its last reading is kept.
+    const double cpu = mainThreadCpuSeconds() - cpuBefore + logCpu + readerCpu;
     qint64 logBytes = 0;
     if (textLog) {
         w.menuStopLog->trigger();
@@ -158,10 +181,11 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         textMode ? isTailOf(withoutLineBreaks(pane.toStdString()), withoutLineBreaks(expected))
                  : isTailOf(bytesFromHexPane(pane), expected);
     const bool lossless = bench.board.dropped == 0 && uint64_t(w.rxTotal) == total && paneMatches;
-    std::printf("receive %-4s %7d baud %3d s%s%s: sent %llu, dropped %llu, counted %d, pane %s "
-                "(%.0f bytes/s over %.1f s, window thread %.2f s CPU = %.2f s/MB) -> %s\n",
+    std::printf("receive %-4s %7d baud %3d s%s%s%s: sent %llu, dropped %llu, counted %d, pane %s "
+                "(%.0f bytes/s over %.1f s, window and reader threads %.2f s CPU = %.2f s/MB) -> %s\n",
                 textMode ? "text" : "hex", baud, seconds, network ? " via ser2net" : "",
                 textLog ? " with a text log" : "",
+                held ? " held (About every 10 s for 3 s, a 2 s stop)" : "",
                 static_cast<unsigned long long>(bench.board.sent),
                 static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
                 paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,

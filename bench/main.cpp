@@ -20,13 +20,19 @@ int main(int argc, char* argv[]) {
         const bool probeClicks = argc == 6 && std::strcmp(argv[5], "clicks") == 0;
         const bool network = argc == 6 && std::strcmp(argv[5], "network") == 0;
         const bool textLog = argc == 6 && std::strcmp(argv[5], "log") == 0;
+        const bool held = argc == 6 && std::strcmp(argv[5], "held") == 0;
         return ReceiveBench(std::atoi(argv[2]), std::atoi(argv[3]),
-                            std::strcmp(argv[4], "text") == 0, probeClicks, network, textLog)
+                            std::strcmp(argv[4], "text") == 0, probeClicks, network, textLog,
+                            held)
                    ? 0
                    : 1;
     }
     if (what == "idle-clicks" && argc == 3) {
         IdleClickBench(std::atoi(argv[2]));
+        return 0;
+    }
+    if (what == "idle-wakes" && argc == 3) {
+        IdleWakeBench(std::atoi(argv[2]));
         return 0;
     }
     if (what == "stall-clicks" && argc == 4) {
@@ -54,8 +60,8 @@ int main(int argc, char* argv[]) {
         app.exec();
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log] | "
-                         "idle-clicks SECONDS | stall-clicks SECONDS board|network | "
+    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log|held] | "
+                         "idle-clicks SECONDS | idle-wakes SECONDS | stall-clicks SECONDS board|network | "
                          "display | memory | "
                          "latency | startup\n");
     return 2;
