@@ -16,11 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -181,15 +181,16 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         textMode ? isTailOf(withoutLineBreaks(pane.toStdString()), withoutLineBreaks(expected))
                  : isTailOf(bytesFromHexPane(pane), expected);
     const bool lossless = bench.board.dropped == 0 && uint64_t(w.rxTotal) == total && paneMatches;
-    std::printf("receive %-4s %7d baud %3d s%s%s%s: sent %llu, dropped %llu, counted %d, pane %s "
-                "(%.0f bytes/s over %.1f s, window and reader threads %.2f s CPU = %.2f s/MB) -> %s\n",
-                textMode ? "text" : "hex", baud, seconds, network ? " via ser2net" : "",
-                textLog ? " with a text log" : "",
-                held ? " held (About every 10 s for 3 s, a 2 s stop)" : "",
-                static_cast<unsigned long long>(bench.board.sent),
-                static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
-                paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
-                cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
+    std::printf(
+        "receive %-4s %7d baud %3d s%s%s%s: sent %llu, dropped %llu, counted %d, pane %s "
+        "(%.0f bytes/s over %.1f s, window and reader threads %.2f s CPU = %.2f s/MB) -> %s\n",
+        textMode ? "text" : "hex", baud, seconds, network ? " via ser2net" : "",
+        textLog ? " with a text log" : "",
+        held ? " held (About every 10 s for 3 s, a 2 s stop)" : "",
+        static_cast<unsigned long long>(bench.board.sent),
+        static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
+        paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
+        cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
     if (clicks)
         std::printf("   while receiving: %s\n", clicks->report().c_str());
     if (textLog)

@@ -22,8 +22,7 @@ int main(int argc, char* argv[]) {
         const bool textLog = argc == 6 && std::strcmp(argv[5], "log") == 0;
         const bool held = argc == 6 && std::strcmp(argv[5], "held") == 0;
         return ReceiveBench(std::atoi(argv[2]), std::atoi(argv[3]),
-                            std::strcmp(argv[4], "text") == 0, probeClicks, network, textLog,
-                            held)
+                            std::strcmp(argv[4], "text") == 0, probeClicks, network, textLog, held)
                    ? 0
                    : 1;
     }
@@ -60,9 +59,10 @@ int main(int argc, char* argv[]) {
         app.exec();
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log|held] | "
-                         "idle-clicks SECONDS | idle-wakes SECONDS | stall-clicks SECONDS board|network | "
-                         "display | memory | "
-                         "latency | startup\n");
+    std::fprintf(stderr,
+                 "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log|held] | "
+                 "idle-clicks SECONDS | idle-wakes SECONDS | stall-clicks SECONDS board|network | "
+                 "display | memory | "
+                 "latency | startup\n");
     return 2;
 }

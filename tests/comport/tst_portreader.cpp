@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The port's reader thread: every byte kept in order with its read time, one wake-up until the
+// owner takes, a count where the owner fell too far behind, and the failure after the data.
+#include "MsTime.h"
+#include "PortReader.h"
+#include "PortTransport.h"
+#include "PtyPair.h"
+
+#include <QTest>
+#include <atomic>
+#include <cerrno>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class TestPortReader : public QObject {
+    Q_OBJECT
+  private slots:
+    void keepsEveryByteWithItsTime();
+    void pastTheLimitBytesAreCounted();
+    void aLineThatGoesAwayEndsAfterItsData();
+};
+
+namespace {
+struct ReaderOnPty {
+    PtyPair pty;
+    std::unique_ptr<PortTransport> line;
+    std::mutex lock;
+    std::atomic<int> wakes{0};
+    std::unique_ptr<PortReader> reader;
+
+    explicit ReaderOnPty(size_t limit = 1 << 20)
+        : line(OpenTtyTransport(pty.slavePath().toStdString())) {
+        if (line)
+            reader = std::make_unique<PortReader>(
+                *line, lock, [this] { ++wakes; }, limit);
+    }
+    // Sends and waits until the reader has it all off the line.
+    bool sendRead(const QByteArray& bytes) {
+        return pty.send(bytes) && QTest::qWaitFor([&] { return pty.waitingAtSlave() == 0; });
+    }
+    QByteArray takeAll(std::deque<ReceivedChunk>& chunks, uint64_t& skipped) {
+        reader->Take(chunks, SIZE_MAX);
+        QByteArray bytes;
+        skipped = 0;
+        for (const ReceivedChunk& chunk : chunks) {
+            bytes.append(reinterpret_cast<const char*>(chunk.bytes.data()),
+                         qsizetype(chunk.bytes.size()));
+            skipped += chunk.skipped;
+        }
+        return bytes;
+    }
+};
+} // namespace
+
+void TestPortReader::keepsEveryByteWithItsTime() {
+    ReaderOnPty r;
+    QVERIFY(r.reader);
+    const uint64_t before = MonotonicMsTime();
+    QByteArray sent;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray part = QByteArray::number(i) + ":" + QByteArray(100, char('a' + i));
+        sent += part;
+        QVERIFY(r.sendRead(part));
+    }
+    const uint64_t after = MonotonicMsTime();
+    QCOMPARE(r.wakes.load(), 1); // one wake-up until the owner takes
+    QVERIFY(r.reader->HasWaiting());
+    std::deque<ReceivedChunk> chunks;
+    uint64_t skipped = 0;
+    QCOMPARE(r.takeAll(chunks, skipped), sent);
+    QCOMPARE(skipped, 0u);
+    QVERIFY(!r.reader->HasWaiting());
+    for (const ReceivedChunk& chunk : chunks)
+        QVERIFY(chunk.msTime >= before && chunk.msTime <= after && chunk.wallMs > 0);
+    // After a take the next read wakes the owner again.
+    QVERIFY(r.sendRead("z"));
+    QTRY_COMPARE(r.wakes.load(), 2);
+    QVERIFY(!r.reader->Failure());
+}
+
+void TestPortReader::pastTheLimitBytesAreCounted() {
+    ReaderOnPty r(1000);
+    QVERIFY(r.reader);
+    QVERIFY(r.sendRead(QByteArray(600, 'a')));
+    QVERIFY(r.sendRead(QByteArray(600, 'b'))); // past the limit: counted, not kept
+    QVERIFY(r.sendRead(QByteArray(300, 'c')));
+    std::deque<ReceivedChunk> chunks;
+    uint64_t skipped = 0;
+    const QByteArray kept = r.takeAll(chunks, skipped);
+    // What was kept is whole and in order; what was not is counted where it was lost.
+    QCOMPARE(kept, QByteArray(600, 'a') + QByteArray(300, 'c'));
+    QCOMPARE(skipped, 600u);
+    QVERIFY(chunks.front().skipped == 0 && chunks.back().skipped == 0);
+    // Taken, the room is there again.
+    chunks.clear();
+    QVERIFY(r.sendRead(QByteArray(900, 'd')));
+    QCOMPARE(r.takeAll(chunks, skipped), QByteArray(900, 'd'));
+    QCOMPARE(skipped, 0u);
+}
+
+void TestPortReader::aLineThatGoesAwayEndsAfterItsData() {
+    ReaderOnPty r;
+    QVERIFY(r.reader);
+    QVERIFY(r.sendRead("last words"));
+    r.pty.closeMaster();
+    // The failure waits behind the data.
+    QVERIFY(!r.reader->Failure());
+    std::deque<ReceivedChunk> chunks;
+    uint64_t skipped = 0;
+    QCOMPARE(r.takeAll(chunks, skipped), QByteArray("last words"));
+    QTRY_VERIFY(r.reader->Failure().has_value());
+    QCOMPARE(r.reader->Failure()->error, EIO);
+    QVERIFY(r.reader->HasWaiting()); // the failure is a lasting one: the owner looks again
+    r.reader->Stop();
+    r.reader->Stop(); // twice is harmless
+}
+
+QTEST_MAIN(TestPortReader)
+#include "tst_portreader.moc"
