@@ -3,6 +3,8 @@
 // lines' and line ends' menus.
 #include "Main.h"
 
+#include "UpperCaseLineEdit.h"
+
 #include "ControlCaptions.h"
 #include "FindBar.h"
 #include "SettingsFolder.h"
@@ -172,6 +174,8 @@ void TfrmMain::ApplySessionCaptions(Language language) {
                                     : QStringLiteral("停止记录"));
     menuArrivalTimes->setText(english ? QStringLiteral("Show arrival times")
                                       : QStringLiteral("显示接收时间"));
+    edtCmd->CapitalsOnlyAction()->setText(english ? QStringLiteral("Capitals only")
+                                                  : QStringLiteral("只用大写字母"));
     menuSavePane->setText(english ? QStringLiteral("Save as…") : QStringLiteral("另存为…"));
     menuFind->setText(english ? QStringLiteral("Find…") : QStringLiteral("查找…"));
     findBar->ApplyCaptions(english);

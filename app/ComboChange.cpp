@@ -6,18 +6,34 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
-void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handler) {
-    QObject::connect(box, &QComboBox::activated, context, handler);
+void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handler,
+                  int typingPauseMs) {
+    QTimer* pause = nullptr;
+    if (typingPauseMs > 0) {
+        pause = new QTimer(box);
+        pause->setSingleShot(true);
+        pause->setInterval(typingPauseMs);
+        QObject::connect(pause, &QTimer::timeout, context, handler);
+    }
+    QObject::connect(box, &QComboBox::activated, context, [pause, handler] {
+        if (pause)
+            pause->stop(); // the pick is the change
+        handler();
+    });
     if (!box->isEditable())
         return;
     QObject::connect(box->lineEdit(), &QLineEdit::textEdited, context,
-                     [box, handler](const QString& typed) {
+                     [box, handler, pause](const QString& typed) {
                          // With the entry of the typed text selected, pressing Enter or
                          // leaving the box finds nothing left to pick: no second change.
                          const int caret = box->lineEdit()->cursorPosition();
                          SetComboText(box, typed);
                          box->lineEdit()->setCursorPosition(caret);
-                         handler();
+                         if (pause)
+                             pause->start();
+                         else
+                             handler();
                      });
 }

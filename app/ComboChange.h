@@ -11,4 +11,8 @@ class QObject;
 // never when code sets the box. While the user types, the box selects the entry with exactly
 // the text shown, or none: whoever reads its selection reads what it shows, and the box does
 // not re-pick that entry as a change when the user presses Enter or leaves it.
-void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handler);
+// With `typingPauseMs`, an edit of the text runs it once the typing has paused that long (a
+// baud rate typed digit by digit is one change); a pick from the list runs it at once instead
+// of an edit still pending. Enter or leaving the box changes nothing (see above).
+void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handler,
+                  int typingPauseMs = 0);

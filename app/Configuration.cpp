@@ -45,6 +45,7 @@ void writeText(IniFile& ini, const QByteArray& charset, const QByteArray& sectio
 // Keys a Windows copy of the program does not know go into a section of their own, and only
 // when they differ from what a file without them means: such a file stays as it was.
 constexpr char kRecordSection[] = "RECORD";
+constexpr char kModesSection[] = "MODES";
 void writeUnlessDefault(IniFile& ini, const QByteArray& section, const char* key, int32_t value,
                         int32_t fallback) {
     if (value != fallback || ini.Find(section, key))
@@ -107,6 +108,8 @@ int32_t TfrmMain::ReadConfiguration() {
         item->setText(0, LocaleCodec::ToQString(ini.ReadString(section, "prj", {}), charset));
         item->setText(1, LocaleCodec::ToQString(ini.ReadString(section, "cmd", {}), charset));
         item->setText(2, LocaleCodec::ToQString(ini.ReadString(section, "txt", {}), charset));
+        // A text command says so; an entry without the key is hex pairs, as all were before.
+        item->setData(1, kEntryIsText, ini.ReadInteger(section, "text", 0) != 0);
         entries.append(item);
     }
     lstvCmd->addTopLevelItems(entries);
@@ -119,6 +122,12 @@ int32_t TfrmMain::ReadConfiguration() {
     SetTextLineEnd(lineEnd >= int32_t(LineEnd::None) && lineEnd <= int32_t(LineEnd::CrLf)
                        ? LineEnd(lineEnd)
                        : LineEnd::None);
+
+    // The views and the command field, as they were left; a file without them reads as the
+    // window starts: hex both ways, capitals only.
+    checkAsc->setChecked(ini.ReadInteger(kModesSection, "ReceiveAsText", 0) != 0);
+    checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
+    edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
     return count;
 }
 
@@ -166,6 +175,7 @@ void TfrmMain::WriteConfiguration() {
         writeText(ini, charset, section, "prj", item->text(0));
         writeText(ini, charset, section, "cmd", item->text(1));
         writeText(ini, charset, section, "txt", item->text(2));
+        writeUnlessDefault(ini, section, "text", item->data(1, kEntryIsText).toBool() ? 1 : 0, 0);
     }
 
     // After the others, so that the new section comes last. A value at its default is only
@@ -174,6 +184,9 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, "LINES", "DTR", checkDTR->isChecked() ? 1 : 0, 1);
     writeUnlessDefault(ini, "LINES", "RTS", chectRTS->isChecked() ? 1 : 0, 1);
     writeUnlessDefault(ini, "LINES", "TextLineEnd", int32_t(textLineEnd), int32_t(LineEnd::None));
+    writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
+    writeUnlessDefault(ini, kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
+    writeUnlessDefault(ini, kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);
 
     if (!ini.UpdateFile())
         ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ini.Path()));

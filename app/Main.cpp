@@ -162,6 +162,11 @@ void TfrmMain::ShowWhatWasRead() {
     lastTakeMs = now;
     std::deque<ReceivedChunk> chunks;
     port.TakeReceived(chunks, kFrameBytes);
+    showingReadChunks = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{showingReadChunks};
     for (const ReceivedChunk& chunk : chunks) {
         if (chunk.skipped > 0)
             ShowSkipped(chunk.skipped, chunk.wallMs);

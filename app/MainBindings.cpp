@@ -86,8 +86,12 @@ void TfrmMain::BindHandlers() {
     for (int end = 0; end < 4; ++end)
         connect(LineEnd1[end], &QAction::triggered, this,
                 [this, end] { SetTextLineEnd(LineEnd(end)); });
-    for (QComboBox* box : {cboComN, cboRate, cboN, cboStop, cboEven})
+    for (QComboBox* box : {cboComN, cboN, cboStop, cboEven})
         OnUserChange(box, this, [this] { PortSettingChange(); });
+    // A rate is typed digit by digit: one reopen when the typing pauses, not one a digit
+    // (through a network server each is a new connection of up to 3 s).
+    OnUserChange(
+        cboRate, this, [this] { PortSettingChange(); }, kRateTypingPauseMs);
 
     connect(static_cast<TListView*>(lstvCmd), &TListView::DoubleClicked, this,
             &TfrmMain::lstvCmdDblClick);

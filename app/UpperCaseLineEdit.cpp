@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <memory>
+#include <utility>
 
 QString UpperCaseLineEdit::UpperCased(QString text) {
     for (QChar& c : text)
@@ -17,16 +18,31 @@ QString UpperCaseLineEdit::UpperCased(QString text) {
     return text;
 }
 
-UpperCaseLineEdit::UpperCaseLineEdit(QWidget* parent) : QLineEdit(parent) {
+QString UpperCaseLineEdit::Held(QString text) const {
+    return CapitalsOnly() ? UpperCased(std::move(text)) : text;
+}
+
+UpperCaseLineEdit::UpperCaseLineEdit(QWidget* parent)
+    : QLineEdit(parent), capitalsOnly(new QAction(QStringLiteral("Capitals only"), this)) {
+    capitalsOnly->setObjectName(QStringLiteral("CapitalsOnly"));
+    capitalsOnly->setCheckable(true);
+    capitalsOnly->setChecked(true);
     // Text set from code (and anything that slips past the handlers below) is made capital
     // afterwards: that starts a new history, as setting a text from code always does.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const QString upper = UpperCased(text);
+        const QString upper = Held(text);
         if (upper == text)
             return;
         const int caret = cursorPosition();
         setText(upper);
         setCursorPosition(caret);
+    });
+    connect(capitalsOnly, &QAction::toggled, this, [this](bool on) {
+        if (on && text() != UpperCased(text())) {
+            const int caret = cursorPosition();
+            setText(UpperCased(text()));
+            setCursorPosition(caret);
+        }
     });
 }
 
@@ -46,7 +62,7 @@ void UpperCaseLineEdit::keyPressEvent(QKeyEvent* event) {
         }
         typed = QString(key);
     }
-    const QString upper = UpperCased(typed);
+    const QString upper = Held(typed);
     if (upper == event->text()) {
         QLineEdit::keyPressEvent(event);
         return;
@@ -59,7 +75,7 @@ void UpperCaseLineEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void UpperCaseLineEdit::inputMethodEvent(QInputMethodEvent* event) {
-    const QString upper = UpperCased(event->commitString());
+    const QString upper = Held(event->commitString());
     if (upper == event->commitString()) {
         QLineEdit::inputMethodEvent(event);
         return;
@@ -72,12 +88,12 @@ void UpperCaseLineEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 void UpperCaseLineEdit::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
-    if (!data->hasText() || UpperCased(data->text()) == data->text()) {
+    if (!data->hasText() || Held(data->text()) == data->text()) {
         QLineEdit::dropEvent(event);
         return;
     }
     QMimeData capital;
-    capital.setText(UpperCased(data->text()));
+    capital.setText(Held(data->text()));
     QDropEvent drop(event->position(), event->possibleActions(), &capital, event->buttons(),
                     event->modifiers(), event->type());
     drop.setDropAction(event->dropAction());
@@ -106,13 +122,15 @@ void UpperCaseLineEdit::contextMenuEvent(QContextMenuEvent* event) {
         connect(paste, &QAction::triggered, this,
                 [this] { PasteUpperCased(QClipboard::Clipboard); });
     }
+    menu->addSeparator();
+    menu->addAction(capitalsOnly);
     menu->exec(event->globalPos());
 }
 
 void UpperCaseLineEdit::PasteUpperCased(QClipboard::Mode mode) {
     if (isReadOnly())
         return;
-    const QString text = UpperCased(QGuiApplication::clipboard()->text(mode));
+    const QString text = Held(QGuiApplication::clipboard()->text(mode));
     if (text.isEmpty() && !hasSelectedText())
         return;
     SeparateUndoStep();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
@@ -15,9 +16,9 @@
 #include <thread>
 
 namespace {
-// Context switches of every thread of this process, and its CPU seconds.
+// Context switches of each thread of this process, and its CPU seconds.
 struct Usage {
-    long long switches = 0;
+    QMap<QString, long long> switches; // by thread id
     double cpu = 0;
 };
 
@@ -30,7 +31,7 @@ Usage processUsage() {
             continue;
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.contains("ctxt_switches:"))
-                usage.switches += line.split(':').value(1).trimmed().toLongLong();
+                usage.switches[task.fileName()] += line.split(':').value(1).trimmed().toLongLong();
     }
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
@@ -39,7 +40,21 @@ Usage processUsage() {
     return usage;
 }
 
-Usage threadUsage() {
+// Switches of the threads in `after` since `before` (a thread that ended meanwhile, as an idle
+// pool thread does, takes its count with it and is left out).
+long long switchesBetween(const Usage& before, const Usage& after) {
+    long long total = 0;
+    for (auto i = after.switches.cbegin(); i != after.switches.cend(); ++i)
+        total += i.value() - before.switches.value(i.key(), 0);
+    return total;
+}
+
+struct ThreadUsage {
+    long long switches = 0;
+    double cpu = 0;
+};
+
+ThreadUsage threadUsage() {
     rusage self{};
     getrusage(RUSAGE_THREAD, &self);
     return {self.ru_nvcsw + self.ru_nivcsw,
@@ -60,18 +75,18 @@ void IdleWakeBench(int seconds) {
     });
     w.ReceiveLoop();
     // The bare loop, in the same run.
-    Usage loop;
+    ThreadUsage loop;
     std::thread bare([&] {
-        const Usage start = threadUsage();
+        const ThreadUsage start = threadUsage();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const Usage stop = threadUsage();
+        const ThreadUsage stop = threadUsage();
         loop = {stop.switches - start.switches, stop.cpu - start.cpu};
     });
     bare.join();
     // The measuring timer wakes the window once.
-    const double wakes = double(after.switches - before.switches) / seconds;
+    const double wakes = double(switchesBetween(before, after)) / seconds;
     const double cpu = (after.cpu - before.cpu) / seconds * 100;
     const double loopWakes = double(loop.switches) / seconds;
     const double loopCpu = loop.cpu / seconds * 100;

@@ -143,8 +143,9 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         before = ModalBoxes::SetObserver([](QMessageBox& box) {
             QTimer::singleShot(3000, &box, [&box] { box.done(QMessageBox::Ok); });
         });
+        // None in the last 5 s: the bench ends once the board is done and all is shown.
         QObject::connect(&aboutEvery, &QTimer::timeout, &w, [&] {
-            if (!boardDone)
+            if (std::chrono::steady_clock::now() < start + std::chrono::seconds(seconds - 5))
                 w.About1->trigger();
         });
         aboutEvery.start(10000);

@@ -17,7 +17,7 @@ namespace {
 constexpr uint64_t kOutputCheckMs = 5;
 } // namespace
 
-TComPort::TComPort() : readyAt(GetMsTime()) {}
+TComPort::TComPort() : readyAt(GetMsTime()), readTap(std::make_shared<PortReadTap>()) {}
 
 TComPort::~TComPort() {
     Close();
@@ -77,23 +77,29 @@ bool TComPort::Close() {
 }
 
 void TComPort::SetReceivedHandler(std::function<void()> handler) {
+    StopReader(); // a running reader keeps the handler it was given
     receivedHandler = std::move(handler);
-    if (!receivedHandler)
-        StopReader();
-    else if (hPort && !reader)
+    if (receivedHandler && hPort)
         StartReader();
 }
 
 void TComPort::StartReader() {
-    reader = std::make_unique<PortReader>(*hPort, transportLock, receivedHandler, kKeptLimit);
+    reader =
+        std::make_unique<PortReader>(*hPort, transportLock, receivedHandler, kKeptLimit, readTap);
+}
+
+void TComPort::SetReadTap(ReadTap tap) {
+    const std::lock_guard lock(readTap->lock);
+    readTap->tap = std::move(tap);
 }
 
 void TComPort::StopReader() {
     if (!reader)
         return;
+    // What it kept goes with it: a raw log had it already, and no one shows it any more (a
+    // close or the end of the window's loop stops a reader). A failure that ended it is met
+    // again by asking the line.
     reader->Stop();
-    // What it kept stays for Read; a failure that ended it is met again by asking the line.
-    reader->Take(taken, SIZE_MAX);
     reader.reset();
 }
 
@@ -125,7 +131,10 @@ bool TComPort::CanSend() {
             counted = hPort->OutputQueueCount(outQueue);
     }
     if (!sent || !counted) {
-        ReportFailure();
+        // What the board sent before the line failed is shown first: the reader reports the
+        // failure after it (a lasting fault fails here again then).
+        if (!reader || !reader->HasData())
+            ReportFailure();
         return false;
     }
     return MsTimeReached(GetMsTime(), readyAt) && outQueue == 0;

@@ -76,6 +76,13 @@ class NetworkTransport final : public PortTransport {
     bool Negotiate() {
         if (!telnet)
             return WatchForRefusal();
+        // A server that refuses ("Port already in use") says so at once and closes; one that
+        // serves starts its own negotiation at once. Heard first, its refusal is read before
+        // anything of ours waits unread in its socket, which would turn its close into a
+        // reset that throws the words away.
+        if (WaitUntil(std::min(answerDeadline, Clock::now() + kRefusalWatch),
+                      [&] { return heardFromServer; }) == Wait::Failed)
+            return false;
         if (!Send(Telnet::Negotiation(Telnet::kWill, Telnet::kBinary) +
                   Telnet::Negotiation(Telnet::kDo, Telnet::kBinary) +
                   Telnet::Negotiation(Telnet::kWill, Telnet::kComPort)))
@@ -421,6 +428,7 @@ class NetworkTransport final : public PortTransport {
                 return Fail("recv", error, said);
             }
             taken += size_t(n);
+            heardFromServer = true;
             Decode(reinterpret_cast<const uint8_t*>(buffer), size_t(n));
         }
         return true;
@@ -542,6 +550,7 @@ class NetworkTransport final : public PortTransport {
     bool abandoned = false;                  // the server left bytes untaken at OFF
     bool closing = false, peerEnded = false; // the close's wait for the server's end
     std::string lastText;                    // what the server said while opening
+    bool heardFromServer = false;            // the server has sent something
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};
     bool refusedComPort = false;
     bool socketMayHold = true; // the socket's send buffer may hold bytes: ask the kernel

@@ -16,6 +16,9 @@
 namespace {
 // One read takes at most this much: what a 3,000,000 baud line brings in about 200 ms.
 constexpr uint32_t kReadLimit = 65536;
+// What a kept chunk costs beside its bytes (the chunk, its allocation, the queue's share):
+// counted against the limit, so that many small reads cannot grow memory past it either.
+constexpr size_t kChunkCost = 96;
 
 int64_t wallClockMs() {
     timespec now{};
@@ -25,9 +28,16 @@ int64_t wallClockMs() {
 } // namespace
 
 PortReader::PortReader(PortTransport& transport, std::mutex& transportLock,
-                       std::function<void()> wake, size_t keptLimit)
+                       std::function<void()> wake, size_t keptLimit,
+                       std::shared_ptr<PortReadTap> tap)
     : transport(transport), transportLock(transportLock), wake(std::move(wake)),
-      keptLimit(keptLimit), stopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+      keptLimit(keptLimit), tap(std::move(tap)), stopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (stopFd < 0) {
+        // No way to stop a thread that waits: no thread, and the owner is told why.
+        failure = SystemFailure{"eventfd", errno, {}, {}};
+        waiting.store(true);
+        return;
+    }
     thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "tarvex-reader"); // for top, and the bench
         Run();
@@ -60,7 +70,9 @@ void PortReader::Run() {
     while (!stopping.load()) {
         // Everything that waits now, then the wait in the kernel.
         bool hungUp = false;
-        for (;;) {
+        // A peer faster than this loop never leaves nothing to read: the stop is looked at
+        // between reads too.
+        while (!stopping.load()) {
             uint32_t inQueue = 0;
             uint32_t got = 0;
             bool ok;
@@ -119,18 +131,23 @@ void PortReader::Run() {
 }
 
 void PortReader::Keep(const uint8_t* bytes, size_t count) {
+    if (tap) {
+        const std::lock_guard lock(tap->lock);
+        if (tap->tap)
+            tap->tap(bytes, count);
+    }
     ReceivedChunk chunk;
     chunk.msTime = MonotonicMsTime();
     chunk.wallMs = wallClockMs();
     const std::lock_guard lock(queueLock);
-    if (keptBytes + count > keptLimit) {
+    if (keptBytes + count + kChunkCost > keptLimit) {
         // The owner fell far behind: the bytes are counted where they were lost.
         if (queue.empty() || !queue.back().bytes.empty())
             queue.push_back(std::move(chunk));
         queue.back().skipped += count;
     } else {
         chunk.bytes.assign(bytes, bytes + count);
-        keptBytes += count;
+        keptBytes += count + kChunkCost;
         queue.push_back(std::move(chunk));
     }
     Signal();
@@ -151,11 +168,17 @@ void PortReader::Take(std::deque<ReceivedChunk>& into, size_t largestCount) {
         if (moved > 0 && moved + size > largestCount)
             break;
         moved += size;
-        keptBytes -= size;
+        if (size > 0)
+            keptBytes -= size + kChunkCost;
         into.push_back(std::move(queue.front()));
         queue.pop_front();
     }
     waiting.store(!queue.empty() || failure.has_value(), std::memory_order_release);
+}
+
+bool PortReader::HasData() const {
+    const std::lock_guard lock(queueLock);
+    return !queue.empty();
 }
 
 std::optional<SystemFailure> PortReader::Failure() {

@@ -10,11 +10,18 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 class PortTransport;
+
+// What the owner hands every read to, as it is read; swapped under its lock.
+struct PortReadTap {
+    std::mutex lock;
+    TComPort::ReadTap tap;
+};
 
 class PortReader {
   public:
@@ -22,8 +29,9 @@ class PortReader {
     // `transportLock`, which the owner holds for its own calls. `wake` is called from the
     // reader's thread when something comes while nothing waited to be taken; it must not wait.
     // Past `keptLimit` bytes waiting to be taken, further reads are counted, not kept.
+    // `tap`, when given, is told of each read first.
     PortReader(PortTransport& transport, std::mutex& transportLock, std::function<void()> wake,
-               size_t keptLimit);
+               size_t keptLimit, std::shared_ptr<PortReadTap> tap = nullptr);
     // Stops the thread (see Stop).
     ~PortReader();
     PortReader(const PortReader&) = delete;
@@ -37,12 +45,14 @@ class PortReader {
     void Nudge();
 
     // Moves what was read, oldest first, into `into` while the bytes moved stay within
-    // `largestCount` (a first read larger than that is moved whole). `skipped` gets the count
-    // of bytes read past the kept limit since the last take, at the place they were lost.
-    // Clears the wake-up, so the next read calls `wake` again.
+    // `largestCount` (a first read larger than that is moved whole); bytes read past the kept
+    // limit come as chunks without bytes that count them (ReceivedChunk::skipped), where they
+    // were lost. Clears the wake-up, so the next read calls `wake` again.
     void Take(std::deque<ReceivedChunk>& into, size_t largestCount);
     // Whether anything waits to be taken: reads or the failure that ended the reading.
     bool HasWaiting() const { return waiting.load(std::memory_order_acquire); }
+    // Whether reads wait to be taken (a failure alone does not count).
+    bool HasData() const;
     // The failure that ended the reading, once everything read before it was taken.
     std::optional<SystemFailure> Failure();
 
@@ -55,12 +65,12 @@ class PortReader {
     std::mutex& transportLock;
     std::function<void()> wake;
     const size_t keptLimit;
+    std::shared_ptr<PortReadTap> tap;
     int stopFd = -1; // an eventfd: the thread's poll wakes on it to stop or look again
 
     mutable std::mutex queueLock; // held only to hand chunks over
     std::deque<ReceivedChunk> queue;
-    size_t keptBytes = 0;
-    uint64_t skippedBytes = 0; // read past the limit since the last chunk kept
+    size_t keptBytes = 0; // what the queue holds, each chunk's own cost counted in
     std::optional<SystemFailure> failure;
     std::atomic<bool> waiting{false};  // what HasWaiting says
     std::atomic<bool> wakeSent{false}; // `wake` was called and nothing was taken since

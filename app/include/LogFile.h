@@ -5,8 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 class LogFile {
@@ -17,36 +18,32 @@ class LogFile {
     static constexpr char kWriterThreadName[] = "tarvex-log";
 
     explicit LogFile(QString path);
+    // Stops as Stop does, waiting as long as the writer takes.
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
     // Creates the file (empty), or empties the one there, and starts the writer. False, with
-    // the system's reason, when the file cannot be made; nothing runs then.
+    // the system's reason, when the file cannot be made; nothing runs then. A FIFO that
+    // nobody reads is refused at once (ENXIO), not waited for.
     bool Start(QString& reason);
-    // Takes bytes for the file; never waits on the disk.
+    // Takes bytes for the file; never waits on the disk. Any thread may call it.
     void Append(const QByteArray& bytes);
     // Has the writer write what waits now.
     void Kick();
-    // Writes what waits and ends the writer: waits for the disk this once.
-    void Stop();
+    // Has the writer write what waits and end, and waits for that at most `bound`. True when
+    // it ended within it; else it goes on alone (a FIFO nobody reads, a hung network folder)
+    // and, should its last write fail, tells `lateFailure` the reason from its own thread.
+    bool Stop(std::chrono::milliseconds bound = std::chrono::milliseconds::max(),
+              std::function<void(const QString&)> lateFailure = {});
     // The system's reason once a write failed; the writer has ended then, and what was
     // handed over since is not written.
     QString Failure();
     const QString& Path() const { return path; }
 
   private:
-    void Run();
-    // Appends to the file, which must still be there: opened for each write, so that a file
-    // or folder that went away is noticed, not written into a file nobody can find.
-    bool WriteOut(const QByteArray& bytes, QString& reason) const;
-
+    struct Shared; // what the writer thread may still use after the object is gone
     QString path;
-    std::mutex mutex;
-    std::condition_variable wake;
-    QByteArray waiting; // guarded by mutex
-    bool stopping = false;
-    bool kicked = false;
-    QString failure;
+    std::shared_ptr<Shared> shared;
     std::thread writer;
 };

@@ -104,6 +104,11 @@ class TfrmMain : public QMainWindow {
     // Ends the log (its last text written); the window shows that no log runs. A closing
     // window notes the port's OFF first, and a failure goes to stderr, not into a box.
     void StopLogging(bool windowClosing = false);
+    // How long ending a log waits for its writer: a file on a disk is done within it.
+    static constexpr std::chrono::milliseconds kLogStopWait{200};
+    static constexpr std::chrono::milliseconds kLogCloseWait{2000};
+    // How long Save as waits for its file: a disk is done within it.
+    static constexpr std::chrono::milliseconds kSaveWait{200};
     // Once a second: hands the log's text to its writer, and stops the log if it failed.
     void LogTick();
     void menuArrivalTimesClick();
@@ -137,6 +142,8 @@ class TfrmMain : public QMainWindow {
     void SwitchPort(bool on);
     // Any change of a box of the row while ON: reopen with the new settings.
     void PortSettingChange();
+    // A rate typed while ON takes effect once the typing has paused this long.
+    static constexpr int kRateTypingPauseMs = 500;
 
     // --- Control lines: LineControls.cpp (the boxes above, their menus and the toggle's) ---
     QMenu* menuDTR;      // context menu of checkDTR
@@ -197,6 +204,8 @@ class TfrmMain : public QMainWindow {
     QPushButton* btnInsert;    // insert them before the selected entry
     QPushButton* btnReplace;   // overwrite the selected entry
     QPushButton* btnDel;       // delete the selected entry
+    // An entry's command item holds under this role whether it is text (else hex pairs).
+    static constexpr int kEntryIsText = Qt::UserRole + 1;
     void lstvCmdDblClick();
     void lstvCmdSelectItem(QTreeWidgetItem* item, bool selected);
     void btnAddClick();
@@ -297,8 +306,9 @@ class TfrmMain : public QMainWindow {
     // The loop's sleep and the work of a pass (Main.cpp).
     void WaitForWork();
     void RunPass();
-    void ReadWhatWaits();    // no reader: the pass reads the line
-    void ShowWhatWasRead();  // what the reader kept, once a frame
-    uint64_t lastTakeMs = 0; // MonotonicMsTime of the last take from the reader
+    void ReadWhatWaits();           // no reader: the pass reads the line
+    void ShowWhatWasRead();         // what the reader kept, once a frame
+    uint64_t lastTakeMs = 0;        // MonotonicMsTime of the last take from the reader
+    bool showingReadChunks = false; // the reader's chunks are shown: a raw log has them
     bool repaintDue = false;
 };

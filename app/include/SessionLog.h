@@ -23,8 +23,9 @@ class SessionLog : public PaneListener {
     bool Start(QString& reason) { return file.Start(reason); }
     // Hands what waits to the file's writer and wakes it (once a second).
     void Flush();
-    // Writes the rest and closes.
-    void Stop();
+    // Writes the rest and closes, waiting for the writer at most `bound` (see LogFile::Stop).
+    bool Stop(std::chrono::milliseconds bound,
+              std::function<void(const QString&)> lateFailure = {});
     // The system's reason once the file could not be written; the log has stopped.
     QString Failure() { return file.Failure(); }
 

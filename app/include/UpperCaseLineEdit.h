@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A line edit that holds its text in capitals, whether typed, pasted, dropped or set from code,
-// with undo and redo as in any other field.
+// with undo and redo as in any other field; its context menu's "Capitals only" lets it take
+// lowercase too.
 #pragma once
 
+#include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
 
@@ -13,6 +15,13 @@ class UpperCaseLineEdit : public QLineEdit {
 
     // Each letter as its capital, one character for one.
     static QString UpperCased(QString text);
+
+    // Whether the field makes letters capital (at first it does). Switched on, the text
+    // there is made capital at once.
+    bool CapitalsOnly() const { return capitalsOnly->isChecked(); }
+    void SetCapitalsOnly(bool on) { capitalsOnly->setChecked(on); }
+    // The context menu's item, for its caption.
+    QAction* CapitalsOnlyAction() const { return capitalsOnly; }
 
   signals:
     // A typed character, before the field takes it: a handler may change it, and a null
@@ -29,6 +38,9 @@ class UpperCaseLineEdit : public QLineEdit {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // `text` as the field holds it: in capitals while CapitalsOnly.
+    QString Held(QString text) const;
+    QAction* capitalsOnly;
     // The clipboard's text in capitals, inserted as one step of its own in the undo history.
     void PasteUpperCased(QClipboard::Mode mode);
     // Ends the current step of the undo history: moving the caret does so in a line edit.

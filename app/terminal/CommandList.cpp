@@ -4,6 +4,7 @@
 
 #include "UpperCaseLineEdit.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -29,6 +30,7 @@ void TfrmMain::FillEntry(QTreeWidgetItem* item) const {
     item->setText(0, trimmed(edtPrj->text()));
     item->setText(1, trimmed(edtCmd->text()));
     item->setText(2, trimmed(edtTxt->text()));
+    item->setData(1, kEntryIsText, checkSasc->isChecked());
 }
 
 void TfrmMain::lstvCmdDblClick() {
@@ -38,6 +40,8 @@ void TfrmMain::lstvCmdDblClick() {
     edtPrj->setText(item->text(0));
     edtCmd->setText(item->text(1));
     edtTxt->setText(item->text(2));
+    // A text command is sent as text again; an entry without the mark is hex pairs.
+    checkSasc->setChecked(item->data(1, kEntryIsText).toBool());
 }
 
 void TfrmMain::lstvCmdSelectItem(QTreeWidgetItem*, bool selected) {

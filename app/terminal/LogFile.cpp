@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <unistd.h>
 #include <utility>
@@ -15,92 +17,10 @@ namespace {
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-} // namespace
 
-LogFile::LogFile(QString path) : path(std::move(path)) {}
-
-LogFile::~LogFile() {
-    Stop();
-}
-
-bool LogFile::Start(QString& reason) {
-    const QByteArray name = QFile::encodeName(path);
-    // Without O_NONBLOCK a FIFO nobody reads would hold the window in open(); so it fails at
-    // once (ENXIO) instead. A regular file does not notice the flag.
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        reason = systemReason(errno);
-        return false;
-    }
-    ::close(fd);
-    writer = std::thread([this] {
-        pthread_setname_np(pthread_self(), kWriterThreadName); // for top, and the bench
-        // A FIFO whose reader went away fails the write (EPIPE, a failed log) instead of
-        // ending the program: the signal stays blocked, and pending, in this thread alone.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        Run();
-    });
-    return true;
-}
-
-void LogFile::Append(const QByteArray& bytes) {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (failure.isEmpty() && !stopping)
-        waiting += bytes;
-}
-
-void LogFile::Kick() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        kicked = true;
-    }
-    wake.notify_one();
-}
-
-void LogFile::Stop() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    if (writer.joinable())
-        writer.join();
-}
-
-QString LogFile::Failure() {
-    const std::lock_guard<std::mutex> lock(mutex);
-    return failure;
-}
-
-void LogFile::Run() {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        // The window kicks once a second while the log runs: no wake-up of its own at rest.
-        wake.wait(lock, [this] { return stopping || kicked; });
-        kicked = false;
-        const QByteArray bytes = std::exchange(waiting, QByteArray());
-        const bool last = stopping;
-        if (!bytes.isEmpty()) {
-            lock.unlock();
-            QString reason;
-            const bool written = WriteOut(bytes, reason);
-            lock.lock();
-            if (!written) {
-                failure = reason;
-                waiting.clear();
-                return;
-            }
-        }
-        if (last)
-            return;
-    }
-}
-
-bool LogFile::WriteOut(const QByteArray& bytes, QString& reason) const {
+// Appends to the file, which must still be there: opened for each write, so that a file or
+// folder that went away is noticed, not written into a file nobody can find.
+bool writeOut(const QString& path, const QByteArray& bytes, QString& reason) {
     const QByteArray name = QFile::encodeName(path);
     // A FIFO whose reader went away fails here (ENXIO) instead of waiting for the next one;
     // the writes themselves may wait (this thread is the one that waits for the disk).
@@ -129,4 +49,121 @@ bool LogFile::WriteOut(const QByteArray& bytes, QString& reason) const {
         return false;
     }
     return true;
+}
+} // namespace
+
+struct LogFile::Shared {
+    QString path;
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: something to do
+    std::condition_variable ended; // Stop: the writer is done
+    QByteArray waiting;            // guarded by mutex, as everything below
+    bool stopping = false;
+    bool kicked = false;
+    bool done = false;
+    QString failure;
+    std::function<void(const QString&)> lateFailure; // set once Stop stopped waiting
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            // The window kicks once a second while the log runs: no wake-up of its own.
+            wake.wait(lock, [this] { return stopping || kicked; });
+            kicked = false;
+            const QByteArray bytes = std::exchange(waiting, QByteArray());
+            const bool last = stopping;
+            if (!bytes.isEmpty()) {
+                lock.unlock();
+                QString reason;
+                const bool written = writeOut(path, bytes, reason);
+                lock.lock();
+                if (!written) {
+                    failure = reason;
+                    waiting.clear();
+                    break;
+                }
+            }
+            if (last)
+                break;
+        }
+        done = true;
+        ended.notify_all();
+        if (lateFailure && !failure.isEmpty()) {
+            const auto tell = std::exchange(lateFailure, {});
+            const QString reason = failure;
+            lock.unlock();
+            tell(reason);
+        }
+    }
+};
+
+LogFile::LogFile(QString path) : path(std::move(path)), shared(std::make_shared<Shared>()) {
+    shared->path = this->path;
+}
+
+LogFile::~LogFile() {
+    Stop();
+}
+
+bool LogFile::Start(QString& reason) {
+    const QByteArray name = QFile::encodeName(path);
+    // Without O_NONBLOCK a FIFO nobody reads would hold the window in open(); so it fails at
+    // once (ENXIO) instead. A regular file does not notice the flag.
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        reason = systemReason(errno);
+        return false;
+    }
+    ::close(fd);
+    writer = std::thread([state = shared] {
+        pthread_setname_np(pthread_self(), kWriterThreadName); // for top, and the bench
+        // A FIFO whose reader went away fails the write (EPIPE, a failed log) instead of
+        // ending the program: the signal stays blocked, and pending, in this thread alone.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        state->Run();
+    });
+    return true;
+}
+
+void LogFile::Append(const QByteArray& bytes) {
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    if (shared->failure.isEmpty() && !shared->stopping)
+        shared->waiting += bytes;
+}
+
+void LogFile::Kick() {
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->kicked = true;
+    }
+    shared->wake.notify_one();
+}
+
+bool LogFile::Stop(std::chrono::milliseconds bound,
+                   std::function<void(const QString&)> lateFailure) {
+    if (!writer.joinable())
+        return true;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->stopping = true;
+    shared->wake.notify_one();
+    const bool inTime = bound == std::chrono::milliseconds::max()
+                            ? (shared->ended.wait(lock, [this] { return shared->done; }), true)
+                            : shared->ended.wait_for(lock, bound, [this] { return shared->done; });
+    if (!inTime)
+        shared->lateFailure = std::move(lateFailure);
+    lock.unlock();
+    if (inTime)
+        writer.join();
+    else
+        writer.detach(); // it holds what it needs; it ends when its write returns
+    return inTime;
+}
+
+QString LogFile::Failure() {
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->failure;
 }

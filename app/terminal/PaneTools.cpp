@@ -2,15 +2,16 @@
 // The receive pane's own tools: arrival times, find, and saving what it shows.
 #include "Main.h"
 
+#include "FileAside.h"
 #include "FindBar.h"
 #include "ModalBoxes.h"
 #include "ReceiveMemo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 
 void TfrmMain::menuArrivalTimesClick() {
     pane->Flush(); // lines already waiting keep the look they came with
@@ -34,10 +35,22 @@ void TfrmMain::menuSavePaneClick() {
     // What copying the whole pane gives: the data's own line breaks, not the pane's wraps.
     const QTextDocument* document = mem->document();
     const QString text = ReceiveMemo::LineText(document, 0, document->characterCount() - 1);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        ModalBoxes::ShowMessage(
-            QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()));
+    // A disk is done within the bound; a network folder that hangs is left to finish, and its
+    // failure still comes as a box.
+    const std::optional<QString> failure =
+        SaveFileAside(path, text.toUtf8(), kSaveWait, [path](const QString& reason) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [path, reason] {
+                    ModalBoxes::ShowWithoutWaiting(
+                        QApplication::applicationName(),
+                        QStringLiteral("Unable to write to %1: %2").arg(path, reason),
+                        QMessageBox::Information);
+                },
+                Qt::QueuedConnection);
+        });
+    if (failure && !failure->isEmpty())
+        ModalBoxes::ShowMessage(QStringLiteral("Unable to write to %1: %2").arg(path, *failure));
 }
 
 void TfrmMain::ShowPaneMenu(const QPoint& where) {

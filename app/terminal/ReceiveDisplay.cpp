@@ -14,7 +14,8 @@
 
 void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
                             uint64_t readMs) {
-    if (sessionLog)
+    // The port's reader has given a raw log these bytes already, when it read them.
+    if (sessionLog && !showingReadChunks)
         sessionLog->Received(bytes, count);
     pane->SetArrivalTime(arrivalMs < 0 ? QDateTime::currentMSecsSinceEpoch() : arrivalMs);
     const bool textMode = checkAsc->isChecked();

@@ -31,10 +31,11 @@ void SessionLog::Flush() {
     file.Kick();
 }
 
-void SessionLog::Stop() {
+bool SessionLog::Stop(std::chrono::milliseconds bound,
+                      std::function<void(const QString&)> lateFailure) {
     EndLine();
     Flush();
-    file.Stop();
+    return file.Stop(bound, std::move(lateFailure));
 }
 
 void SessionLog::Received(const uint8_t* bytes, uint32_t count) {

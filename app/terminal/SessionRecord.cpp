@@ -38,6 +38,12 @@ void TfrmMain::menuStartLogClick() {
     logFolder = QFileInfo(path).absolutePath();
     StopLogging(); // one log at a time
     sessionLog = std::move(log);
+    // A raw log takes every byte from the port's reader as it is read: nothing that holds
+    // the window, and nothing the pane cannot keep, is missing from it.
+    if (sessionLog->LogKind() == SessionLog::Kind::Raw)
+        port.SetReadTap([log = sessionLog.get()](const uint8_t* bytes, size_t count) {
+            log->Received(bytes, uint32_t(count));
+        });
     if (sessionLog->LogKind() == SessionLog::Kind::Text) {
         pane->Flush(); // what came before the log is not in it
         sessionLog->Attach(pane->EndsWithLineBreak());
@@ -63,12 +69,32 @@ void TfrmMain::StopLogging(bool windowClosing) {
     if (sessionLog && windowClosing && portOpen) // the close switches the port off
         sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                              QDateTime::currentMSecsSinceEpoch());
-    if (sessionLog) {
-        pane->SetListener(nullptr);
-        sessionLog->Stop();
-    }
-    const QString failure = sessionLog ? sessionLog->Failure() : QString();
+    bool ended = true;
     const QString path = sessionLog ? sessionLog->Path() : QString();
+    if (sessionLog) {
+        port.SetReadTap({}); // no call into the log after this
+        pane->SetListener(nullptr);
+        // A file on a disk ends within the bound; a FIFO nobody reads or a network folder
+        // that hangs is left to finish alone, and a failure of its last write still comes.
+        auto lateFailure = [path, windowClosing](const QString& reason) {
+            if (windowClosing) {
+                qWarning("Unable to write to %s: %s", qPrintable(path), qPrintable(reason));
+                return;
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [path, reason] {
+                    ModalBoxes::ShowWithoutWaiting(
+                        QApplication::applicationName(),
+                        QStringLiteral("Unable to write to %1: %2. Logging stopped.")
+                            .arg(path, reason),
+                        QMessageBox::Critical);
+                },
+                Qt::QueuedConnection);
+        };
+        ended = sessionLog->Stop(windowClosing ? kLogCloseWait : kLogStopWait, lateFailure);
+    }
+    const QString failure = sessionLog && ended ? sessionLog->Failure() : QString();
     sessionLog.reset();
     menuStopLog->setEnabled(false);
     labelLogging->setToolTip(QString());

@@ -19,6 +19,7 @@
 
 class PortTransport;
 class PortReader;
+struct PortReadTap;
 
 // One read of the port's reader thread: the bytes as they came, and when they were read.
 struct ReceivedChunk {
@@ -69,6 +70,11 @@ class TComPort {
     // it was taken, a failure that ended the reading is reported, at every call as a lasting
     // fault is. Never waits but for the hand-over.
     void TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount);
+    // Told of every read of the reader thread, in order, from that thread and at once (also
+    // of bytes past kKeptLimit): what must have every byte, a raw log, even while the owner
+    // is held. Must not wait. Cleared, it is never called again once this returns.
+    using ReadTap = std::function<void(const uint8_t* bytes, size_t count)>;
+    void SetReadTap(ReadTap tap);
     // Bytes the reader keeps for the owner at most (five minutes at 3,000,000 baud); what
     // comes past that is counted in ReceivedChunk::skipped.
     static constexpr size_t kKeptLimit = 96u << 20;
@@ -133,6 +139,7 @@ class TComPort {
     // Held around every call into hPort: the reader thread calls it too.
     mutable std::mutex transportLock;
     std::function<void()> receivedHandler;
+    std::shared_ptr<PortReadTap> readTap; // shared with each reader
     std::unique_ptr<PortReader> reader;
     std::deque<ReceivedChunk> taken; // what Read took from the reader and has not given yet
     size_t takenOffset = 0;          // bytes of taken.front() already given

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 class TestCommandList : public QObject {
@@ -39,6 +40,8 @@ class TestCommandList : public QObject {
     void returnOnARowLoadsIt();
     void columnsFitTheClientWidth_data();
     void columnsFitTheClientWidth();
+    void lowercaseWhenCapitalsAreOff();
+    void modesAndTextEntriesAreKept();
 
   private:
     static QStringList entry(QTreeWidgetItem* item) {
@@ -387,6 +390,68 @@ void TestCommandList::typedKeysPassTheKeyPressHandler() {
     // Bound as the design lists it.
     QVERIFY(QObject::disconnect(w->edtCmd, &UpperCaseLineEdit::KeyPress, w.window.get(),
                                 &TfrmMain::edtCmdKeyPress));
+}
+
+void TestCommandList::lowercaseWhenCapitalsAreOff() {
+    // Board shells take lowercase: with "Capitals only" cleared, what is typed is sent as it is.
+    WindowOnPort w;
+    QVERIFY(w->edtCmd->CapitalsOnly()); // as the window always started
+    QTest::keyClicks(w->edtCmd, "x");
+    w->edtCmd->clear();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            w->edtCmd->mapToGlobal(QPoint(5, 5)));
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu && menu->actions().contains(w->edtCmd->CapitalsOnlyAction()));
+        w->edtCmd->CapitalsOnlyAction()->trigger();
+        menu->close();
+    });
+    QApplication::sendEvent(w->edtCmd, &event); // returns when the menu closes
+    QVERIFY(!w->edtCmd->CapitalsOnly());
+    QTest::keyClicks(w->edtCmd, "led on");
+    QCOMPARE(w->edtCmd->text(), QString("led on"));
+    w->checkSasc->setChecked(true);
+    w->btnSend->click();
+    QCOMPARE(w.pty.receive(6), QByteArray("led on"));
+    // Ticked again, the field's text is made capital at once.
+    w->edtCmd->SetCapitalsOnly(true);
+    QCOMPARE(w->edtCmd->text(), QString("LED ON"));
+}
+
+void TestCommandList::modesAndTextEntriesAreKept() {
+    TestWindow w(QByteArray("[SYSTEM]\nLanguage=2\n"));
+    w->checkAsc->setChecked(true);
+    w->edtCmd->SetCapitalsOnly(false);
+    fill(*w, "shell", "printenv", "");
+    w->checkSasc->setChecked(true);
+    w->btnAdd->click(); // a text entry
+    fill(*w, "raw", "01 02", "");
+    w->checkSasc->setChecked(false);
+    w->btnAdd->click();             // a hex entry
+    w->checkSasc->setChecked(true); // as left
+    w.destroy();
+    const QByteArray kept = w.configText();
+    QVERIFY2(kept.contains("[MODES]\nReceiveAsText=1\nSendAsText=1\nCapitalsOnly=0\n"),
+             kept.constData());
+    QVERIFY2(kept.contains("[cmd0]\nprj=shell\ncmd=printenv\ntxt=\ntext=1\n"), kept.constData());
+    QVERIFY2(kept.contains("[cmd1]\nprj=raw\ncmd=01 02\ntxt=\n["), kept.constData());
+    w.start();
+    QVERIFY(w->checkAsc->isChecked());
+    QVERIFY(!w->edtCmd->CapitalsOnly());
+    // The first entry was loaded at start, with its mode.
+    QCOMPARE(w->edtCmd->text(), QString("printenv"));
+    QVERIFY(w->checkSasc->isChecked());
+    w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(1));
+    w->lstvCmdDblClick();
+    QVERIFY(!w->checkSasc->isChecked());
+    // A file from before these keys comes back as it was, its entries hex.
+    TestWindow old(QByteArray("[SYSTEM]\nLanguage=2\n[LIST]\ncount=1\n[cmd0]\nprj=a\ncmd=AT+GMR\n"
+                              "txt=\n"));
+    QVERIFY(!old->checkSasc->isChecked() && !old->checkAsc->isChecked());
+    QVERIFY(old->edtCmd->CapitalsOnly());
+    old.destroy();
+    QVERIFY(!old.configText().contains("MODES"));
+    QVERIFY(!old.configText().contains("text="));
 }
 
 QTEST_MAIN(TestCommandList)

@@ -28,7 +28,7 @@ class TestPortPanel : public QObject {
     void switchOnMissingDeviceFallsBackToOff();
     void toggleOnAndOff();
     void changeWhileOnReopensWithAllSettings();
-    void typingReopensAfterEveryKeystroke();
+    void typingARateReopensOnceItPauses();
     void leavingATypedValueIsNoChange_data();
     void leavingATypedValueIsNoChange();
     void typedStopBitsAndParityAreWhatTheBoxShows();
@@ -152,17 +152,31 @@ void TestPortPanel::changeWhileOnReopensWithAllSettings() {
     QCOMPARE(p->cmdCom->text(), QString("ON"));
 }
 
-void TestPortPanel::typingReopensAfterEveryKeystroke() {
+void TestPortPanel::typingARateReopensOnceItPauses() {
+    // Typed digit by digit, a rate is one change: the port reopens once, when the typing
+    // pauses, with the rate the box shows (a reopen drops what waits: "x" shows whether one
+    // came). Typed other settings still act at each keystroke (see below).
     WindowOnPort p;
+    p->cboRate->setCurrentIndex(18); // 115200, as shown
+    emit p->cboRate->activated(18);  // a pick: at once
+    QCOMPARE(p.line().ospeed, 115200u);
     QLineEdit* rate = p->cboRate->lineEdit();
     rate->selectAll();
-    QTest::keyClick(rate, Qt::Key_Backspace); // empty text: 9600
-    QCOMPARE(p.line().ospeed, 9600u);
-    QTest::keyClick(rate, '3');
-    QCOMPARE(p.line().ospeed, 3u);
-    QTest::keyClicks(rate, "1250");
-    QCOMPARE(p.line().ospeed, 31250u);
+    QVERIFY(p.pty.send("x"));
+    QVERIFY(p.pty.waitForSlave(1));
+    QTest::keyClicks(rate, "31250");
+    QCOMPARE(p.line().ospeed, 115200u); // nothing yet, nothing in between
+    QCOMPARE(p.pty.waitingAtSlave(), 1);
+    QTRY_COMPARE(p.line().ospeed, 31250u);
+    QCOMPARE(p.pty.waitingAtSlave(), 0);
     QCOMPARE(p->cboRate->currentText(), QString("31250")); // no completion added text
+    // A pick before the pause is the change: the typing's reopen does not follow it.
+    rate->selectAll();
+    QTest::keyClicks(rate, "96");
+    pick(p->cboRate, 18);
+    QCOMPARE(p.line().ospeed, 115200u);
+    QTest::qWait(2 * TfrmMain::kRateTypingPauseMs);
+    QCOMPARE(p.line().ospeed, 115200u);
 }
 
 void TestPortPanel::leavingATypedValueIsNoChange_data() {

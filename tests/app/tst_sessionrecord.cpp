@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QThread>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -58,6 +59,7 @@ class TestSessionRecord : public QObject {
     void logFaultsLoseNothingElse_data();
     void logFaultsLoseNothingElse();
     void fifoAsTheLogHoldsNothing();
+    void fifoThatNobodyEmptiesHoldsNothing();
 
   private:
     static void show(TfrmMain& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
@@ -586,6 +588,44 @@ void TestSessionRecord::fifoAsTheLogHoldsNothing() {
                  said == QString("Unable to write to %1: %2. Logging stopped.")
                              .arg(path, QString::fromLocal8Bit(strerror(EPIPE))),
              qPrintable(said));
+    QVERIFY(w.port.IsOpen());
+}
+
+void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
+    // A raw log into a FIFO whose reader never reads: the writer waits in its write, and the
+    // window stops the log all the same; the write's failure comes later, as a box.
+    WindowOnPort p;
+    TfrmMain& w = *p;
+    const QString path = p.folder.path() + "/pipe.bin";
+    QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    BoxRecorder boxes;
+    startLog(w, path);
+    QVERIFY(w.sessionLog);
+    show(w, QByteArray(256 * 1024, 'x')); // more than the pipe holds
+    w.LogTick();
+    std::atomic<bool> rescued{false}, stopped{false};
+    std::thread rescue([&] {
+        // Should the window wait for the writer after all, the reader goes after 5 s: the
+        // write fails and the test ends instead of hanging.
+        for (int i = 0; i < 500 && !stopped; ++i)
+            QThread::msleep(10);
+        if (!stopped) {
+            rescued = true;
+            ::close(reader);
+        }
+    });
+    QThread::msleep(100); // the writer is in its write by now, or soon
+    w.menuStopLog->trigger();
+    stopped = true;
+    rescue.join();
+    QVERIFY(!rescued);
+    QVERIFY(!w.sessionLog);
+    ::close(reader); // now the writer's write fails
+    QTRY_COMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2. Logging stopped.")
+                                      .arg(path, QString::fromLocal8Bit(strerror(EPIPE))));
     QVERIFY(w.port.IsOpen());
 }
 

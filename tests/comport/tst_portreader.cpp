@@ -5,6 +5,7 @@
 #include "PortReader.h"
 #include "PortTransport.h"
 #include "PtyPair.h"
+#include "TermiosSettings.h"
 
 #include <QTest>
 #include <atomic>
@@ -27,17 +28,26 @@ struct ReaderOnPty {
     std::unique_ptr<PortTransport> line;
     std::mutex lock;
     std::atomic<int> wakes{0};
+    std::atomic<qsizetype> read{0}; // bytes the reader has read, told by its tap
+    qsizetype sent = 0;
     std::unique_ptr<PortReader> reader;
 
     explicit ReaderOnPty(size_t limit = 1 << 20)
         : line(OpenTtyTransport(pty.slavePath().toStdString())) {
+        // Raw, as the port's open leaves a line: a terminal's line mode would hold the bytes
+        // back until a line end.
+        if (line && !line->Configure(MakeLineSettings(115200, 8, 0, 0, false)))
+            line.reset();
+        auto tap = std::make_shared<PortReadTap>();
+        tap->tap = [this](const uint8_t*, size_t count) { read += qsizetype(count); };
         if (line)
             reader = std::make_unique<PortReader>(
-                *line, lock, [this] { ++wakes; }, limit);
+                *line, lock, [this] { ++wakes; }, limit, tap);
     }
-    // Sends and waits until the reader has it all off the line.
+    // Sends and waits until the reader has read it all.
     bool sendRead(const QByteArray& bytes) {
-        return pty.send(bytes) && QTest::qWaitFor([&] { return pty.waitingAtSlave() == 0; });
+        sent += bytes.size();
+        return pty.send(bytes) && QTest::qWaitFor([&] { return read.load() == sent; });
     }
     QByteArray takeAll(std::deque<ReceivedChunk>& chunks, uint64_t& skipped) {
         reader->Take(chunks, SIZE_MAX);
@@ -80,7 +90,7 @@ void TestPortReader::keepsEveryByteWithItsTime() {
 }
 
 void TestPortReader::pastTheLimitBytesAreCounted() {
-    ReaderOnPty r(1000);
+    ReaderOnPty r(1100); // each kept read costs 96 bytes beside its own
     QVERIFY(r.reader);
     QVERIFY(r.sendRead(QByteArray(600, 'a')));
     QVERIFY(r.sendRead(QByteArray(600, 'b'))); // past the limit: counted, not kept

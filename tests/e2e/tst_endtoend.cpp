@@ -95,12 +95,14 @@ void TestEndToEnd::sessionWithABoard() {
         heard += board.receive(1, 10);
         return heard == "AT+V" && w->txTotal == 7 && w->labelSend->text() == "7";
     });
-    s.then("typing a new rate reopens the port", [&] {
+    s.then("type a new rate", [&] {
         QLineEdit* rate = w->cboRate->lineEdit();
         rate->selectAll();
         QTest::keyClicks(rate, "9600");
-        return baudOf(board) == 9600 && w->portOpen && w->cmdCom->text() == "ON";
+        return true;
     });
+    s.then("the port reopens once the typing pauses",
+           [&] { return baudOf(board) == 9600 && w->portOpen && w->cmdCom->text() == "ON"; });
     s.then("switch off", [&] {
         w->cmdCom->click();
         return !w->port.IsOpen() && w->cmdCom->text() == "OFF";
@@ -113,7 +115,7 @@ void TestEndToEnd::sessionWithABoard() {
     w.start();
     QCOMPARE(w->cboRate->currentText(), QString("9600"));
     QVERIFY(!w->portOpen);
-    QVERIFY(!w->checkAsc->isChecked()); // display options are not stored
+    QVERIFY(w->checkAsc->isChecked()); // the view is kept, as it was left
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
@@ -122,6 +124,10 @@ void TestEndToEnd::nothingIsLostWhileABoxIsOpen() {
     // line's queue holds, dropping what the queue refuses: the port's reader takes every
     // byte meanwhile, and the window shows all of them once the box is gone.
     WindowOnPort w(WindowOnPort::SwitchedOff);
+    const QString rawLog = w.folder.path() + "/held.bin";
+    ModalBoxes::SetFileChooserForTesting([&](const QString&, const QString&) { return rawLog; });
+    w->menuStartLog->trigger();
+    ModalBoxes::SetFileChooserForTesting({});
     BoxRecorder boxes(1000);
     std::unique_ptr<UartFeed> feed;
     QByteArray stream(256 * 1024, Qt::Uninitialized);
@@ -151,6 +157,11 @@ void TestEndToEnd::nothingIsLostWhileABoxIsOpen() {
     QCOMPARE(feed->taken(), stream.size());
     const QString shown = w->mem->toPlainText().remove('\n');
     QCOMPARE(shown, QString::fromLatin1(stream.toHex(' ').toUpper() + ' '));
+    // The raw log has every byte too, in order.
+    w->menuStopLog->trigger();
+    QFile log(rawLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), stream);
 }
 
 void TestEndToEnd::linePauseGoesByReadTime() {

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A whole file written on a thread of its own: a disk or a network folder that hangs never
+// holds the window for longer than the caller's bound.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// Writes `bytes` to `path`, in full or not at all (the old file stays on a failure), and waits
+// for that at most `bound`. Gives an empty text once written, the system's reason once it
+// failed, and nothing while it is still writing: then `lateFailure` is told the reason of a
+// failure from the writer's thread, and nothing of a success.
+std::optional<QString> SaveFileAside(const QString& path, QByteArray bytes,
+                                     std::chrono::milliseconds bound,
+                                     std::function<void(const QString&)> lateFailure);
