@@ -174,6 +174,13 @@ void TfrmMain::ApplySessionCaptions(Language language) {
                                     : QStringLiteral("停止记录"));
     menuArrivalTimes->setText(english ? QStringLiteral("Show arrival times")
                                       : QStringLiteral("显示接收时间"));
+    // The buttons' tooltips name their keyboard shortcuts (MainBindings.cpp).
+    btnSend->setToolTip(english ? QStringLiteral("Send the command (Ctrl+Return)")
+                                : QStringLiteral("发送命令 (Ctrl+Return)"));
+    cmdCom->setToolTip(english ? QStringLiteral("Switch the port ON or OFF (Ctrl+O)")
+                               : QStringLiteral("打开或关闭串口 (Ctrl+O)"));
+    btnClear->setToolTip(english ? QStringLiteral("Clear the receive pane (Ctrl+Shift+K)")
+                                 : QStringLiteral("清空接收区 (Ctrl+Shift+K)"));
     edtCmd->CapitalsOnlyAction()->setText(english ? QStringLiteral("Capitals only")
                                                   : QStringLiteral("只用大写字母"));
     menuSavePane->setText(english ? QStringLiteral("Save as…") : QStringLiteral("另存为…"));

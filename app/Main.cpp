@@ -36,7 +36,10 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     // The start of a character held back shows with its frame at the latest.
     pane->SetFrameEndHandler([this] { ShowHeldCharacter(false); });
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
-    port.SetFailureHandler(ShowCommError);
+    port.SetFailureHandler([this](const SystemFailure& failure) {
+        LogPortFailure(failure);
+        ShowCommError(failure);
+    });
     pauseEnd.setSingleShot(true);
     pauseEnd.setTimerType(Qt::PreciseTimer);
     logTick.setInterval(LogFile::kFlushIntervalMs);

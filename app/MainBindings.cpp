@@ -8,6 +8,7 @@
 
 #include "FindBar.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,4 +113,22 @@ void TfrmMain::BindHandlers() {
     connect(btnSend, &QPushButton::clicked, this, &TfrmMain::btnSendClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
     connect(cmdCls, &QPushButton::clicked, this, &TfrmMain::cmdClsClick);
+
+    // Keyboard shortcuts of the whole window (Return in the command field still sends
+    // nothing): each acts as a click on its button would, and only where the click could.
+    auto shortcut = [this](QList<QKeySequence> keys, QAbstractButton* button) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+        addAction(action);
+    };
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+             btnSend);
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_O)}, cmdCom);
+    // Ctrl+K alone deletes to the end of a field's line.
+    shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)}, btnClear);
 }

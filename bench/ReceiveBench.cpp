@@ -129,10 +129,15 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         switchedOn = true;
     });
     int settle = 0;
+    // The reader's CPU is read once, as the bench ends (its thread ends with the loop); a
+    // look at every watch would cost the window thread more than the reader itself.
+    double readerCpu = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-        if (boardDone && (uint64_t(w.rxTotal) >= bench.board.sent || ++settle > 100))
+        if (boardDone && (uint64_t(w.rxTotal) >= bench.board.sent || ++settle > 100)) {
+            readerCpu = threadCpuSeconds("tarvex-reader");
             w.close();
+        }
     });
     watch.start(20);
     // Held: every 10 s the About box runs its own loop for 3 s, and halfway through the
@@ -152,9 +157,6 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         QTimer::singleShot(seconds * 500 + 5000, &w,
                            [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
     }
-    double readerCpu = 0;
-    QObject::connect(&watch, &QTimer::timeout, &w,
-                     [&] { readerCpu = std::max(readerCpu, threadCpuSeconds("tarvex-reader")); });
     std::unique_ptr<ClickProbe> clicks;
     if (probeClicks)
         clicks = std::make_unique<ClickProbe>(w.checkEcc);
@@ -192,6 +194,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
         paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
         cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
+    std::printf("   of which the reader thread %.2f s CPU\n", readerCpu);
     if (clicks)
         std::printf("   while receiving: %s\n", clicks->report().c_str());
     if (textLog)

@@ -29,6 +29,13 @@ for mode in hex text; do
     "$bin/tarvex-bench" receive 3000000 $seconds $mode network 2>/dev/null || true
 done
 
+echo "   nothing lost while the window is held (About every 10 s for 3 s, a 2 s stop):"
+for mode in hex text; do
+    "$bin/tarvex-bench" receive 3000000 $seconds $mode held 2>/dev/null || true
+done
+echo "   wake-ups and CPU at rest, beside a bare 5 ms loop (30 s):"
+"$bin/tarvex-bench" idle-wakes 30 2>/dev/null
+
 echo "   click to handler with the port ON and idle (10 s):"
 "$bin/tarvex-bench" idle-clicks 10 2>/dev/null
 echo "   click to handler while a board reads nothing of full commands, and while a server floods"

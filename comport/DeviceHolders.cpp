@@ -8,10 +8,12 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,28 @@ bool holds(const std::string& processFolder, const std::string& device) {
     return found;
 }
 
+// The processes that hold a lock on the file with this device number and inode, as
+// /proc/locks lists them: "1: FLOCK ADVISORY WRITE 14539 00:05:1234 0 EOF" (major and minor
+// in hex). Waiters ("1: -> FLOCK ...") hold nothing yet.
+std::vector<int> lockers(dev_t device, ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    std::vector<int> pids;
+    std::string line;
+    while (std::getline(locks, line)) {
+        if (line.find("->") != std::string::npos)
+            continue;
+        char kind[16], mode[16], access[16];
+        int pid = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long number = 0;
+        if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%lu", kind, mode, access, &pid,
+                        &major, &minor, &number) == 7 &&
+            makedev(major, minor) == device && number == inode)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
 std::string commandName(const std::string& processFolder) {
     std::ifstream comm(processFolder + "/comm");
     std::string name;
@@ -83,16 +107,26 @@ std::vector<DeviceHolder> DeviceHolders(const std::string& devicePath) {
             holders.push_back({std::stoi(entry->d_name), commandName(folder)});
     }
     closedir(proc);
-    std::sort(holders.begin(), holders.end(),
-              [](const DeviceHolder& a, const DeviceHolder& b) { return a.pid < b.pid; });
+    for (const int pid : lockers(wanted.st_dev, wanted.st_ino))
+        for (DeviceHolder& holder : holders)
+            holder.locks = holder.locks || holder.pid == pid;
+    std::sort(holders.begin(), holders.end(), [](const DeviceHolder& a, const DeviceHolder& b) {
+        return a.locks != b.locks ? a.locks : a.pid < b.pid;
+    });
     return holders;
 }
 
 std::string DescribeHolders(const std::vector<DeviceHolder>& holders) {
+    // Lock holders come first (DeviceHolders sorts them so): they are who keeps us out.
     std::string text;
-    for (const DeviceHolder& holder : holders) {
-        text += text.empty() ? "in use by " : ", ";
-        text += holder.name + " (process " + std::to_string(holder.pid) + ")";
+    for (size_t i = 0; i < holders.size(); ++i) {
+        if (i == 0)
+            text = "in use by ";
+        else if (holders[i - 1].locks && !holders[i].locks)
+            text += "; also open in ";
+        else
+            text += ", ";
+        text += holders[i].name + " (process " + std::to_string(holders[i].pid) + ")";
     }
     return text;
 }

@@ -145,6 +145,12 @@ void PortReader::Keep(const uint8_t* bytes, size_t count) {
         if (queue.empty() || !queue.back().bytes.empty())
             queue.push_back(std::move(chunk));
         queue.back().skipped += count;
+    } else if (!queue.empty() && !queue.back().bytes.empty() &&
+               queue.back().msTime == chunk.msTime && queue.back().wallMs == chunk.wallMs) {
+        // Read in the same millisecond as the last, not taken yet: one chunk, whose time is
+        // theirs, so that the window shows them in one step.
+        queue.back().bytes.insert(queue.back().bytes.end(), bytes, bytes + count);
+        keptBytes += count;
     } else {
         chunk.bytes.assign(bytes, bytes + count);
         keptBytes += count + kChunkCost;

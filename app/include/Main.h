@@ -118,6 +118,10 @@ class TfrmMain : public QMainWindow {
     void ShowPaneMenu(const QPoint& where);
     // The port's settings as the log names them.
     QString DescribePort() const;
+    // A text log notes a port failure once ("ERROR Com1 Input/output error"), not at each
+    // pass that meets it again; a switch ON or OFF lets the next one be noted.
+    void LogPortFailure(const SystemFailure& failure);
+    QString loggedFailure; // the failure noted last
 
     // --- Port settings row: PortControlPanel.cpp ---
     QComboBox* cboComN;    // port: "Com1" to "Com256", present devices in bold

@@ -49,6 +49,8 @@ class SessionLog : public PaneListener {
   private:
     // Ends the received line being written, if any: a line of its own follows.
     void EndLine();
+    // Received text as the file takes it: control bytes as \xNN.
+    void AppendEscaped(QStringView text);
 
     Kind kind;
     LogFile file;

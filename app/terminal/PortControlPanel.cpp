@@ -82,6 +82,7 @@ void TfrmMain::SwitchPort(bool on) {
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
     portOpen = on;
+    loggedFailure.clear(); // a new session's failure is a line of its own
     // The start of a character cut at the end of the last session never gets its rest.
     DropHeldBytes();
     // A pulse or break does not outlive its session; the open sets the lines as the boxes say.

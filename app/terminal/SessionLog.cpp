@@ -73,7 +73,7 @@ void SessionLog::Added(const QString& text, qint64 arrivalMs) {
                 unwritten += Stamp(arrivalMs) + QStringLiteral(" RX ");
                 lineOpen = true;
             }
-            unwritten += QStringView(text).sliced(from, stop - from);
+            AppendEscaped(QStringView(text).sliced(from, stop - from));
             paneAtLineStart = false;
         }
         if (end < 0)
@@ -86,6 +86,21 @@ void SessionLog::Added(const QString& text, qint64 arrivalMs) {
         EndLine();
         paneAtLineStart = true;
         from = end + 1;
+    }
+}
+
+void SessionLog::AppendEscaped(QStringView text) {
+    // A control byte written raw would act on the terminal that shows the log (ESC starts a
+    // colour or a cursor move): each is written as \xNN. A tab stays a tab.
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if ((code < 0x20 && code != u'\t') || code == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            unwritten += QLatin1String("\\x");
+            unwritten += QLatin1Char(kHex[code >> 4]);
+            unwritten += QLatin1Char(kHex[code & 15]);
+        } else
+            unwritten += c;
     }
 }
 

@@ -117,6 +117,17 @@ void TfrmMain::LogTick() {
         StopLogging(); // says why, in one box
 }
 
+void TfrmMain::LogPortFailure(const SystemFailure& failure) {
+    const QString text = FailureText(failure);
+    if (!sessionLog || text == loggedFailure)
+        return;
+    loggedFailure = text;
+    pane->Flush(); // what came before the failure comes before its line
+    sessionLog->Switched(QStringLiteral("ERROR ") + cboComN->currentText() + QLatin1Char(' ') +
+                             text,
+                         QDateTime::currentMSecsSinceEpoch());
+}
+
 QString TfrmMain::DescribePort() const {
     // "Com3 /dev/ttyUSB0 115200 8 1 None": the name, what it reaches, the settings.
     QStringList parts = {cboComN->currentText(), cboComN->toolTip().section(QLatin1Char(' '), 0, 0),

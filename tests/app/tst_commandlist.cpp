@@ -42,6 +42,7 @@ class TestCommandList : public QObject {
     void columnsFitTheClientWidth();
     void lowercaseWhenCapitalsAreOff();
     void modesAndTextEntriesAreKept();
+    void keyboardSendsSwitchesAndClears();
 
   private:
     static QStringList entry(QTreeWidgetItem* item) {
@@ -452,6 +453,32 @@ void TestCommandList::modesAndTextEntriesAreKept() {
     old.destroy();
     QVERIFY(!old.configText().contains("MODES"));
     QVERIFY(!old.configText().contains("text="));
+}
+
+void TestCommandList::keyboardSendsSwitchesAndClears() {
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w->edtCmd->setText("01 02");
+    w->edtCmd->setFocus();
+    QTest::keyClick(w->edtCmd, Qt::Key_O, Qt::ControlModifier); // ON
+    QVERIFY(w->portOpen && w->port.IsOpen());
+    w->ReceivePass(); // Send is enabled by the pass that finds the port ready
+    QVERIFY(w->btnSend->isEnabled());
+    QTest::keyClick(w->edtCmd, Qt::Key_Return); // sends nothing, as ever
+    QCOMPARE(w.pty.receive(1, 100), QByteArray());
+    QTest::keyClick(w->edtCmd, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(w.pty.receive(2), QByteArray("\x01\x02"));
+    QCOMPARE(w->txTotal, 2);
+    QVERIFY(!w->mem->toPlainText().isEmpty());
+    QTest::keyClick(w->edtCmd, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(w->mem->toPlainText().isEmpty());
+    QCOMPARE(w->edtCmd->text(), QString("01 02"));              // the field is left alone
+    QTest::keyClick(w->edtCmd, Qt::Key_O, Qt::ControlModifier); // OFF
+    QVERIFY(!w->portOpen && !w->port.IsOpen());
+    QVERIFY(w->btnSend->toolTip().contains("Ctrl+Return"));
+    QVERIFY(w->cmdCom->toolTip().contains("Ctrl+O"));
+    QVERIFY(w->btnClear->toolTip().contains("Ctrl+Shift+K"));
 }
 
 QTEST_MAIN(TestCommandList)

@@ -484,6 +484,8 @@ void TestSessionRecord::logFaultsLoseNothingElse_data() {
     QTest::newRow("a character cut by the once-a-second hand-over") << "cut";
     QTest::newRow("a new log on the same file") << "same file";
     QTest::newRow("a reopen that fails") << "reopen";
+    QTest::newRow("a device that goes away") << "gone";
+    QTest::newRow("control bytes") << "control";
 }
 
 void TestSessionRecord::logFaultsLoseNothingElse() {
@@ -507,6 +509,14 @@ void TestSessionRecord::logFaultsLoseNothingElse() {
         w.Pane().Flush();
         startLog(w, path);
         show(w, "NEW\r\n");
+    } else if (fault == "gone") {
+        show(w, "before\r\n");
+        p.pty.closeMaster();
+        for (int pass = 0; pass < 3; ++pass)
+            w.ReceivePass(); // each meets the fault again, and shows its box
+        w.cmdCom->click();   // OFF
+    } else if (fault == "control") {
+        show(w, QByteArray("a\x1B[31mred\x00\tz\x7F\r\n", 15));
     } else {
         show(w, "before\r\n");
         // The board's entry now names a device that is not there.
@@ -530,9 +540,23 @@ void TestSessionRecord::logFaultsLoseNothingElse() {
     } else if (fault == "same file") {
         QVERIFY2(!all.contains("OLD"), qPrintable(all));
         QVERIFY2(lines.last().endsWith(" RX NEW"), qPrintable(all));
+    } else if (fault == "gone") {
+        const QString lost = QString::fromLocal8Bit(strerror(EIO));
+        QCOMPARE(all.count(" ERROR Com1 "), 1); // once, however often a pass meets it
+        QVERIFY2(lines[lines.size() - 3].endsWith(" RX before"), qPrintable(all));
+        QVERIFY2(lines[lines.size() - 2].endsWith(" ERROR Com1 " + lost), qPrintable(all));
+        QVERIFY2(lines.last().endsWith(" OFF Com1"), qPrintable(all));
+        QVERIFY(boxes.boxes.size() >= 2); // the box itself comes back as before
+    } else if (fault == "control") {
+        // The pane shows NUL as a blank (as it always did); what it shows of the rest is
+        // escaped, the tab left as it is.
+        QVERIFY2(lines.last().endsWith(" RX a\\x1B[31mred \tz\\x7F"), qPrintable(all));
     } else {
         QVERIFY2(lines.last().endsWith(" OFF Com1"), qPrintable(all));
-        QVERIFY2(lines[lines.size() - 2].endsWith(" RX before"), qPrintable(all));
+        QVERIFY2(lines[lines.size() - 2].endsWith(" ERROR Com1 " +
+                                                  QString::fromLocal8Bit(strerror(ENOENT))),
+                 qPrintable(all));
+        QVERIFY2(lines[lines.size() - 3].endsWith(" RX before"), qPrintable(all));
         QCOMPARE(boxes.boxes.size(), 1); // the failed open's own box
     }
 }

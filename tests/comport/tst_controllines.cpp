@@ -49,6 +49,7 @@ class TestControlLines : public QObject {
     void breakStartsAndEndsAtOnce();
     void kernelSeesTheLinesOnAUart();
     void holdersOfABusyDeviceAreNamed();
+    void theLockHolderIsNamedFirst();
     void holdersAreDescribed();
 };
 
@@ -244,12 +245,43 @@ void TestControlLines::holdersOfABusyDeviceAreNamed() {
     QVERIFY(p.failures.last().note.empty());
 }
 
+void TestControlLines::theLockHolderIsNamedFirst() {
+    // The board's own end holds the device open without a lock; the program that took the
+    // lock is the one that keeps the port out, and is named first.
+    if (QStandardPaths::findExecutable("flock").isEmpty())
+        QSKIP("util-linux's flock is not installed");
+    PtyPair pty; // this process holds the slave open, as the board's end would
+    QProcess holder;
+    holder.start("flock", {"--exclusive", pty.slavePath(), "sleep", "60"});
+    QVERIFY(holder.waitForStarted());
+    const int pid = int(holder.processId());
+    std::vector<DeviceHolder> holders;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            holders = DeviceHolders(pty.slavePath().toStdString());
+            return !holders.empty() && holders.front().locks;
+        }(),
+        10000);
+    QCOMPARE(holders.front().pid, pid);
+    QCOMPARE(holders.front().name, std::string("flock"));
+    QVERIFY(std::any_of(holders.begin(), holders.end(),
+                        [](const DeviceHolder& h) { return !h.locks && h.pid == getpid(); }));
+    QVERIFY2(DescribeHolders(holders).starts_with("in use by flock (process " +
+                                                  std::to_string(pid) + "); also open in "),
+             DescribeHolders(holders).c_str());
+    holder.kill();
+    holder.waitForFinished();
+}
+
 void TestControlLines::holdersAreDescribed() {
     QCOMPARE(DescribeHolders({}), std::string());
     QCOMPARE(DescribeHolders({{612, "ModemManager"}}),
              std::string("in use by ModemManager (process 612)"));
     QCOMPARE(DescribeHolders({{612, "ModemManager"}, {700, "brltty"}}),
              std::string("in use by ModemManager (process 612), brltty (process 700)"));
+    QCOMPARE(DescribeHolders({{14539, "flock", true}, {14386, "virtual-board"}, {14541, "sleep"}}),
+             std::string("in use by flock (process 14539); also open in virtual-board "
+                         "(process 14386), sleep (process 14541)"));
     QVERIFY(DeviceHolders("/nonexistent/device").empty());
     QVERIFY(DeviceHolders("/proc/self/status").empty()); // no device
 }
