@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
-void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handler,
-                  int typingPauseMs) {
+QTimer* OnUserChange(QComboBox* box, QObject* context, std::function<void()> handler,
+                     int typingPauseMs) {
     QTimer* pause = nullptr;
     if (typingPauseMs > 0) {
         pause = new QTimer(box);
@@ -23,7 +23,7 @@ void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handle
         handler();
     });
     if (!box->isEditable())
-        return;
+        return pause;
     QObject::connect(box->lineEdit(), &QLineEdit::textEdited, context,
                      [box, handler, pause](const QString& typed) {
                          // With the entry of the typed text selected, pressing Enter or
@@ -36,4 +36,5 @@ void OnUserChange(QComboBox* box, QObject* context, std::function<void()> handle
                          else
                              handler();
                      });
+    return pause;
 }

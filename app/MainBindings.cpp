@@ -91,7 +91,7 @@ void TfrmMain::BindHandlers() {
         OnUserChange(box, this, [this] { PortSettingChange(); });
     // A rate is typed digit by digit: one reopen when the typing pauses, not one a digit
     // (through a network server each is a new connection of up to 3 s).
-    OnUserChange(
+    rateTyping = OnUserChange(
         cboRate, this, [this] { PortSettingChange(); }, kRateTypingPauseMs);
 
     connect(static_cast<TListView*>(lstvCmd), &TListView::DoubleClicked, this,

@@ -131,9 +131,9 @@ bool TComPort::CanSend() {
             counted = hPort->OutputQueueCount(outQueue);
     }
     if (!sent || !counted) {
-        // What the board sent before the line failed is shown first: the reader reports the
-        // failure after it (a lasting fault fails here again then).
-        if (!reader || !reader->HasData())
+        // What the board sent before the line failed is shown first: a reader that met the
+        // end reports it after that data (a lasting fault fails here again then).
+        if (!reader || !reader->Ended() || !reader->HasData())
             ReportFailure();
         return false;
     }

@@ -65,8 +65,8 @@ std::vector<int> lockers(dev_t device, ino_t inode) {
         char kind[16], mode[16], access[16];
         int pid = 0;
         unsigned major = 0, minor = 0;
-        unsigned long number = 0;
-        if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%lu", kind, mode, access, &pid,
+        unsigned long long number = 0;
+        if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%llu", kind, mode, access, &pid,
                         &major, &minor, &number) == 7 &&
             makedev(major, minor) == device && number == inode)
             pids.push_back(pid);

@@ -146,6 +146,7 @@ void PortReader::Keep(const uint8_t* bytes, size_t count) {
             queue.push_back(std::move(chunk));
         queue.back().skipped += count;
     } else if (!queue.empty() && !queue.back().bytes.empty() &&
+               queue.back().bytes.size() + count <= kReadLimit &&
                queue.back().msTime == chunk.msTime && queue.back().wallMs == chunk.wallMs) {
         // Read in the same millisecond as the last, not taken yet: one chunk, whose time is
         // theirs, so that the window shows them in one step.
@@ -180,6 +181,11 @@ void PortReader::Take(std::deque<ReceivedChunk>& into, size_t largestCount) {
         queue.pop_front();
     }
     waiting.store(!queue.empty() || failure.has_value(), std::memory_order_release);
+}
+
+bool PortReader::Ended() const {
+    const std::lock_guard lock(queueLock);
+    return failure.has_value();
 }
 
 bool PortReader::HasData() const {

@@ -53,6 +53,8 @@ class PortReader {
     bool HasWaiting() const { return waiting.load(std::memory_order_acquire); }
     // Whether reads wait to be taken (a failure alone does not count).
     bool HasData() const;
+    // Whether a failure ended the reading (it may still wait behind reads).
+    bool Ended() const;
     // The failure that ended the reading, once everything read before it was taken.
     std::optional<SystemFailure> Failure();
 

@@ -36,6 +36,9 @@ class LogFile {
     // and, should its last write fail, tells `lateFailure` the reason from its own thread.
     bool Stop(std::chrono::milliseconds bound = std::chrono::milliseconds::max(),
               std::function<void(const QString&)> lateFailure = {});
+    // Whether a log stopped earlier (one Stop left to finish) still writes this file: a new
+    // log there would have the old one's last text written into it.
+    static bool StillWritten(const QString& path);
     // The system's reason once a write failed; the writer has ended then, and what was
     // handed over since is not written.
     QString Failure();

@@ -148,6 +148,7 @@ class TfrmMain : public QMainWindow {
     void PortSettingChange();
     // A rate typed while ON takes effect once the typing has paused this long.
     static constexpr int kRateTypingPauseMs = 500;
+    QTimer* rateTyping = nullptr; // runs while a typed rate waits for the pause
 
     // --- Control lines: LineControls.cpp (the boxes above, their menus and the toggle's) ---
     QMenu* menuDTR;      // context menu of checkDTR

@@ -3,6 +3,8 @@
 #include "LogFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -52,6 +54,12 @@ bool writeOut(const QString& path, const QByteArray& bytes, QString& reason) {
 }
 } // namespace
 
+namespace {
+// The files of writers left to finish alone (see Stop), until each has ended.
+std::mutex finishingLock;
+QStringList finishing;
+} // namespace
+
 struct LogFile::Shared {
     QString path;
     std::mutex mutex;
@@ -63,6 +71,7 @@ struct LogFile::Shared {
     bool done = false;
     QString failure;
     std::function<void(const QString&)> lateFailure; // set once Stop stopped waiting
+    bool detached = false;                           // the same: in `finishing` until done
 
     void Run() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -88,6 +97,10 @@ struct LogFile::Shared {
         }
         done = true;
         ended.notify_all();
+        if (detached) {
+            const std::lock_guard list(finishingLock);
+            finishing.removeOne(path);
+        }
         if (lateFailure && !failure.isEmpty()) {
             const auto tell = std::exchange(lateFailure, {});
             const QString reason = failure;
@@ -153,14 +166,26 @@ bool LogFile::Stop(std::chrono::milliseconds bound,
     const bool inTime = bound == std::chrono::milliseconds::max()
                             ? (shared->ended.wait(lock, [this] { return shared->done; }), true)
                             : shared->ended.wait_for(lock, bound, [this] { return shared->done; });
-    if (!inTime)
+    if (!inTime) {
         shared->lateFailure = std::move(lateFailure);
+        shared->detached = true;
+        const std::lock_guard list(finishingLock);
+        finishing.append(path);
+    }
     lock.unlock();
     if (inTime)
         writer.join();
     else
         writer.detach(); // it holds what it needs; it ends when its write returns
     return inTime;
+}
+
+bool LogFile::StillWritten(const QString& path) {
+    const std::lock_guard list(finishingLock);
+    for (const QString& file : finishing)
+        if (QFileInfo(file) == QFileInfo(path))
+            return true;
+    return false;
 }
 
 QString LogFile::Failure() {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 void showToggle(QPushButton* button, bool on) {
@@ -82,6 +83,9 @@ void TfrmMain::SwitchPort(bool on) {
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
     portOpen = on;
+    // A switch takes the rate the box shows now: a typed one waiting for its pause is taken.
+    if (rateTyping)
+        rateTyping->stop();
     loggedFailure.clear(); // a new session's failure is a line of its own
     // The start of a character cut at the end of the last session never gets its rest.
     DropHeldBytes();
@@ -116,6 +120,6 @@ void TfrmMain::SwitchPort(bool on) {
 }
 
 void TfrmMain::PortSettingChange() {
-    if (portOpen)
+    if (portOpen && !closing)
         SwitchPort(true);
 }

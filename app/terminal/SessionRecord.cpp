@@ -28,6 +28,15 @@ void TfrmMain::menuStartLogClick() {
     // written after the new log emptied the file, and begin it.
     if (sessionLog && QFileInfo(sessionLog->Path()) == QFileInfo(path))
         StopLogging();
+    if (LogFile::StillWritten(path)) {
+        // Its last text would land in the new log: the user may wait, or choose another file.
+        ModalBoxes::ShowMessage(
+            QStringLiteral("Unable to write to %1: %2")
+                .arg(path, languageCode == English
+                               ? QStringLiteral("the last log there is still being written")
+                               : QStringLiteral("上一个日志仍在写入该文件")));
+        return;
+    }
     auto log = std::make_unique<SessionLog>(path);
     QString reason;
     if (!log->Start(reason)) {
@@ -93,6 +102,10 @@ void TfrmMain::StopLogging(bool windowClosing) {
                 Qt::QueuedConnection);
         };
         ended = sessionLog->Stop(windowClosing ? kLogCloseWait : kLogStopWait, lateFailure);
+        if (!ended && windowClosing)
+            qWarning("The log %s was still being written as the program ended: its last "
+                     "text may be missing",
+                     qPrintable(path));
     }
     const QString failure = sessionLog && ended ? sessionLog->Failure() : QString();
     sessionLog.reset();

@@ -170,13 +170,26 @@ void TestPortPanel::typingARateReopensOnceItPauses() {
     QTRY_COMPARE(p.line().ospeed, 31250u);
     QCOMPARE(p.pty.waitingAtSlave(), 0);
     QCOMPARE(p->cboRate->currentText(), QString("31250")); // no completion added text
-    // A pick before the pause is the change: the typing's reopen does not follow it.
-    rate->selectAll();
-    QTest::keyClicks(rate, "96");
-    pick(p->cboRate, 18);
-    QCOMPARE(p.line().ospeed, 115200u);
-    QTest::qWait(2 * TfrmMain::kRateTypingPauseMs);
-    QCOMPARE(p.line().ospeed, 115200u);
+    // A pick before the pause is the change, and a switch ON takes the typed rate: the
+    // typing's reopen follows neither ("y" would go with a reopen).
+    for (const bool bySwitch : {false, true}) {
+        rate->selectAll();
+        QTest::keyClicks(rate, "96");
+        if (bySwitch) {
+            p->cmdCom->click(); // OFF
+            p->cmdCom->click(); // ON, at 96
+        } else {
+            pick(p->cboRate, 18);
+        }
+        const uint32_t taken = bySwitch ? 96u : 115200u;
+        QCOMPARE(p.line().ospeed, taken);
+        QVERIFY(p.pty.send("y"));
+        QVERIFY(p.pty.waitForSlave(1));
+        QTest::qWait(2 * TfrmMain::kRateTypingPauseMs);
+        QVERIFY2(p.pty.waitingAtSlave() == 1, bySwitch ? "after a switch" : "after a pick");
+        QCOMPARE(p.line().ospeed, taken);
+        p->ReceivePass(); // "y" read, for the next round
+    }
 }
 
 void TestPortPanel::leavingATypedValueIsNoChange_data() {

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -252,6 +253,8 @@ void TestControlLines::theLockHolderIsNamedFirst() {
         QSKIP("util-linux's flock is not installed");
     PtyPair pty; // this process holds the slave open, as the board's end would
     QProcess holder;
+    // A group of its own: flock's child (sleep) goes with it at the end.
+    holder.setChildProcessModifier([] { setsid(); });
     holder.start("flock", {"--exclusive", pty.slavePath(), "sleep", "60"});
     QVERIFY(holder.waitForStarted());
     const int pid = int(holder.processId());
