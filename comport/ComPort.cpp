@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 // While bytes written may still wait in a queue, CanSend is asked again this soon.
@@ -60,8 +59,6 @@ bool TComPort::Close() {
     // The reader goes first: nothing reads the line while it is let go. What it kept goes
     // with the port, so nothing from before OFF shows after the next ON.
     StopReader();
-    taken.clear();
-    takenOffset = 0;
     bool good = true;
     if (hPort) {
         if (breakOn)
@@ -157,25 +154,8 @@ std::optional<uint64_t> TComPort::MsUntilSendCheck() const {
 uint32_t TComPort::Read(uint8_t* buffer, uint32_t largestCount) {
     if (!hPort)
         return 0;
-    if (reader && taken.empty())
-        TakeReceived(taken, largestCount);
-    if (!taken.empty()) {
-        // Kept by the reader: given as asked, a read split over calls where it must be.
-        uint32_t given = 0;
-        while (given < largestCount && !taken.empty()) {
-            const std::vector<uint8_t>& bytes = taken.front().bytes;
-            const size_t n = std::min<size_t>(largestCount - given, bytes.size() - takenOffset);
-            std::memcpy(buffer + given, bytes.data() + takenOffset, n);
-            given += uint32_t(n);
-            takenOffset += n;
-            if (takenOffset == bytes.size()) {
-                taken.pop_front();
-                takenOffset = 0;
-            }
-        }
-        return given;
-    }
-    if (reader || !hPort)
+    // A reader's bytes are taken with TakeReceived, with their times.
+    if (reader)
         return 0;
     uint32_t inQueue = 0;
     uint32_t got = 0;

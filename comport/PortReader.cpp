@@ -69,7 +69,6 @@ void PortReader::Run() {
     const int fd = transport.PollDescriptor();
     while (!stopping.load()) {
         // Everything that waits now, then the wait in the kernel.
-        bool hungUp = false;
         // A peer faster than this loop never leaves nothing to read: the stop is looked at
         // between reads too.
         while (!stopping.load()) {
@@ -82,13 +81,8 @@ void PortReader::Run() {
                 if (ok && inQueue > 0)
                     ok = transport.ReadWaiting(buffer.data(), std::min(inQueue, kReadLimit), got);
             }
-            if (!ok) {
-                // The failure is this thread's: it goes to the owner with the queue.
-                const std::lock_guard lock(queueLock);
-                failure = LastSystemFailure();
-                Signal();
-                return;
-            }
+            if (!ok)
+                return End(LastSystemFailure());
             if (got == 0)
                 break;
             Keep(buffer.data(), got);
@@ -97,37 +91,35 @@ void PortReader::Run() {
         if (poll(waits, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            const std::lock_guard lock(queueLock);
-            failure = SystemFailure{"poll", errno, {}, {}};
-            Signal();
-            return;
+            return End(SystemFailure{"poll", errno, {}, {}});
         }
         if (waits[1].revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t drained = read(stopFd, &count, sizeof count);
         }
         // A line that hung up with nothing to count is read once more: the read reports it.
-        if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(waits[0].revents & POLLIN))
-            hungUp = true;
-        if (hungUp) {
+        if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(waits[0].revents & POLLIN)) {
             uint32_t got = 0;
             bool ok;
             {
                 const std::lock_guard lock(transportLock);
                 ok = transport.ReadWaiting(buffer.data(), 1, got);
             }
-            if (!ok) {
-                const std::lock_guard lock(queueLock);
-                failure = LastSystemFailure();
-                Signal();
-                return;
-            }
+            if (!ok)
+                return End(LastSystemFailure());
             if (got > 0)
                 Keep(buffer.data(), got);
             else
                 usleep(10000); // a hang-up that reads as nothing: look again, not in a spin
         }
     }
+}
+
+void PortReader::End(SystemFailure ending) {
+    // The failure is this thread's: it goes to the owner behind what was read before it.
+    const std::lock_guard lock(queueLock);
+    failure = std::move(ending);
+    Signal();
 }
 
 void PortReader::Keep(const uint8_t* bytes, size_t count) {

@@ -61,6 +61,8 @@ class PortReader {
   private:
     void Run();
     void Keep(const uint8_t* bytes, size_t count);
+    // Ends the reading with `ending`, which the owner meets once it took what came before.
+    void End(SystemFailure ending);
     void Signal();
 
     PortTransport& transport;

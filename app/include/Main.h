@@ -308,7 +308,10 @@ class TfrmMain : public QMainWindow {
     QTimer pauseEnd;     // wakes the event wait at the end of a pass's pause
     QTimer logTick;      // hands the log's text to its writer once a second
     void ServeEventsDuringPause();
-    // The loop's sleep and the work of a pass (Main.cpp).
+    // The loop's sleep and the work of a pass (Main.cpp). WaitForWork is the window thread's
+    // one wait for events, the program's event loop itself: at rest it waits until an event
+    // or the reader's wake-up, otherwise at most until the next frame or pacing time (5 ms
+    // while bytes go out); the reader and the log writer go on meanwhile.
     void WaitForWork();
     void RunPass();
     void ReadWhatWaits();           // no reader: the pass reads the line

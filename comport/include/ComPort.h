@@ -50,16 +50,16 @@ class TComPort {
     // start: nothing is kept or queued for output and the pacing time has passed. Never waits.
     // False on a closed port (silently) or a failure (reported).
     bool CanSend();
-    // Reads up to `largestCount` bytes that wait (with a reader thread: that it kept). Never
-    // waits; 0 when closed, when nothing waits, or on a failure (reported). Bytes beyond the
-    // count wait for the next call.
+    // Reads up to `largestCount` bytes that wait on the line. Never waits; 0 when closed,
+    // when nothing waits, on a failure (reported), or while a reader thread runs (its bytes
+    // come with TakeReceived). Bytes beyond the count wait for the next call.
     uint32_t Read(uint8_t* buffer, uint32_t largestCount);
 
     // With a handler, every open starts a reader thread that waits in the kernel for received
     // bytes and keeps each read with its time, so that nothing the owner does can make the
     // line's small queue overflow; without one (the default) Read asks the line itself.
     // Setting it while open starts or stops the reader at once; what a stopped reader kept
-    // is still taken first. The handler is called from the reader's thread, without waiting,
+    // goes with it. The handler is called from the reader's thread, without waiting,
     // when something comes while nothing waited to be taken.
     void SetReceivedHandler(std::function<void()> handler);
     bool Reading() const { return reader != nullptr; }
@@ -141,8 +141,6 @@ class TComPort {
     std::function<void()> receivedHandler;
     std::shared_ptr<PortReadTap> readTap; // shared with each reader
     std::unique_ptr<PortReader> reader;
-    std::deque<ReceivedChunk> taken; // what Read took from the reader and has not given yet
-    size_t takenOffset = 0;          // bytes of taken.front() already given
     void StartReader();
     void StopReader();
 
