@@ -4,7 +4,14 @@
 
 #include "ModalBoxes.h"
 
+namespace {
+const QString kTitle = QStringLiteral("串口操作错误");
+}
+
 void ShowCommError(const SystemFailure& failure) {
-    ModalBoxes::ShowOwnerless(QStringLiteral("串口操作错误"), FailureText(failure),
-                              QMessageBox::Information);
+    ModalBoxes::ShowOwnerless(kTitle, FailureText(failure), QMessageBox::Information);
+}
+
+bool CommErrorShowing(const SystemFailure& failure) {
+    return ModalBoxes::IsShowing(kTitle, FailureText(failure));
 }

@@ -6,3 +6,5 @@
 
 // Shows the failure's system text in the ownerless box captioned "串口操作错误".
 void ShowCommError(const SystemFailure& failure);
+// That box, with this failure's text, is on screen now.
+bool CommErrorShowing(const SystemFailure& failure);

@@ -38,7 +38,10 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler([this](const SystemFailure& failure) {
         LogPortFailure(failure);
-        ShowCommError(failure);
+        // A lasting fault is met again at every pass: its box is shown once at a time, and
+        // comes back at the pass after it is answered. A closing window shows no new box.
+        if (!closing && !(checkingAtPass && CommErrorShowing(failure)))
+            ShowCommError(failure);
     });
     pauseEnd.setSingleShot(true);
     pauseEnd.setTimerType(Qt::PreciseTimer);
@@ -129,8 +132,15 @@ void TfrmMain::ReceivePass() {
 }
 
 void TfrmMain::RunPass() {
+    // A fault met here is met again at the next pass, until the port is switched off.
+    checkingAtPass = true;
+    const struct PassEnd {
+        bool& flag;
+        ~PassEnd() { flag = false; }
+    } passEnd{checkingAtPass};
     // The button is told only of a change: passes come with every event.
-    if (const bool ready = port.CanSend(); ready != btnSend->isEnabled())
+    const bool ready = port.CanSend();
+    if (ready != btnSend->isEnabled())
         btnSend->setEnabled(ready);
     if (!port.IsOpen())
         return;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs the program's message boxes, owned or ownerless, and reports each to an observer.
+// Opens the program's message boxes and file dialogs without a loop of their own, and reports
+// each box to an observer.
 #include "ModalBoxes.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
@@ -19,27 +19,9 @@ QPointer<QWidget> mainWindow;
 QPointer<QWidget> keptClear; // the control a box that leaves the window usable never hides
 Observer observer;
 FileChooser fileChooser;
-QList<QPointer<QMessageBox>> openBoxes; // every box whose loop runs now, innermost last
-QList<QPointer<QDialog>> openDialogs;   // file dialogs whose loop runs now
+QList<QPointer<QMessageBox>> openBoxes; // every box on screen now, latest last
+QList<QPointer<QDialog>> openDialogs;   // file dialogs on screen now
 bool closingAll = false;                // each box shown from now on closes at once
-
-// Keeps `box` in the list of open boxes while its loop runs.
-struct OpenBox {
-    explicit OpenBox(QMessageBox& box) { openBoxes.append(&box); }
-    ~OpenBox() { openBoxes.removeLast(); }
-};
-
-void announce(QMessageBox& box) {
-    if (!observer && !closingAll)
-        return;
-    QPointer<QMessageBox> guard(&box);
-    QTimer::singleShot(0, &box, [guard] {
-        if (guard && observer)
-            observer(*guard);
-        if (guard && closingAll)
-            guard->done(QMessageBox::Ok);
-    });
-}
 
 // Every box stands over the main window, centred on it; a box at start-up brings the window
 // on screen first, or the box would stand alone where a click on the window hides it.
@@ -62,90 +44,125 @@ void placeClearOf(QMessageBox& box) {
     box.move(frame.topLeft());
 }
 
-void runBlocking(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, ownerOnScreen());
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    const OpenBox open(box);
-    announce(box);
-    box.exec();
-}
-} // namespace
-
-void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon icon) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, ownerOnScreen());
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::NonModal);
-    QEventLoop loop;
-    QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
-    box.show();
-    placeClearOf(box);
-    const OpenBox open(box);
-    announce(box);
-    loop.exec();
-}
-
-void ShowWithoutWaiting(const QString& title, const QString& text, QMessageBox::Icon icon) {
+// The one way a box opens: shown, and the caller goes on at once (the window's loop, and with
+// it the pane, keeps running); it deletes itself when answered.
+void show(const QString& title, const QString& text, QMessageBox::Icon icon,
+          Qt::WindowModality modality, bool clearOfControl) {
     auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, ownerOnScreen());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::NonModal);
+    box->setWindowModality(modality);
     box->show();
-    placeClearOf(*box);
+    if (clearOfControl)
+        placeClearOf(*box);
     if (closingAll) {
         box->done(QMessageBox::Ok);
         return;
     }
-    announce(*box);
+    openBoxes.removeAll(nullptr);
+    openBoxes.append(box);
+    QPointer<QMessageBox> guard(box);
+    if (observer)
+        observer(*box);
+    if (guard && !guard->isVisible())
+        guard->deleteLater(); // answered by the observer already
+}
+} // namespace
+
+bool IsShowing(const QString& title, const QString& text) {
+    for (const QPointer<QMessageBox>& box : std::as_const(openBoxes))
+        if (box && box->isVisible() && box->windowTitle() == title && box->text() == text)
+            return true;
+    return false;
 }
 
-QString AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters) {
-    if (fileChooser)
-        return fileChooser(title, folder);
+void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon icon) {
+    show(title, text, icon, Qt::NonModal, true);
+}
+
+void ShowWithoutWaiting(const QString& title, const QString& text, QMessageBox::Icon icon) {
+    show(title, text, icon, Qt::NonModal, false);
+}
+
+void ShowMessage(const QString& text) {
+    show(QApplication::applicationName(), text, QMessageBox::NoIcon, Qt::ApplicationModal, false);
+}
+
+void ShowException(const QString& text) {
+    show(QApplication::applicationName(), text, QMessageBox::Critical, Qt::ApplicationModal, false);
+}
+
+namespace {
+QString currentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+} // namespace
+
+void ShowCurrentException() {
+    ShowException(currentExceptionText());
+}
+
+void ShowLastException() {
+    // No window and no loop are left to show the box: it runs a loop of its own.
     if (closingAll)
-        return {};
-    QFileDialog dialog(ownerOnScreen(), title, folder);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
+        return;
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), currentExceptionText(),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    QTimer::singleShot(0, &box, [&box] {
+        if (observer)
+            observer(box);
+    });
+    box.exec();
+}
+
+void AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters,
+                    std::function<void(const QString& path)> chosen) {
+    if (fileChooser) {
+        const QString path = fileChooser(title, folder);
+        if (!path.isEmpty())
+            chosen(path);
+        return;
+    }
+    if (closingAll)
+        return;
+    auto* dialog = new QFileDialog(ownerOnScreen(), title, folder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
     // A name typed without an ending takes the chosen filter's first one ("log", "bin").
     auto suffixOf = [](const QString& filter) {
         const QRegularExpressionMatch ending =
             QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
         return ending.hasMatch() ? ending.captured(1) : QString();
     };
-    dialog.setDefaultSuffix(suffixOf(filters.value(0)));
+    dialog->setDefaultSuffix(suffixOf(filters.value(0)));
     QObject::connect(
-        &dialog, &QFileDialog::filterSelected, &dialog,
-        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
-    // Qt's own dialog: it asks before writing over a file, and closes with the window.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    openDialogs.append(&dialog);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    openDialogs.removeAll(&dialog);
-    return chosen ? dialog.selectedFiles().constFirst() : QString();
+        dialog, &QFileDialog::filterSelected, dialog,
+        [dialog, suffixOf](const QString& filter) { dialog->setDefaultSuffix(suffixOf(filter)); });
+    // Qt's own dialog: it asks before writing over a file, and closes with the window. It
+    // belongs to the window, so the answer never reaches a window that is gone.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+            openDialogs.removeAll(dialog);
+            if (result == QDialog::Accepted && !closingAll && !dialog->selectedFiles().isEmpty())
+                chosen(dialog->selectedFiles().constFirst());
+        });
+    openDialogs.removeAll(nullptr);
+    openDialogs.append(dialog);
+    dialog->open();
 }
 
 FileChooser SetFileChooserForTesting(FileChooser chooser) {
     return std::exchange(fileChooser, std::move(chooser));
-}
-
-void ShowMessage(const QString& text) {
-    runBlocking(QMessageBox::NoIcon, text);
-}
-
-void ShowException(const QString& text) {
-    runBlocking(QMessageBox::Critical, text);
-}
-
-void ShowCurrentException() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        ShowException(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        ShowException(QStringLiteral("Unknown error"));
-    }
 }
 
 void SetMainWindow(QWidget* window) {
@@ -158,10 +175,12 @@ void KeepClear(QWidget* control) {
 }
 
 void CloseOpenBoxes() {
-    for (const QPointer<QMessageBox>& box : openBoxes)
+    const QList<QPointer<QMessageBox>> boxes = std::exchange(openBoxes, {});
+    for (const QPointer<QMessageBox>& box : boxes)
         if (box)
             box->done(QMessageBox::Ok);
-    for (const QPointer<QDialog>& dialog : openDialogs)
+    const QList<QPointer<QDialog>> dialogs = std::exchange(openDialogs, {});
+    for (const QPointer<QDialog>& dialog : dialogs)
         if (dialog)
             dialog->reject();
 }

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
         window.show();
         QApplication::exec();
     } catch (...) {
-        ModalBoxes::ShowCurrentException();
+        ModalBoxes::ShowLastException();
     }
     return 0;
 }

@@ -60,8 +60,9 @@ class TfrmMain : public QMainWindow {
     // One pass as tests drive it: the events of kPause, then what the pass does. Without the
     // loop running, the port has no reader and the pass reads the line itself.
     void ReceivePass();
-    bool closing = false; // set by a close: the loop ends after its pass
-    TComPort port;        // the one serial port
+    bool closing = false;        // set by a close: the loop ends after its pass
+    bool checkingAtPass = false; // in a pass of the loop, where a lasting fault recurs
+    TComPort port;               // the one serial port
     ReceivePane& Pane() { return *pane; }
     // A pass reads in chunks of at most this many bytes, while bytes wait and for at most
     // kDrainBudget: with the 5 ms sleep, events are served at least every 20 ms.
@@ -100,6 +101,8 @@ class TfrmMain : public QMainWindow {
     QString logFolder;         // where the last log or saved pane went; kept in Pellum.cfg
     std::unique_ptr<SessionLog> sessionLog;
     void menuStartLogClick();
+    // A new log on the file the user chose; a running one ends only if the new one starts.
+    void StartLogTo(const QString& path);
     void menuStopLogClick();
     // Ends the log (its last text written); the window shows that no log runs. A closing
     // window notes the port's OFF first, and a failure goes to stderr, not into a box.
@@ -113,6 +116,7 @@ class TfrmMain : public QMainWindow {
     void LogTick();
     void menuArrivalTimesClick();
     void menuSavePaneClick();
+    void SavePaneTo(const QString& path);
     void menuFindClick();
     // The pane's context menu: the standard one with the items above.
     void ShowPaneMenu(const QPoint& where);

@@ -10,26 +10,35 @@
 class QWidget;
 
 namespace ModalBoxes {
-// A box that runs its own loop while the main window stays usable; it stands over the main
-// window all the same, so that a click on the window cannot hide it.
+// None of these waits for an answer: the box is shown and the caller goes on, so that the
+// window's loop (and the pane) keeps running.
+
+// A box that leaves the main window usable; it stands over the main window all the same, so
+// that a click on the window cannot hide it.
 void ShowOwnerless(const QString& title, const QString& text, QMessageBox::Icon icon);
-// A message titled with the application title that blocks the main window until closed.
+// As ShowOwnerless, where nothing needs to stay clear of it.
+void ShowWithoutWaiting(const QString& title, const QString& text, QMessageBox::Icon icon);
+// A message titled with the application title that takes the main window's input until closed.
 void ShowMessage(const QString& text);
 // The standard error display for an error that reached an event handler or the loop.
 void ShowException(const QString& text);
 // ShowException for the exception being handled; call only inside a catch block.
 void ShowCurrentException();
-
-// A box that does not wait: it is shown and the caller goes on (the receive loop keeps
-// running); it closes itself when answered.
-void ShowWithoutWaiting(const QString& title, const QString& text, QMessageBox::Icon icon);
+// For an exception that ended the program's run, when no loop is left: the box waits in a
+// loop of its own. Call only inside a catch block.
+void ShowLastException();
 
 // Asks for a file to write, in `folder` first, with the given name filters ("Text log (*.log)",
-// ...); a file that exists is written over only when the user says so. Empty: no file chosen.
-QString AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters);
-// Tests answer the question themselves: the path the dialog would return.
+// ...); a file that exists is written over only when the user says so. `chosen` is called
+// with the path once the user picks one, and not at all when the dialog is cancelled or closed.
+void AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters,
+                    std::function<void(const QString& path)> chosen);
+// Tests answer the question themselves: the path the dialog would return (empty: cancelled).
 using FileChooser = std::function<QString(const QString& title, const QString& folder)>;
 FileChooser SetFileChooserForTesting(FileChooser chooser);
+
+// A box with this title and text is on screen now.
+bool IsShowing(const QString& title, const QString& text);
 
 // The window that every box belongs to; a new window shows its boxes again.
 void SetMainWindow(QWidget* window);
@@ -38,14 +47,13 @@ void SetMainWindow(QWidget* window);
 // (the ON/OFF toggle): it stands below it instead of over it.
 void KeepClear(QWidget* control);
 
-// Closes every box that is open now, as its OK button does: the loops they run return, so
-// that a closed window's loop can end.
+// Closes every box and dialog that is open now, as OK and Cancel do.
 void CloseOpenBoxes();
 // The program is ending with nobody to answer: closes the open boxes and every box shown
 // from now on, until a new main window is set.
 void CloseEveryBox();
 
-// Called for every box once its loop runs; a test records it and closes it.
+// Called for every box as it is shown; a test records it and closes it.
 using Observer = std::function<void(QMessageBox& box)>;
 // Returns the observer it replaces, so that observers can be nested.
 Observer SetObserver(Observer observer);

@@ -24,12 +24,14 @@ void TfrmMain::menuFindClick() {
 
 void TfrmMain::menuSavePaneClick() {
     const bool english = languageCode == English;
-    const QString path = ModalBoxes::AskFileToWrite(
+    ModalBoxes::AskFileToWrite(
         english ? QStringLiteral("Save as") : QStringLiteral("另存为"), logFolder,
         {english ? QStringLiteral("Text (*.txt *.log)") : QStringLiteral("文本 (*.txt *.log)"),
-         english ? QStringLiteral("All files (*)") : QStringLiteral("所有文件 (*)")});
-    if (path.isEmpty())
-        return;
+         english ? QStringLiteral("All files (*)") : QStringLiteral("所有文件 (*)")},
+        [this](const QString& path) { SavePaneTo(path); });
+}
+
+void TfrmMain::SavePaneTo(const QString& path) {
     logFolder = QFileInfo(path).absolutePath();
     pane->Flush();
     // What copying the whole pane gives: the data's own line breaks, not the pane's wraps.

@@ -20,10 +20,12 @@ void TfrmMain::menuStartLogClick() {
                 : QStringLiteral("带时间的文本日志 (*.log *.txt)"),
         english ? QStringLiteral("Raw bytes (*.bin)") : QStringLiteral("原始字节 (*.bin)"),
         english ? QStringLiteral("All files (*)") : QStringLiteral("所有文件 (*)")};
-    const QString path = ModalBoxes::AskFileToWrite(
-        english ? QStringLiteral("Start logging") : QStringLiteral("开始记录"), logFolder, filters);
-    if (path.isEmpty())
-        return;
+    ModalBoxes::AskFileToWrite(
+        english ? QStringLiteral("Start logging") : QStringLiteral("开始记录"), logFolder, filters,
+        [this](const QString& path) { StartLogTo(path); });
+}
+
+void TfrmMain::StartLogTo(const QString& path) {
     // The running log on the same file ends first: its last second would otherwise be
     // written after the new log emptied the file, and begin it.
     if (sessionLog && QFileInfo(sessionLog->Path()) == QFileInfo(path))

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -366,38 +367,56 @@ void TestWindow_::tabMovesThroughEveryControl() {
 }
 
 void TestWindow_::closingWithABoxOpenEndsInOrder_data() {
-    QTest::addColumn<bool>("portError");
-    QTest::newRow("About box") << false;
-    QTest::newRow("port error box") << true;
+    QTest::addColumn<QString>("held");
+    QTest::newRow("About box") << "about";
+    QTest::newRow("port error box") << "port error";
+    QTest::newRow("log's file dialog") << "file dialog";
 }
 
 void TestWindow_::closingWithABoxOpenEndsInOrder() {
-    QFETCH(bool, portError);
+    QFETCH(QString, held);
+    const bool portError = held == "port error";
     WindowOnPort w;
     QVERIFY(w->port.IsOpen());
     QVERIFY(!QFile::exists(w.folder.config()));
     // Nobody answers the box: only closing the window can end it.
     BoxRecorder boxes(60 * 60 * 1000);
     boxes.whileOpen = [&] { QTimer::singleShot(50, w.window.get(), [&] { w->close(); }); };
-    if (portError)
+    QTimer dialogWatch; // the dialog is not a box: the test looks for it
+    if (portError) {
         w.pty.closeMaster(); // the board goes away: the next poll shows the error box
-    else
+    } else if (held == "about") {
         QTimer::singleShot(20, w.window.get(), [&] { w->About1->trigger(); });
+    } else {
+        QTimer::singleShot(20, w.window.get(), [&] { w->menuStartLog->trigger(); });
+        // While the dialog is open the pane goes on showing what comes; then the close.
+        w.pty.send("\x5A");
+        QObject::connect(&dialogWatch, &QTimer::timeout, w.window.get(), [&] {
+            auto* dialog = w->findChild<QFileDialog*>();
+            if (dialog && dialog->isVisible() && w->mem->toPlainText().endsWith("\n5A ")) {
+                dialogWatch.stop();
+                w->close();
+            }
+        });
+        dialogWatch.start(10);
+    }
     bool ended = false;
     QObject::connect(w.window.get(), &TfrmMain::ReceiveLoopEnded, [&] { ended = true; });
     bool stuck = false;
     QTimer::singleShot(10000, w.window.get(), [&] {
         stuck = true; // the loop is still held by the box: let the test end
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(top))
-                box->done(QMessageBox::Ok);
+            if (auto* box = qobject_cast<QDialog*>(top))
+                box->done(QDialog::Rejected);
+        w->close();
     });
     w->ReceiveLoop();
     QVERIFY(!stuck);
     QVERIFY(ended);
-    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.size(), held == "file dialog" ? 0 : 1);
     for (QWidget* top : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
+        QVERIFY(!qobject_cast<QDialog*>(top) || !top->isVisible());
+    QVERIFY(!w->sessionLog);
     w.destroy(); // as the application does once its loop has ended
     QVERIFY(w.configText().contains("[SYSTEM]"));
     if (!portError) {

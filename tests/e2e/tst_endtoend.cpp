@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -31,7 +32,8 @@ class TestEndToEnd : public QObject {
   private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void sessionWithABoard();
-    void nothingIsLostWhileABoxIsOpen();
+    void nothingIsLostWhileTheWindowIsHeld_data();
+    void nothingIsLostWhileTheWindowIsHeld();
     void linePauseGoesByReadTime();
     void logsKeepEveryByteWhileThePaneChanges();
 };
@@ -119,40 +121,70 @@ void TestEndToEnd::sessionWithABoard() {
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
-void TestEndToEnd::nothingIsLostWhileABoxIsOpen() {
-    // The About box runs its own loop for a second while a board sends four times what the
-    // line's queue holds, dropping what the queue refuses: the port's reader takes every
-    // byte meanwhile, and the window shows all of them once the box is gone.
+void TestEndToEnd::nothingIsLostWhileTheWindowIsHeld_data() {
+    QTest::addColumn<bool>("stopWindow");
+    // The About box no longer holds the window: the pane goes on showing while it is open.
+    QTest::newRow("About box open") << false;
+    // A desktop that stalls, or any long handler: the window's thread does nothing for a while.
+    QTest::newRow("window's thread stopped") << true;
+}
+
+void TestEndToEnd::nothingIsLostWhileTheWindowIsHeld() {
+    // A board sends four times what the line's queue holds, dropping what the queue refuses:
+    // the port's reader takes every byte, and the window shows all of them.
+    QFETCH(bool, stopWindow);
     WindowOnPort w(WindowOnPort::SwitchedOff);
     const QString rawLog = w.folder.path() + "/held.bin";
     ModalBoxes::SetFileChooserForTesting([&](const QString&, const QString&) { return rawLog; });
     w->menuStartLog->trigger();
     ModalBoxes::SetFileChooserForTesting({});
-    BoxRecorder boxes(1000);
+    BoxRecorder boxes(60 * 60 * 1000); // answered by the test
     std::unique_ptr<UartFeed> feed;
     QByteArray stream(256 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < stream.size(); ++i)
         stream[i] = char(i % 251);
-    int32_t countWhileOpen = -1;
-    boxes.whileOpen = [&] {
-        feed = std::make_unique<UartFeed>(w.pty.master(), stream, 400 * 1024);
-        QTimer::singleShot(900, [&] { countWhileOpen = w->rxTotal; });
+    auto startFeed = [&] { feed = std::make_unique<UartFeed>(w.pty.master(), stream, 400 * 1024); };
+    auto boxOpen = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible())
+                return true;
+        return false;
     };
+    int32_t countAfterStop = -1;
     Scenario s;
     s.then("switch on", [&] {
         w->btnClear->click();
         w->cmdCom->click();
         return w->portOpen;
     });
-    s.then("open About while the board sends", [&] {
-        w->About1->trigger();
+    if (stopWindow) {
+        s.then("the window's thread stops while the board sends", [&] {
+            startFeed();
+            while (!feed->done())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            countAfterStop = w->rxTotal;
+            return true;
+        });
+    } else {
+        s.then("open About while the board sends", [&] {
+            w->About1->trigger();
+            startFeed();
+            return boxOpen();
+        });
+    }
+    s.then("everything appears",
+           [&] { return feed && feed->done() && w->rxTotal == feed->taken(); });
+    s.then("the box is still open, and then answered", [&] {
+        if (stopWindow)
+            return !boxOpen();
+        ModalBoxes::CloseOpenBoxes();
         return true;
     });
-    s.then("everything appears after the box",
-           [&] { return feed && feed->done() && w->rxTotal == feed->taken(); });
     s.run(*w);
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
-    QCOMPARE(countWhileOpen, 0); // shown after the box: the window was held, not the reading
+    if (stopWindow)
+        QCOMPARE(countAfterStop, 0); // shown afterwards: the window was held, not the reading
+    QCOMPARE(boxes.boxes.size(), stopWindow ? 0 : 1);
     QCOMPARE(feed->lost(), 0);
     QCOMPARE(feed->taken(), stream.size());
     const QString shown = w->mem->toPlainText().remove('\n');
@@ -165,14 +197,9 @@ void TestEndToEnd::nothingIsLostWhileABoxIsOpen() {
 }
 
 void TestEndToEnd::linePauseGoesByReadTime() {
-    // Two bytes 400 ms apart while a box holds the window are two lines, with their own
+    // Two bytes 400 ms apart while the window's thread is held are two lines, with their own
     // arrival times: what counts is when a byte was read, not when the window got to it.
     WindowOnPort w(WindowOnPort::SwitchedOff);
-    BoxRecorder boxes(800);
-    boxes.whileOpen = [&] {
-        w.pty.send("\x11");
-        QTimer::singleShot(400, [&] { w.pty.send("\x22"); });
-    };
     Scenario s;
     s.then("switch on, arrival times shown", [&] {
         w->btnClear->click();
@@ -180,9 +207,15 @@ void TestEndToEnd::linePauseGoesByReadTime() {
         w->menuArrivalTimes->trigger();
         return w->portOpen;
     });
-    s.then("open About while the board sends", [&] {
-        w->About1->trigger();
-        return true;
+    s.then("the window's thread stops while the board sends", [&] {
+        w.pty.send("\x11");
+        std::thread later([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            w.pty.send("\x22");
+        });
+        later.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return w->rxTotal == 0;
     });
     s.then("both bytes shown", [&] { return w->rxTotal == 2; });
     s.run(*w);
