@@ -23,10 +23,12 @@ class LogFile {
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Creates the file (empty), or empties the one there, and starts the writer. False, with
-    // the system's reason, when the file cannot be made; nothing runs then. A FIFO that
-    // nobody reads is refused at once (ENXIO), not waited for.
-    bool Start(QString& reason);
+    // Starts the writer, which creates the file (empty) or empties the one there, and waits
+    // for that at most `bound`. False, with the system's reason, when the file cannot be made
+    // within it; nothing runs then. A FIFO that nobody reads is refused at once (ENXIO), not
+    // waited for. A folder that hangs past the bound leaves the log running: what it takes
+    // waits, and a failure to make the file comes as a failed write (Failure).
+    bool Start(QString& reason, std::chrono::milliseconds bound = std::chrono::milliseconds::max());
     // Takes bytes for the file; never waits on the disk. Any thread may call it.
     void Append(const QByteArray& bytes);
     // Has the writer write what waits now.

@@ -107,7 +107,9 @@ class TfrmMain : public QMainWindow {
     // Ends the log (its last text written); the window shows that no log runs. A closing
     // window notes the port's OFF first, and a failure goes to stderr, not into a box.
     void StopLogging(bool windowClosing = false);
-    // How long ending a log waits for its writer: a file on a disk is done within it.
+    // How long starting a log waits for its file to be made, and ending it for its writer:
+    // a file on a disk is done within it.
+    static constexpr std::chrono::milliseconds kLogStartWait{200};
     static constexpr std::chrono::milliseconds kLogStopWait{200};
     static constexpr std::chrono::milliseconds kLogCloseWait{2000};
     // How long Save as waits for its file: a disk is done within it.

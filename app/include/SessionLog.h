@@ -19,8 +19,12 @@ class SessionLog : public PaneListener {
     Kind LogKind() const { return kind; }
     const QString& Path() const { return file.Path(); }
 
-    // Creates the file; false with the system's reason.
-    bool Start(QString& reason) { return file.Start(reason); }
+    // Creates the file, waiting for that at most `bound`; false with the system's reason
+    // (see LogFile::Start).
+    bool Start(QString& reason,
+               std::chrono::milliseconds bound = std::chrono::milliseconds::max()) {
+        return file.Start(reason, bound);
+    }
     // Hands what waits to the file's writer and wakes it (once a second).
     void Flush();
     // Writes the rest and closes, waiting for the writer at most `bound` (see LogFile::Stop).

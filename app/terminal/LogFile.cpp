@@ -64,14 +64,37 @@ struct LogFile::Shared {
     QString path;
     std::mutex mutex;
     std::condition_variable wake;  // the writer: something to do
-    std::condition_variable ended; // Stop: the writer is done
+    std::condition_variable ended; // Start and Stop: the file is made, or the writer done
     QByteArray waiting;            // guarded by mutex, as everything below
     bool stopping = false;
     bool kicked = false;
+    bool created = false; // the file is there, empty
     bool done = false;
     QString failure;
     std::function<void(const QString&)> lateFailure; // set once Stop stopped waiting
     bool detached = false;                           // the same: in `finishing` until done
+
+    // Makes the file (empty), or empties the one there. Without O_NONBLOCK a FIFO nobody
+    // reads would wait in open(); it fails at once (ENXIO) instead. A regular file does not
+    // notice the flag.
+    bool Create() {
+        const QByteArray name = QFile::encodeName(path);
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (fd < 0) {
+            failure = systemReason(error);
+            waiting.clear();
+            done = true;
+        } else {
+            created = true;
+        }
+        ended.notify_all();
+        return fd >= 0;
+    }
 
     void Run() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -118,17 +141,7 @@ LogFile::~LogFile() {
     Stop();
 }
 
-bool LogFile::Start(QString& reason) {
-    const QByteArray name = QFile::encodeName(path);
-    // Without O_NONBLOCK a FIFO nobody reads would hold the window in open(); so it fails at
-    // once (ENXIO) instead. A regular file does not notice the flag.
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        reason = systemReason(errno);
-        return false;
-    }
-    ::close(fd);
+bool LogFile::Start(QString& reason, std::chrono::milliseconds bound) {
     writer = std::thread([state = shared] {
         pthread_setname_np(pthread_self(), kWriterThreadName); // for top, and the bench
         // A FIFO whose reader went away fails the write (EPIPE, a failed log) instead of
@@ -137,9 +150,21 @@ bool LogFile::Start(QString& reason) {
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        state->Run();
+        if (state->Create())
+            state->Run();
     });
-    return true;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    const auto answered = [this] { return shared->created || shared->done; };
+    if (bound == std::chrono::milliseconds::max())
+        shared->ended.wait(lock, answered);
+    else if (!shared->ended.wait_for(lock, bound, answered))
+        return true; // a folder that hangs: the log runs, and a failure comes as a failed write
+    if (shared->created)
+        return true;
+    reason = shared->failure;
+    lock.unlock();
+    writer.join();
+    return false;
 }
 
 void LogFile::Append(const QByteArray& bytes) {

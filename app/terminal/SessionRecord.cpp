@@ -41,7 +41,9 @@ void TfrmMain::StartLogTo(const QString& path) {
     }
     auto log = std::make_unique<SessionLog>(path);
     QString reason;
-    if (!log->Start(reason)) {
+    // A folder that hangs past the bound leaves the log running; its failure comes later,
+    // as a failed write does.
+    if (!log->Start(reason, kLogStartWait)) {
         // A log that runs goes on: only a new one that could start ends it.
         ModalBoxes::ShowMessage(QStringLiteral("Unable to write to %1: %2").arg(path, reason));
         return;

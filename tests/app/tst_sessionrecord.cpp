@@ -6,9 +6,11 @@
 #include "FakeClock.h"
 #include "FindBar.h"
 #include "LocaleCodec.h"
+#include "LogFile.h"
 #include "ModalBoxes.h"
 #include "PaneSearch.h"
 #include "SessionLog.h"
+#include "TestFolder.h"
 #include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
@@ -60,6 +62,7 @@ class TestSessionRecord : public QObject {
     void logFaultsLoseNothingElse();
     void fifoAsTheLogHoldsNothing();
     void fifoThatNobodyEmptiesHoldsNothing();
+    void fileMadeLateFailsAsAWrite();
 
   private:
     static void show(TfrmMain& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
@@ -651,6 +654,26 @@ void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
     QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2. Logging stopped.")
                                       .arg(path, QString::fromLocal8Bit(strerror(EPIPE))));
     QVERIFY(w.port.IsOpen());
+}
+
+void TestSessionRecord::fileMadeLateFailsAsAWrite() {
+    // The writer makes the file; the window waits for that only so long (a network folder
+    // may hang). Whether the answer came within the bound or after it, a file that cannot be
+    // made is said once, and nothing handed over meanwhile is kept.
+    TestFolder folder;
+    const QString path = folder.path() + "/no such folder/session.log";
+    const QString missing = QString::fromLocal8Bit(strerror(ENOENT));
+    LogFile log(path);
+    QString reason;
+    const bool started = log.Start(reason, std::chrono::milliseconds(0));
+    if (started) {
+        log.Append("meanwhile");
+        QTRY_COMPARE(log.Failure(), missing);
+        QVERIFY(log.Stop());
+    } else {
+        QCOMPARE(reason, missing);
+    }
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestSessionRecord)
