@@ -43,6 +43,7 @@ TfrmMain::TfrmMain(const WindowOptions& options)
         if (!closing && !(checkingAtPass && CommErrorShowing(failure)))
             ShowCommError(failure);
     });
+    port.SetRefusedHandler([this](const RefusedChange& change) { LineChangeRefused(change); });
     pauseEnd.setSingleShot(true);
     pauseEnd.setTimerType(Qt::PreciseTimer);
     logTick.setInterval(LogFile::kFlushIntervalMs);

@@ -45,6 +45,7 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
     }
     baudRate = baud;
     readyAt = GetMsTime();
+    hPort->AnswerLater(); // from now on a line change is checked when its answer comes
     if (receivedHandler)
         StartReader();
     return true;
@@ -120,6 +121,16 @@ bool TComPort::CanSend() {
     bool sent;
     uint32_t outQueue = 0;
     bool counted = false;
+    std::vector<RefusedChange> refused;
+    {
+        const std::lock_guard lock(transportLock);
+        refused = hPort->TakeRefusedChanges();
+    }
+    if (!refused.empty()) {
+        TakeBack(refused);
+        if (!hPort) // the report's handler switched the port off
+            return false;
+    }
     {
         const std::lock_guard lock(transportLock);
         // Each pass of the loop asks: this is where kept bytes go out as the line takes them.

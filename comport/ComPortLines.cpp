@@ -60,3 +60,25 @@ bool TComPort::SetBreak(bool on) {
     breakOn = on;
     return true;
 }
+
+void TComPort::TakeBack(const std::vector<RefusedChange>& refused) {
+    // Each change the far end refused after its call returned: the line is as it was, and
+    // what the window shows follows it.
+    for (const RefusedChange& change : refused) {
+        if (change.target == RefusedChange::Target::Break) {
+            breakOn = !change.raised;
+        } else {
+            const bool dtr = change.target == RefusedChange::Target::Dtr;
+            bool ControlLines::*member = dtr ? &ControlLines::dtr : &ControlLines::rts;
+            appliedLines.*member = !change.raised;
+            if (wantedLines.*member == change.raised)
+                wantedLines.*member = !change.raised;
+        }
+        SetLastSystemFailure(change.failure.call, change.failure.error, change.failure.detail);
+        ReportFailure();
+        if (refusedHandler && hPort)
+            refusedHandler(change);
+        if (!hPort)
+            return;
+    }
+}

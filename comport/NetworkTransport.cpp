@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <fcntl.h>
 #include <initializer_list>
 #include <linux/sockios.h>
@@ -245,7 +246,8 @@ class NetworkTransport final : public PortTransport {
         const bool dtr = line == ControlLine::Dtr;
         const Telnet::ControlValue value = dtr ? (raised ? Telnet::kDtrOn : Telnet::kDtrOff)
                                                : (raised ? Telnet::kRtsOn : Telnet::kRtsOff);
-        return AskControl(value, {value}, dtr ? "the DTR line" : "the RTS line");
+        return AskControl(value, {value}, dtr ? "the DTR line" : "the RTS line",
+                          dtr ? RefusedChange::Target::Dtr : RefusedChange::Target::Rts, raised);
     }
 
     bool SetBreak(bool on) override {
@@ -254,11 +256,29 @@ class NetworkTransport final : public PortTransport {
         // Debian's ser2net (4.3) answers BREAK OFF with the code of BREAK ON: an answer that
         // names a break state is taken as the server's.
         return AskControl(on ? Telnet::kBreakOn : Telnet::kBreakOff,
-                          {Telnet::kBreakOn, Telnet::kBreakOff}, "the break");
+                          {Telnet::kBreakOn, Telnet::kBreakOff}, "the break",
+                          RefusedChange::Target::Break, on);
+    }
+
+    void AnswerLater() override { answerLater = true; }
+
+    std::vector<RefusedChange> TakeRefusedChanges() override {
+        // An answer that did not come in time is taken as a refusal; should it come later,
+        // it is passed over, as the answers come in the order of the questions.
+        const Clock::time_point now = Clock::now();
+        while (!asks.empty() && asks.front().deadline <= now) {
+            Refuse(asks.front(), ETIMEDOUT, "poll",
+                   std::string("The server did not answer ") + asks.front().what + " in time");
+            asks.pop_front();
+            ++lateAnswers;
+        }
+        return std::exchange(refused, {});
     }
 
     int PollDescriptor() const override { return fd; }
-    bool MayHoldOutput() const override { return socketMayHold || !out.Empty(); }
+    bool MayHoldOutput() const override {
+        return socketMayHold || !out.Empty() || !asks.empty() || !refused.empty();
+    }
 
     bool Close() override {
         // An orderly end when all went out: the server finishes with the board before the port
@@ -314,7 +334,7 @@ class NetworkTransport final : public PortTransport {
     // Records a failure; the connection is lost from then on, and every later call reports
     // the same failure again (as a device that is gone does) until the port closes.
     bool Fail(const char* call, int error, std::string detail = {}) {
-        lost = SystemFailure{call, error, std::move(detail)};
+        lost = SystemFailure{call, error, std::move(detail), {}};
         return Relapse();
     }
     bool Relapse() const {
@@ -362,12 +382,48 @@ class NetworkTransport final : public PortTransport {
         return true;
     }
 
-    // One SET-CONTROL, answered within the wait with one of the `accepted` values.
+    // A SET-CONTROL asked once the port is open: its answer is checked as it comes.
+    struct Ask {
+        std::vector<uint8_t> accepted;
+        const char* what;
+        RefusedChange::Target target;
+        bool raised;
+        Clock::time_point deadline;
+    };
+
+    void Refuse(const Ask& ask, int error, const char* call, std::string detail) {
+        refused.push_back(
+            {ask.target, ask.raised, SystemFailure{call, error, std::move(detail), {}}});
+    }
+
+    // The server's answer to a SET-CONTROL asked after the open.
+    void Answered(const std::string& answer) {
+        if (lateAnswers > 0) {
+            --lateAnswers;
+            return;
+        }
+        if (asks.empty())
+            return;
+        const Ask ask = asks.front();
+        asks.pop_front();
+        if (answer.size() != 1 || std::find(ask.accepted.begin(), ask.accepted.end(),
+                                            uint8_t(answer[0])) == ask.accepted.end())
+            Refuse(ask, EINVAL, "Com Port option",
+                   std::string("The server did not take the change of ") + ask.what + " asked for");
+    }
+
+    // One SET-CONTROL, answered with one of the `accepted` values: waited for within the
+    // bound while the port opens, checked as it comes once the port is open.
     bool AskControl(Telnet::ControlValue value, std::initializer_list<uint8_t> accepted,
-                    const char* what) {
+                    const char* what, RefusedChange::Target target, bool raised) {
         answers[Telnet::kSetControl].reset();
         if (!Send(Telnet::SetControlCommand(value)))
             return false;
+        if (answerLater) {
+            asks.push_back(
+                {std::vector<uint8_t>(accepted), what, target, raised, Clock::now() + kAnswerWait});
+            return true;
+        }
         // The answer may stand behind more of the board's data than the local queue keeps:
         // it is read and decoded all the same, or the wait would spin on a readable socket.
         answering = true;
@@ -375,9 +431,9 @@ class NetworkTransport final : public PortTransport {
             bool& flag;
             ~AnsweringEnds() { flag = false; }
         } answeringEnds{answering};
-        // The one wait outside the switch-on: a line change asked of the server waits for its
-        // answer within the same bound. An answer that does not come, or a wrong one, fails
-        // the change but leaves the connection as it is.
+        // While the port opens the change waits for its answer within the same bound. An
+        // answer that does not come, or a wrong one, fails the change but leaves the
+        // connection as it is.
         const Wait wait = WaitUntil(Clock::now() + kAnswerWait,
                                     [&] { return bool(answers[Telnet::kSetControl]); });
         if (wait == Wait::Failed)
@@ -525,6 +581,8 @@ class NetworkTransport final : public PortTransport {
                 if (code > Telnet::kServerAnswer &&
                     size_t(code - Telnet::kServerAnswer) < answers.size())
                     answers[code - Telnet::kServerAnswer] = command.payload.substr(1);
+                if (answerLater && code == Telnet::kServerAnswer + Telnet::kSetControl)
+                    Answered(command.payload.substr(1));
             }
             break;
         }
@@ -557,6 +615,10 @@ class NetworkTransport final : public PortTransport {
     bool answering = false;    // a line change waits for its answer: read past the limit
     // The server's answers, by the command they answer (kSetBaudRate to kPurgeData).
     std::array<std::optional<std::string>, Telnet::kPurgeData + 1> answers;
+    bool answerLater = false;           // the port is open: line changes do not wait
+    std::deque<Ask> asks;               // line changes asked and not answered yet, oldest first
+    size_t lateAnswers = 0;             // answers still to come for asks that timed out
+    std::vector<RefusedChange> refused; // not yet taken
 };
 
 // A TCP connection with a bounded wait; -1 with the failure recorded.

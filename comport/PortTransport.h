@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PortTransport {
   public:
@@ -37,19 +38,25 @@ class PortTransport {
     // Writes what is kept, as far as the line takes it now. Never waits. A network port
     // fails (ETIMEDOUT) once its server took nothing for kStallLimitMs while bytes waited.
     virtual bool SendKept() = 0;
-    // Raises or drops DTR or RTS. A device: at once. A network port: asks the server and
-    // waits at most kAnswerWait (3 s) for its answer, also from a server that never answers
-    // or stops reading; a missing or wrong answer fails the change and leaves the connection
-    // as it was. Opening leaves both raised.
+    // Raises or drops DTR or RTS. A device: at once. A network port, while it opens: asks the
+    // server and waits at most kAnswerWait (3 s) for its answer, also from a server that never
+    // answers or stops reading; a missing or wrong answer fails the change and leaves the
+    // connection as it was. Once AnswerLater was called it asks and returns at once: the
+    // answer is checked as it comes, and a wrong one, or none within kAnswerWait, comes back
+    // from TakeRefusedChanges. Opening leaves both raised.
     virtual bool SetControlLine(ControlLine line, bool raised) = 0;
-    // Starts or ends a break, within the same bound as SetControlLine; whoever starts one
-    // times it.
+    // Starts or ends a break, as SetControlLine does; whoever starts one times it.
     virtual bool SetBreak(bool on) = 0;
+    // The port is open: line changes no longer wait for the far end's answer.
+    virtual void AnswerLater() {}
+    // The changes refused since the last call, oldest first. Never waits.
+    virtual std::vector<RefusedChange> TakeRefusedChanges() { return {}; }
     // The descriptor that poll() finds readable when data may have come: the device or the
     // socket. Data already read from it but not taken by ReadWaiting is not announced.
     virtual int PollDescriptor() const = 0;
     // Whether bytes written may still be on their way out (kept here or in the kernel's
-    // queue): while they may, OutputQueueCount must be asked again.
+    // queue), or a line change waits for its answer: while they may, OutputQueueCount and
+    // TakeRefusedChanges must be asked again.
     virtual bool MayHoldOutput() const = 0;
     // Drops what is kept and lets the line go; the object is done afterwards, whatever the
     // result. A device gets back the settings it had before the open, at once. A network

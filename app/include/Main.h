@@ -174,6 +174,8 @@ class TfrmMain : public QMainWindow {
     void SendBreak();
     // Ends a pulse or break still running, as the port switches off or opens anew.
     void EndLinePulses();
+    // A line change the network server refused after it was asked: the box shows the line.
+    void LineChangeRefused(const RefusedChange& change);
     // The menu items greyed where they cannot act, and the boxes' tooltips.
     void UpdateLineControls();
     // The lines as the boxes say.

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 ControlLines TfrmMain::BoxLines() const {
     return {checkDTR->isChecked(), chectRTS->isChecked()};
@@ -64,6 +65,23 @@ void TfrmMain::EndLinePulses() {
         port.Close(); // the line comes back with the next open, as its box says
         port.SetControlLines(BoxLines());
     }
+}
+
+void TfrmMain::LineChangeRefused(const RefusedChange& change) {
+    // A box in the middle of its line's pulse stays as the pulse found it: the pulse's end
+    // puts the line back to it.
+    if (change.target != RefusedChange::Target::Break) {
+        const bool dtr = change.target == RefusedChange::Target::Dtr;
+        const bool pulsed =
+            pulseEnd.isActive() && pulsedLine == (dtr ? ControlLine::Dtr : ControlLine::Rts);
+        if (!pulsed) {
+            QCheckBox* box = dtr ? checkDTR : chectRTS;
+            const ControlLines wanted = port.WantedControlLines();
+            const QSignalBlocker quiet(box);
+            box->setChecked(dtr ? wanted.dtr : wanted.rts);
+        }
+    }
+    UpdateLineControls();
 }
 
 void TfrmMain::UpdateLineControls() {

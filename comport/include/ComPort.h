@@ -94,13 +94,16 @@ class TComPort {
 
     // DTR and RTS as the window's boxes say; both raised until told otherwise, and kept across
     // Close. Each open raises both and then drops those cleared here, before the first byte
-    // is read; while open, a change takes effect at once (on a network port it waits for the
-    // server's answer, 3 s at most). False, with the failure reported, when a line could not
-    // be changed; the port stays open and the line as it was.
+    // is read (on a network port the open waits for the server's answers). While open, a
+    // change takes effect at once; a network port asks its server and goes on, and a change
+    // the server refuses, or leaves unanswered for 3 s, is reported at a later CanSend, the
+    // line and the wanted state back as they were, and told to the refusal handler. False,
+    // with the failure reported, when a line could not be changed; the port stays open and
+    // the line as it was.
     bool SetControlLines(ControlLines lines);
     ControlLines WantedControlLines() const { return wantedLines; }
     // Starts or ends a break on the open port at once; the caller times it, so nothing here
-    // waits for its length (a network port waits for the server's answer, 3 s at most).
+    // waits for its length (a network port's answer is checked as a line change's is).
     // False when closed, or with the failure reported. Close ends a break still on.
     bool SetBreak(bool on);
     bool BreakOn() const { return breakOn; }
@@ -109,6 +112,9 @@ class TComPort {
     // run an event loop (a message box) and even close this port: every caller re-checks.
     using FailureHandler = std::function<void(const SystemFailure&)>;
     void SetFailureHandler(FailureHandler handler) { failureHandler = std::move(handler); }
+    // Told, after the failure's report, of a line change the far end refused later.
+    using RefusedHandler = std::function<void(const RefusedChange&)>;
+    void SetRefusedHandler(RefusedHandler handler) { refusedHandler = std::move(handler); }
 
     // Told of every command the port took: its bytes, check byte included.
     using SentObserver = std::function<void(const uint8_t* bytes, uint32_t count)>;
@@ -132,6 +138,7 @@ class TComPort {
     std::unique_ptr<PortTransport> hPort;
     std::string portsFolder;
     FailureHandler failureHandler;
+    RefusedHandler refusedHandler;
     SentObserver sentObserver;
 
     void ReportFailure() const;
@@ -150,4 +157,5 @@ class TComPort {
     // At open: the lines as the open left them (raised), then as wanted. Reports nothing.
     bool StartControlLines();
     bool PutControlLines();
+    void TakeBack(const std::vector<RefusedChange>& refused);
 };

@@ -3,6 +3,8 @@
 // under them that tests use where a device has no modem lines (a pseudo-terminal).
 #pragma once
 
+#include "SystemError.h"
+
 // The two modem-control outputs of a serial port.
 enum class ControlLine { Dtr, Rts };
 
@@ -18,3 +20,11 @@ struct ControlLines {
 // It returns 0 or -1 with errno set, as ioctl does.
 using LineIoctl = int (*)(int fd, unsigned long request, int* bits);
 void SetLineIoctlForTests(LineIoctl call);
+
+// A line change that the far end refused, or left unanswered, after the call that asked for
+// it had returned: the line (or the break) is as it was before that call.
+struct RefusedChange {
+    enum class Target { Dtr, Rts, Break } target;
+    bool raised; // what was asked: raised (a break started) or dropped (a break ended)
+    SystemFailure failure;
+};

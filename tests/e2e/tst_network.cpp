@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -394,7 +395,8 @@ void TestNetwork::breakIsAnsweredByTheServer() {
 
 void TestNetwork::unansweredLineChangeIsShown() {
     // ser2net cannot set the lines of a pseudo-terminal and leaves the change unanswered: the
-    // wait is bounded and the failure shown; the port stays ON.
+    // window asks and goes on, the board's data comes meanwhile, and after the bound the
+    // failure is shown, the box back as the line is; the port stays ON.
     PtyPair board;
     Ser2Net server(board.slavePath());
     QVERIFY(server.isRunning());
@@ -402,16 +404,20 @@ void TestNetwork::unansweredLineChangeIsShown() {
     BoxRecorder boxes;
     w->cmdCom->click();
     QVERIFY(w->port.IsOpen());
-    QElapsedTimer timer;
-    timer.start();
     w->checkDTR->setChecked(false);
-    QVERIFY(timer.elapsed() < 4500);
+    QVERIFY(board.send("go on"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal == 5; }));
+    QVERIFY(boxes.boxes.isEmpty()); // the data came while the answer was awaited
+    QVERIFY(w.passUntil([&] { return !boxes.boxes.isEmpty(); }, 10000));
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
     QCOMPARE(boxes.boxes[0].text, QString("The server did not answer the DTR line in time"));
+    QVERIFY(w->checkDTR->isChecked());
+    QVERIFY(w->port.WantedControlLines().dtr);
     QVERIFY(w->port.IsOpen());
-    QVERIFY(board.send("go on"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal == 5; }));
+    QVERIFY(board.send("still"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal == 10; }));
+    QCOMPARE(boxes.boxes.size(), 1);
 }
 
 void TestNetwork::linesReachTheServersUart() {
@@ -429,13 +435,18 @@ void TestNetwork::linesReachTheServersUart() {
     QVERIFY(w->port.IsOpen());
     QVERIFY(!uartHas("DTR"));
     QVERIFY(uartHas("RTS"));
+    // Each change is asked of the server, which sets the line when it gets to it.
     w->checkDTR->setChecked(true);
-    QVERIFY(uartHas("DTR"));
+    QTRY_VERIFY(uartHas("DTR"));
     w->chectRTS->setChecked(false);
-    QVERIFY(!uartHas("RTS"));
+    QTRY_VERIFY(!uartHas("RTS"));
     QVERIFY(uartHas("DTR"));
-    // A reset pulse: down at once, up again after it.
+    // A reset pulse: down, and up again only once the window's loop ends the pulse.
     w->PulseDTR1->trigger();
+    QElapsedTimer down;
+    down.start();
+    while (uartHas("DTR") && down.elapsed() < 5000)
+        QThread::msleep(1);
     QVERIFY(!uartHas("DTR"));
     QTRY_VERIFY(uartHas("DTR"));
     QVERIFY(!uartHas("RTS"));
@@ -481,17 +492,26 @@ void TestNetwork::wrongLineAnswerIsRefused() {
     QVERIFY(w->port.IsOpen());
     QVERIFY(boxes.boxes.isEmpty());
     w->checkDTR->setChecked(false);
+    QVERIFY(w.passUntil([&] { return !boxes.boxes.isEmpty(); }));
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text,
              QString("The server did not take the change of the DTR line asked for"));
+    QVERIFY(w->checkDTR->isChecked()); // the box shows the line, which stayed up
     QVERIFY(w->port.IsOpen());
-    // Switching off asks nothing more; at the switch-on the same answer fails the open, as a
-    // refused line setting does.
-    w->cmdCom->click();
-    QCOMPARE(boxes.boxes.size(), 1);
+    // A pulse the server refuses: said once, and the box and the line stay up after it.
+    w->PulseDTR1->trigger();
+    QVERIFY(w.passUntil([&] { return boxes.boxes.size() == 2 && w->PulseDTR1->isEnabled(); }));
+    QCOMPARE(boxes.boxes[1].text, boxes.boxes[0].text);
+    QVERIFY(w->checkDTR->isChecked());
+    QVERIFY(w->port.WantedControlLines().dtr);
+    // Switching off asks nothing more; asked for again, the same answer fails the switch-on,
+    // as a refused line setting does.
     w->cmdCom->click();
     QCOMPARE(boxes.boxes.size(), 2);
-    QCOMPARE(boxes.boxes[1].text, boxes.boxes[0].text);
+    w->checkDTR->setChecked(false);
+    w->cmdCom->click();
+    QCOMPARE(boxes.boxes.size(), 3);
+    QCOMPARE(boxes.boxes[2].text, boxes.boxes[0].text);
     QVERIFY(!w->port.IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
