@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -140,9 +141,11 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         }
     });
     watch.start(20);
-    // Held: every 10 s the About box runs its own loop for 3 s, and halfway through the
-    // window's thread stops for 2 s, as under a desktop that stalls.
+    // Held: every 10 s the About box, and the log's file dialog, each open for 3 s; once a
+    // minute (and once in a shorter run) the window's thread stops for 2 s, as under a
+    // desktop that stalls.
     QTimer aboutEvery;
+    QTimer stopEvery;
     ModalBoxes::Observer before;
     if (held) {
         before = ModalBoxes::SetObserver([](QMessageBox& box) {
@@ -150,12 +153,22 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         });
         // None in the last 5 s: the bench ends once the board is done and all is shown.
         QObject::connect(&aboutEvery, &QTimer::timeout, &w, [&] {
-            if (std::chrono::steady_clock::now() < start + std::chrono::seconds(seconds - 5))
-                w.About1->trigger();
+            if (std::chrono::steady_clock::now() >= start + std::chrono::seconds(seconds - 5))
+                return;
+            w.About1->trigger();
+            w.menuStartLog->trigger();
+            QTimer::singleShot(3000, &w, [&w] {
+                for (QFileDialog* dialog : w.findChildren<QFileDialog*>())
+                    dialog->reject();
+            });
         });
         aboutEvery.start(10000);
-        QTimer::singleShot(seconds * 500 + 5000, &w,
-                           [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+        const auto stall = [] { std::this_thread::sleep_for(std::chrono::seconds(2)); };
+        QObject::connect(&stopEvery, &QTimer::timeout, &w, stall);
+        if (seconds > 60)
+            stopEvery.start(60000);
+        else
+            QTimer::singleShot(seconds * 500 + 5000, &w, stall);
     }
     std::unique_ptr<ClickProbe> clicks;
     if (probeClicks)
@@ -189,7 +202,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         "(%.0f bytes/s over %.1f s, window and reader threads %.2f s CPU = %.2f s/MB) -> %s\n",
         textMode ? "text" : "hex", baud, seconds, network ? " via ser2net" : "",
         textLog ? " with a text log" : "",
-        held ? " held (About every 10 s for 3 s, a 2 s stop)" : "",
+        held ? " held (About and file dialog every 10 s for 3 s, 2 s stops)" : "",
         static_cast<unsigned long long>(bench.board.sent),
         static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
         paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,

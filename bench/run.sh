@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs every benchmark once and prints its figures (about 20 minutes). Nothing here asserts a
+# Runs every benchmark once and prints its figures (about 30 minutes). Nothing here asserts a
 # time: the figures go into docs/performance.md by hand. Usage: bench/run.sh [--quick]
 # Against the peers (CuteCom, GtkTerm, tio) in one run: bench/side-by-side.sh.
 set -euo pipefail
@@ -9,7 +9,8 @@ scripts/install-deps.sh xdotool python3-pyatspi at-spi2-core dbus
 scripts/build.sh >/dev/null
 bin=$PWD/build/bin
 seconds=60
-[ "${1:-}" = "--quick" ] && seconds=10
+held=300 # five minutes of a held window
+[ "${1:-}" = "--quick" ] && seconds=10 && held=10
 export QT_QPA_PLATFORM=offscreen
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 
@@ -29,9 +30,9 @@ for mode in hex text; do
     "$bin/tarvex-bench" receive 3000000 $seconds $mode network 2>/dev/null || true
 done
 
-echo "   nothing lost while the window is held (About every 10 s for 3 s, a 2 s stop):"
+echo "   nothing lost while the window is held (About and the file dialog every 10 s for 3 s, the window stopped 2 s a minute):"
 for mode in hex text; do
-    "$bin/tarvex-bench" receive 3000000 $seconds $mode held 2>/dev/null || true
+    "$bin/tarvex-bench" receive 3000000 $held $mode held 2>/dev/null || true
 done
 echo "   wake-ups and CPU at rest, beside a bare 5 ms loop (30 s):"
 "$bin/tarvex-bench" idle-wakes 30 2>/dev/null
