@@ -46,6 +46,7 @@ void writeText(IniFile& ini, const QByteArray& charset, const QByteArray& sectio
 // when they differ from what a file without them means: such a file stays as it was.
 constexpr char kRecordSection[] = "RECORD";
 constexpr char kModesSection[] = "MODES";
+constexpr char kWindowSection[] = "WINDOW";
 void writeUnlessDefault(IniFile& ini, const QByteArray& section, const char* key, int32_t value,
                         int32_t fallback) {
     if (value != fallback || ini.Find(section, key))
@@ -128,6 +129,11 @@ int32_t TfrmMain::ReadConfiguration() {
     checkAsc->setChecked(ini.ReadInteger(kModesSection, "ReceiveAsText", 0) != 0);
     checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
     edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
+
+    // The window's inside as it was left; never smaller than the default.
+    RestoreClientSize(QSize(ini.ReadInteger(kWindowSection, "Width", kDefaultClientSize.width()),
+                            ini.ReadInteger(kWindowSection, "Height", kDefaultClientSize.height())),
+                      ini.ReadInteger(kWindowSection, "Maximized", 0) != 0);
     return count;
 }
 
@@ -187,6 +193,10 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);
+    const QSize client = ClientSize();
+    writeUnlessDefault(ini, kWindowSection, "Width", client.width(), kDefaultClientSize.width());
+    writeUnlessDefault(ini, kWindowSection, "Height", client.height(), kDefaultClientSize.height());
+    writeUnlessDefault(ini, kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);
 
     if (!ini.UpdateFile())
         ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ini.Path()));

@@ -24,9 +24,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -81,13 +83,6 @@ QString helpText() {
         .join(QLatin1Char('\n'));
 }
 
-QString columnRuler() {
-    QString ruler = QStringLiteral("00  ");
-    for (int i = 1; i <= 32; ++i)
-        ruler += QStringLiteral("%1 ").arg(i, 2, 10, QLatin1Char('0'));
-    return ruler;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour) {
     SetRoleColour(widget, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}, colour);
 }
@@ -129,6 +124,20 @@ QCheckBox* checkBox(QWidget* parent, const QString& caption) {
 }
 
 // A pane of fixed decoration: disabled, never focused, red on the inactive caption colour.
+// The window's inside: tells the window when its size changes.
+class GrowingClient : public QWidget {
+  public:
+    using QWidget::QWidget;
+    std::function<void(const QSize&)> resized;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (resized)
+            resized(size());
+    }
+};
+
 QPlainTextEdit* ruler(QWidget* parent, const QString& text) {
     auto* memo = new QPlainTextEdit(text, parent);
     memo->setEnabled(false);
@@ -172,10 +181,11 @@ void TfrmMain::BuildDesign() {
     setFont(windowFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(897, 495);
+    // The window may grow; its room goes to the pane (see WindowGrowth.cpp).
+    auto* client = new GrowingClient(this);
+    client->setMinimumSize(kDefaultClientSize);
     setCentralWidget(client);
 
     // Command list and entry fields.
@@ -235,11 +245,8 @@ void TfrmMain::BuildDesign() {
     BuildContextMenus();
 
     // Receive pane with its two rulers.
-    Memo2 = place(ruler(client, columnRuler()), 8, 272, 617, 17);
-    QStringList rows;
-    for (int i = 1; i <= 18; ++i)
-        rows << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-    Memo1 = place(ruler(client, rows.join(QLatin1Char('\n'))), 8, 288, 25, 201);
+    Memo2 = place(ruler(client, ColumnRulerText(32)), 8, 272, 617, 17);
+    Memo1 = place(ruler(client, RowRulerText(18)), 8, 288, 25, 201);
     mem = place(new ReceiveMemo(client), 32, 288, 593, 201);
     mem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -359,5 +366,10 @@ void TfrmMain::BuildDesign() {
         setTabOrder(order[i], order[i + 1]);
 
     move(369, 195);
-    setFixedSize(897, 495 + menuLanguage->sizeHint().height());
+    const QSize defaultSize(kDefaultClientSize.width(),
+                            kDefaultClientSize.height() + menuLanguage->sizeHint().height());
+    setMinimumSize(defaultSize);
+    resize(defaultSize);
+    NoteHowControlsGrow();
+    client->resized = [this](const QSize& size) { FitControlsTo(size); };
 }

@@ -4,6 +4,7 @@
 #include "ModalBoxes.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
@@ -32,17 +33,40 @@ QWidget* ownerOnScreen() {
 }
 
 // Centred on the main window, but below the control it must leave clear when centring would
-// hide it.
+// hide it. A window manager frames the box once it is on screen, and its title bar goes above
+// where the box was put: the room for it is left too, as tall as the main window's own.
 void placeClearOf(QMessageBox& box) {
     if (!keptClear || !keptClear->isVisible())
         return;
     const QRect control(keptClear->mapToGlobal(QPoint(0, 0)), keptClear->size());
-    QRect frame = box.frameGeometry();
-    if (!frame.intersects(control))
+    int titleBar = box.geometry().top() - box.frameGeometry().top();
+    if (titleBar == 0 && mainWindow)
+        titleBar = mainWindow->geometry().top() - mainWindow->frameGeometry().top();
+    QRect inside = box.geometry();
+    if (!inside.adjusted(0, -titleBar, 0, 0).intersects(control))
         return;
-    frame.moveTop(control.bottom() + 1 + kClearance);
-    box.move(frame.topLeft());
+    inside.moveTop(control.bottom() + 1 + kClearance + titleBar);
+    box.setGeometry(inside);
 }
+
+// A window manager may place a box itself once it is on screen, and frames it: each move
+// until it is framed is checked again, so that where it finally stands leaves the control
+// clear. From then on the user may move it anywhere.
+class ClearOfControl : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Show) {
+            auto& box = *static_cast<QMessageBox*>(watched);
+            placeClearOf(box);
+            if (box.frameGeometry().top() < box.geometry().top())
+                deleteLater(); // framed and placed
+        }
+        return false;
+    }
+};
 
 // The one way a box opens: shown, and the caller goes on at once (the window's loop, and with
 // it the pane, keeps running); it deletes itself when answered.
@@ -53,8 +77,10 @@ void show(const QString& title, const QString& text, QMessageBox::Icon icon,
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(modality);
     box->show();
-    if (clearOfControl)
+    if (clearOfControl) {
         placeClearOf(*box);
+        box->installEventFilter(new ClearOfControl(box));
+    }
     if (closingAll) {
         box->done(QMessageBox::Ok);
         return;

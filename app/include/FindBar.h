@@ -38,6 +38,7 @@ class FindBar : public QFrame {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void PlaceOverPane();
     QPlainTextEdit* pane;
     bool english = false;
 };

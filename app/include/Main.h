@@ -289,6 +289,22 @@ class TfrmMain : public QMainWindow {
 
   private:
     void BuildDesign();
+    // An enlarged window gives its room to the pane, the list and the fields beside them.
+    struct GrowingControl {
+        enum class Grows { Right, Wide, Tall, WideAndTall };
+        QWidget* widget;
+        QRect base; // where it stands at the default size
+        Grows grows;
+    };
+    std::vector<GrowingControl> growing;
+    static constexpr QSize kDefaultClientSize{897, 495};
+    static QString ColumnRulerText(int columns);
+    static QString RowRulerText(int rows);
+    void NoteHowControlsGrow();
+    void FitControlsTo(const QSize& client);
+    // The window's inside, as it is kept in the settings.
+    QSize ClientSize() const;
+    void RestoreClientSize(const QSize& stored, bool maximized);
     void BuildContextMenus();
     void NameControls();
     void BindHandlers();

@@ -34,15 +34,21 @@ FindBar::FindBar(QPlainTextEdit* pane) : QFrame(pane->parentWidget()), pane(pane
     connect(next, &QToolButton::clicked, this, [this] { FindNext(false); });
     connect(previous, &QToolButton::clicked, this, [this] { FindNext(true); });
     connect(text, &QLineEdit::textChanged, status, &QLabel::clear);
-    // Over the pane's last lines, as wide as the pane less its scroll bar.
-    const QRect area = pane->geometry();
-    setGeometry(area.left(), area.bottom() - 30, area.width() - 18, 30);
+    PlaceOverPane();
     hide();
     ApplyCaptions(false);
     pane->installEventFilter(this);
 }
 
+void FindBar::PlaceOverPane() {
+    // Over the pane's last lines, as wide as the pane less its scroll bar.
+    const QRect area = pane->geometry();
+    setGeometry(area.left(), area.bottom() - 30, area.width() - 18, 30);
+}
+
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pane && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceOverPane(); // the window grew or shrank
     if (watched == pane && event->type() == QEvent::KeyPress && isVisible() &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         Close();

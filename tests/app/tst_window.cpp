@@ -2,6 +2,7 @@
 // The main window's design and life cycle: controls, fonts, rulers, start-up, loop and close.
 #include "BoxRecorder.h"
 #include "FakeClock.h"
+#include "FindBar.h"
 #include "ReceivePane.h"
 #include "TabControl.h"
 #include "UpperCaseLineEdit.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +33,8 @@ class TestWindow_ : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
-    void windowIsFixedSize();
+    void windowStartsAtItsDefaultSize();
+    void enlargedWindowGivesItsRoomToThePane();
     void controlGeometry_data();
     void controlGeometry();
     void initialContents();
@@ -56,13 +59,69 @@ class TestWindow_ : public QObject {
     void eachControlLeavesTheRestAlone();
 };
 
-void TestWindow_::windowIsFixedSize() {
+void TestWindow_::windowStartsAtItsDefaultSize() {
     TestWindow w;
     QCOMPARE(w->centralWidget()->size(), QSize(897, 495));
-    QCOMPARE(w->minimumSize(), w->maximumSize());
-    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w->minimumSize(), w->size()); // never smaller than that
+    QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(w->pos(), QPoint(369, 195));
+}
+
+void TestWindow_::enlargedWindowGivesItsRoomToThePane() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    const QString columns = w->Memo2->toPlainText();
+    const QString rows = w->Memo1->toPlainText();
+    w->resize(w->size() + QSize(300, 200));
+    QTRY_COMPARE(w->centralWidget()->size(), QSize(1197, 695));
+    QCOMPARE(w->mem->geometry(), QRect(32, 288, 893, 401));
+    QCOMPARE(w->lstvCmd->geometry(), QRect(8, 8, 917, 177));
+    QCOMPARE(w->edtCmd->geometry(), QRect(8, 224, 821, 20));
+    QCOMPARE(w->Edit1->geometry(), QRect(836, 224, 41, 20));
+    QCOMPARE(w->btnSend->geometry(), QRect(940, 248, 57, 25));
+    QCOMPARE(w->tabMenu->geometry(), QRect(1012, 8, 177, 473));
+    // What the room does not go to stays where it was.
+    QCOMPARE(w->cmdCom->geometry(), QRect(480, 192, 49, 25));
+    QCOMPARE(w->edtPrj->geometry(), QRect(8, 200, 89, 20));
+    // The rulers number what the wider and taller pane shows.
+    QVERIFY(w->Memo2->toPlainText().startsWith(columns) &&
+            w->Memo2->toPlainText().size() > columns.size());
+    QVERIFY(w->Memo1->toPlainText().startsWith(rows + "\n19"));
+    // The find box stands over the pane's foot, as wide as it.
+    QCOMPARE(w->findBar->geometry().bottom(), w->mem->geometry().bottom() - 1);
+    QCOMPARE(w->findBar->width(), w->mem->width() - 18);
+
+    // The size is kept, and comes back.
+    w.destroy();
+    QVERIFY2(w.configText().contains("[WINDOW]\nWidth=1197\nHeight=695\n"),
+             w.configText().constData());
+    w.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    // The test's screen (800 x 800) is narrower than the window ever is: the width is cut to
+    // the default there, the height comes back.
+    QTRY_COMPARE(w->centralWidget()->height(), 695);
+    QCOMPARE(w->mem->height(), 401);
+    // Back at the default size every control is where it always was, and the file says
+    // nothing more of it than it did.
+    w->resize(w->minimumSize());
+    QTRY_COMPARE(w->centralWidget()->size(), QSize(897, 495));
+    QCOMPARE(w->mem->geometry(), QRect(32, 288, 593, 201));
+    QCOMPARE(w->Memo2->toPlainText(), columns);
+    QCOMPARE(w->Memo1->toPlainText(), rows);
+    w.destroy();
+    QVERIFY(w.configText().contains("[WINDOW]\nWidth=897\nHeight=495\n"));
+
+    // A size from a file that is smaller than the window can be is not taken, and one larger
+    // than the screen is cut to it.
+    TestWindow small("[WINDOW]\r\nWidth=100\r\nHeight=-5\r\n");
+    QCOMPARE(small->size(), small->minimumSize());
+    TestWindow large("[WINDOW]\r\nWidth=5000\r\nHeight=5000\r\n");
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(large->height(), std::max(screen.height(), large->minimumHeight()));
+    QCOMPARE(large->width(), std::max(screen.width(), large->minimumWidth()));
 }
 
 void TestWindow_::controlGeometry_data() {

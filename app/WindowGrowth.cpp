@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the room of an enlarged window goes: to the pane, the command list and the fields
+// beside them. At the default size every control stands where it always did.
+#include "Main.h"
+
+#include "ListView.h"
+#include "ReceiveMemo.h"
+#include "TabControl.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+// The byte columns and rows the rulers number at the default size.
+constexpr int kRulerColumns = 32;
+constexpr int kRulerRows = 18;
+} // namespace
+
+QString TfrmMain::ColumnRulerText(int columns) {
+    QString ruler = QStringLiteral("00  ");
+    for (int i = 1; i <= columns; ++i)
+        ruler += QStringLiteral("%1 ").arg(i, 2, 10, QLatin1Char('0'));
+    return ruler;
+}
+
+QString TfrmMain::RowRulerText(int rows) {
+    QStringList numbers;
+    for (int i = 1; i <= rows; ++i)
+        numbers << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    return numbers.join(QLatin1Char('\n'));
+}
+
+void TfrmMain::NoteHowControlsGrow() {
+    using Grows = GrowingControl::Grows;
+    const std::pair<QWidget*, Grows> controls[] = {
+        {lstvCmd, Grows::Wide},      {edtCmd, Grows::Wide},     {edtTxt, Grows::Wide},
+        {Memo2, Grows::Wide},        {Memo1, Grows::Tall},      {mem, Grows::WideAndTall},
+        {Edit1, Grows::Right},       {checkEcc, Grows::Right},  {checkSasc, Grows::Right},
+        {btnAdd, Grows::Right},      {btnInsert, Grows::Right}, {btnReplace, Grows::Right},
+        {btnDel, Grows::Right},      {btnSend, Grows::Right},   {btnClear, Grows::Right},
+        {checkN, Grows::Right},      {checkAsc, Grows::Right},  {groupS, Grows::Right},
+        {groupR, Grows::Right},      {cmdCls, Grows::Right},    {tabMenu, Grows::Right},
+        {labelLogging, Grows::Right}};
+    for (const auto& [control, grows] : controls)
+        growing.push_back({control, control->geometry(), grows});
+}
+
+void TfrmMain::FitControlsTo(const QSize& client) {
+    using Grows = GrowingControl::Grows;
+    const int wider = std::max(0, client.width() - kDefaultClientSize.width());
+    const int taller = std::max(0, client.height() - kDefaultClientSize.height());
+    for (const GrowingControl& control : growing) {
+        QRect place = control.base;
+        if (control.grows == Grows::Right)
+            place.translate(wider, 0);
+        if (control.grows == Grows::Wide || control.grows == Grows::WideAndTall)
+            place.setWidth(place.width() + wider);
+        if (control.grows == Grows::Tall || control.grows == Grows::WideAndTall)
+            place.setHeight(place.height() + taller);
+        if (control.widget->geometry() != place)
+            control.widget->setGeometry(place);
+    }
+    // The rulers number as many byte columns and rows as the pane now shows.
+    int columns = kRulerColumns;
+    int rows = kRulerRows;
+    if (wider > 0)
+        columns += wider / Memo2->fontMetrics().horizontalAdvance(QStringLiteral("00 "));
+    if (taller > 0)
+        rows += taller / Memo1->fontMetrics().lineSpacing();
+    if (const QString text = ColumnRulerText(columns); Memo2->toPlainText() != text)
+        Memo2->setPlainText(text);
+    if (const QString text = RowRulerText(rows); Memo1->toPlainText() != text)
+        Memo1->setPlainText(text);
+}
+
+QSize TfrmMain::ClientSize() const {
+    const QWidget* client = centralWidget();
+    // A maximized window comes back at the size it had before.
+    if (isMaximized())
+        return normalGeometry().size() - (size() - client->size());
+    return client->size();
+}
+
+void TfrmMain::RestoreClientSize(const QSize& stored, bool maximized) {
+    QSize wanted = stored.expandedTo(kDefaultClientSize);
+    // A size kept on a larger screen is cut to this one's.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize frame = size() - centralWidget()->size();
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - frame)
+                     .expandedTo(kDefaultClientSize);
+    }
+    if (wanted != kDefaultClientSize)
+        resize(size() + (wanted - centralWidget()->size()));
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
