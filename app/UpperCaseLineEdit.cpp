@@ -116,7 +116,9 @@ void UpperCaseLineEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void UpperCaseLineEdit::contextMenuEvent(QContextMenuEvent* event) {
-    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // Popped up, not run in a loop of its own: the window goes on while it is open.
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
         paste->disconnect();
         connect(paste, &QAction::triggered, this,
@@ -124,7 +126,7 @@ void UpperCaseLineEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu->addSeparator();
     menu->addAction(capitalsOnly);
-    menu->exec(event->globalPos());
+    menu->popup(event->globalPos());
 }
 
 void UpperCaseLineEdit::PasteUpperCased(QClipboard::Mode mode) {

@@ -401,13 +401,11 @@ void TestCommandList::lowercaseWhenCapitalsAreOff() {
     w->edtCmd->clear();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
                             w->edtCmd->mapToGlobal(QPoint(5, 5)));
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu && menu->actions().contains(w->edtCmd->CapitalsOnlyAction()));
-        w->edtCmd->CapitalsOnlyAction()->trigger();
-        menu->close();
-    });
-    QApplication::sendEvent(w->edtCmd, &event); // returns when the menu closes
+    QApplication::sendEvent(w->edtCmd, &event); // the menu pops up; the window goes on
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu && menu->actions().contains(w->edtCmd->CapitalsOnlyAction()));
+    w->edtCmd->CapitalsOnlyAction()->trigger();
+    menu->close();
     QVERIFY(!w->edtCmd->CapitalsOnly());
     QTest::keyClicks(w->edtCmd, "led on");
     QCOMPARE(w->edtCmd->text(), QString("led on"));
