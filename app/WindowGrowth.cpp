@@ -19,8 +19,7 @@
 #include <algorithm>
 
 namespace {
-// The byte columns and rows the rulers number at the default size.
-constexpr int kRulerColumns = 32;
+// The rows the row ruler numbers at the default size.
 constexpr int kRulerRows = 18;
 } // namespace
 
@@ -68,15 +67,11 @@ void TfrmMain::FitControlsTo(const QSize& client) {
         if (control.widget->geometry() != place)
             control.widget->setGeometry(place);
     }
-    // The rulers number as many byte columns and rows as the pane now shows.
-    int columns = kRulerColumns;
+    // The row ruler numbers as many rows as the pane now shows. A row holds 32 byte columns
+    // whatever the width (the pane wraps at a fixed count), so the column ruler stays.
     int rows = kRulerRows;
-    if (wider > 0)
-        columns += wider / Memo2->fontMetrics().horizontalAdvance(QStringLiteral("00 "));
     if (taller > 0)
         rows += taller / Memo1->fontMetrics().lineSpacing();
-    if (const QString text = ColumnRulerText(columns); Memo2->toPlainText() != text)
-        Memo2->setPlainText(text);
     if (const QString text = RowRulerText(rows); Memo1->toPlainText() != text)
         Memo1->setPlainText(text);
 }

@@ -85,9 +85,8 @@ void TestWindow_::enlargedWindowGivesItsRoomToThePane() {
     // What the room does not go to stays where it was.
     QCOMPARE(w->cmdCom->geometry(), QRect(480, 192, 49, 25));
     QCOMPARE(w->edtPrj->geometry(), QRect(8, 200, 89, 20));
-    // The rulers number what the wider and taller pane shows.
-    QVERIFY(w->Memo2->toPlainText().startsWith(columns) &&
-            w->Memo2->toPlainText().size() > columns.size());
+    // The row ruler numbers the rows the taller pane shows; a row still holds 32 bytes.
+    QCOMPARE(w->Memo2->toPlainText(), columns);
     QVERIFY(w->Memo1->toPlainText().startsWith(rows + "\n19"));
     // The find box stands over the pane's foot, as wide as it.
     QCOMPARE(w->findBar->geometry().bottom(), w->mem->geometry().bottom() - 1);
