@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pane's line store: lines as appended, blocks that fill and leave whole, against a plain
+// model of everything appended.
+#include "LineStore.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+// The kept lines joined as they were appended: a line that goes on from the one before joins
+// it without a line break.
+QString joined(const LineStore& store) {
+    QString text;
+    for (qsizetype n = store.First(); n < store.End(); ++n) {
+        if (n > store.First() && !store.Continues(n))
+            text += QLatin1Char('\n');
+        text += store.Line(n);
+    }
+    return text;
+}
+
+// The kept lines, a line that goes on from the one before marked with a leading '+'.
+QStringList shown(const LineStore& store) {
+    QStringList lines;
+    for (qsizetype n = store.First(); n < store.End(); ++n)
+        lines << (store.Continues(n) ? QStringLiteral("+") : QString()) + store.Line(n).toString();
+    return lines;
+}
+} // namespace
+
+class TestLineStore : public QObject {
+    Q_OBJECT
+  private slots:
+    void linesAsAppended_data();
+    void linesAsAppended();
+    void newestKeptAgainstAModel_data();
+    void newestKeptAgainstAModel();
+    void clearKeepsTheNumbering();
+};
+
+void TestLineStore::linesAsAppended_data() {
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<int>("blockChars");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("maxChars");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("first");
+    QTest::newRow("nothing") << QStringList{} << 8 << 100 << 100 << QStringList{""} << 0;
+    QTest::newRow("one open line, in pieces")
+        << QStringList{"ab", "c", "d"} << 8 << 100 << 100 << QStringList{"abcd"} << 0;
+    QTest::newRow("line ends, an empty line open after")
+        << QStringList{"ab\ncd\n"} << 8 << 100 << 100 << QStringList{"ab", "cd", ""} << 0;
+    QTest::newRow("empty lines") << QStringList{"\n\n", "\n"} << 8 << 100 << 100
+                                 << QStringList{"", "", "", ""} << 0;
+    QTest::newRow("a full block: the next line begins a new one")
+        << QStringList{"abcd\nefgh\nij"} << 4 << 100 << 100 << QStringList{"abcd", "efgh", "ij"}
+        << 0;
+    QTest::newRow("a line longer than a block goes on as a line of its own")
+        << QStringList{"abcdefghij\nk"} << 4 << 100 << 100
+        << QStringList{"abcd", "+efgh", "+ij", "k"} << 0;
+    QTest::newRow("an empty open line moves to the new block")
+        << QStringList{"abcd\n", "ef"} << 4 << 100 << 100 << QStringList{"abcd", "ef"} << 0;
+    QTest::newRow("too many lines: the oldest block leaves whole")
+        << QStringList{"ab\ncd\nef\ngh\nij"} << 4 << 3 << 100 << QStringList{"ef", "gh", "ij"}
+        << 2;
+    QTest::newRow("too many characters: the same")
+        << QStringList{"abcd\nefgh\nijkl\nm"} << 4 << 100 << 10
+        << QStringList{"efgh", "ijkl", "m"} << 1;
+    QTest::newRow("the line that went on lost its start")
+        << QStringList{"abcdefgh", "ij"} << 4 << 100 << 6 << QStringList{"+efgh", "+ij"} << 1;
+    QTest::newRow("the newest block stays, whatever its size")
+        << QStringList{"abcdef"} << 100 << 100 << 3 << QStringList{"abcdef"} << 0;
+    QTest::newRow("double-width characters and surrogates are characters as any")
+        << QStringList{"中文\n😀"} << 4 << 100 << 100 << QStringList{"中文", "😀"} << 0;
+}
+
+void TestLineStore::linesAsAppended() {
+    QFETCH(QStringList, chunks);
+    QFETCH(int, blockChars);
+    QFETCH(int, maxLines);
+    QFETCH(int, maxChars);
+    QFETCH(QStringList, lines);
+    QFETCH(int, first);
+    LineStore store({maxLines, maxChars, blockChars});
+    for (const QString& chunk : chunks)
+        store.Append(chunk);
+    QCOMPARE(shown(store), lines);
+    QCOMPARE(store.First(), first);
+    QCOMPARE(store.End(), first + lines.size());
+    // Outside the kept lines there is nothing.
+    QVERIFY(store.Line(store.First() - 1).isEmpty() && store.Line(store.End()).isEmpty());
+    QVERIFY(!store.Continues(store.End()));
+}
+
+void TestLineStore::newestKeptAgainstAModel_data() {
+    QTest::addColumn<int>("blockChars");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("maxChars");
+    QTest::addColumn<int>("longest"); // the longest line the board sends
+    QTest::newRow("short lines, lines bound") << 64 << 40 << 100000 << 20;
+    QTest::newRow("short lines, characters bound") << 64 << 100000 << 300 << 20;
+    QTest::newRow("lines longer than a block") << 16 << 50 << 200 << 100;
+    QTest::newRow("one-character blocks") << 1 << 30 << 30 << 5;
+}
+
+void TestLineStore::newestKeptAgainstAModel() {
+    // Random chunks, cut anywhere: what is kept is always the newest text as it came, cut at a
+    // block's start, within the limits but for the newest block, in memory of its own size.
+    QFETCH(int, blockChars);
+    QFETCH(int, maxLines);
+    QFETCH(int, maxChars);
+    QFETCH(int, longest);
+    LineStore store({maxLines, maxChars, blockChars});
+    QRandomGenerator random(20261218);
+    QString all;
+    for (int round = 0; round < 3000; ++round) {
+        QString chunk;
+        const int size = random.bounded(longest * 2);
+        for (int i = 0; i < size; ++i) {
+            const quint32 pick = random.bounded(quint32(longest) + 3);
+            chunk += pick == 0 ? QChar(u'\n') : pick == 1 ? QChar(u'中') : QChar(u'a' + pick % 26);
+        }
+        store.Append(chunk);
+        all += chunk;
+        const QString kept = joined(store);
+        QVERIFY2(all.endsWith(kept), qPrintable(QString::number(round)));
+        // Kept from a line's start, unless that start left with the block before.
+        const qsizetype from = all.size() - kept.size();
+        if (from > 0 && !store.Continues(store.First()))
+            QCOMPARE(all[from - 1], QChar(u'\n'));
+        QCOMPARE(store.Chars(), kept.size() - (store.End() - store.First() - 1) +
+                                    [&] {
+                                        qsizetype joins = 0;
+                                        for (qsizetype n = store.First() + 1; n < store.End(); ++n)
+                                            joins += store.Continues(n) ? 1 : 0;
+                                        return joins;
+                                    }());
+        if (store.Blocks() > 1) { // only the newest block may stand alone past a limit
+            QVERIFY(store.End() - store.First() <= maxLines);
+            QVERIFY(store.Chars() <= maxChars);
+        }
+        for (qsizetype n = store.First(); n < store.End(); ++n)
+            QVERIFY(store.Line(n).size() <= blockChars);
+        // Each block reserved once, at its size.
+        QCOMPARE(store.ReservedChars() <= store.Blocks() * (blockChars + 8), true);
+    }
+    QVERIFY(store.First() > 0); // the limits were met, and old lines left
+}
+
+void TestLineStore::clearKeepsTheNumbering() {
+    LineStore store({100, 100, 4});
+    store.Append(QStringLiteral("abcdefgh\nij"));
+    const qsizetype end = store.End();
+    store.Clear();
+    QCOMPARE(store.First(), end);
+    QCOMPARE(store.End(), end + 1);
+    QCOMPARE(store.Chars(), 0);
+    QVERIFY(store.Line(store.First()).isEmpty());
+    store.Append(QStringLiteral("k\nl"));
+    QCOMPARE(shown(store), (QStringList{"k", "l"}));
+}
+
+QTEST_MAIN(TestLineStore)
+#include "tst_linestore.moc"
