@@ -165,7 +165,8 @@ void TfrmMain::ApplyCaptions(Language language) {
 
 void TfrmMain::ApplySessionCaptions(Language language) {
     const bool english = language == English;
-    menuLog->setTitle(english ? QStringLiteral("&Log") : QStringLiteral("日志(&L)"));
+    // Alt+L is the Language menu's: this one is Alt+G.
+    menuLog->setTitle(english ? QStringLiteral("Lo&g") : QStringLiteral("日志(&G)"));
     menuStartLog->setText(english ? QStringLiteral("Start logging…") : QStringLiteral("开始记录…"));
     const QString stopping =
         english ? QStringLiteral("Stop logging to %1") : QStringLiteral("停止记录到 %1");

@@ -193,7 +193,7 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);
-    const QSize client = ClientSize();
+    const QSize client = ClientSizeToKeep();
     writeUnlessDefault(ini, kWindowSection, "Width", client.width(), kDefaultClientSize.width());
     writeUnlessDefault(ini, kWindowSection, "Height", client.height(), kDefaultClientSize.height());
     writeUnlessDefault(ini, kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);

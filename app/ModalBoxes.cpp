@@ -158,6 +158,13 @@ void AskFileToWrite(const QString& title, const QString& folder, const QStringLi
     }
     if (closingAll)
         return;
+    // One dialog for each question: asked again, the open one comes to the front.
+    for (const QPointer<QDialog>& open : std::as_const(openDialogs))
+        if (open && open->isVisible() && open->windowTitle() == title) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
     auto* dialog = new QFileDialog(ownerOnScreen(), title, folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -184,7 +191,9 @@ void AskFileToWrite(const QString& title, const QString& folder, const QStringLi
         });
     openDialogs.removeAll(nullptr);
     openDialogs.append(dialog);
-    dialog->open();
+    // Not modal: the window, its close button included, stays usable while it is open.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
 }
 
 FileChooser SetFileChooserForTesting(FileChooser chooser) {

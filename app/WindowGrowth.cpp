@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
 #include <algorithm>
 
@@ -77,23 +78,38 @@ void TfrmMain::FitControlsTo(const QSize& client) {
 }
 
 QSize TfrmMain::ClientSize() const {
-    const QWidget* client = centralWidget();
-    // A maximized window comes back at the size it had before.
-    if (isMaximized())
-        return normalGeometry().size() - (size() - client->size());
-    return client->size();
+    // From the window's own size: the inside of a window not yet shown is laid out only when
+    // it is. The menu bar is what the window has besides its inside (its minimum is the
+    // default inside and the menu bar). A maximized window comes back at its size before.
+    const QSize menuBar = minimumSize() - kDefaultClientSize;
+    return (isMaximized() ? normalGeometry().size() : size()) - menuBar;
 }
 
 void TfrmMain::RestoreClientSize(const QSize& stored, bool maximized) {
+    keptClientSize = stored;
     QSize wanted = stored.expandedTo(kDefaultClientSize);
-    // A size kept on a larger screen is cut to this one's.
+    // A size kept on a larger screen is cut to this one's, and a window that would not fit
+    // where it starts is centred on the screen instead.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize frame = size() - centralWidget()->size();
-        wanted = wanted.boundedTo(screen->availableGeometry().size() - frame)
-                     .expandedTo(kDefaultClientSize);
+        const QRect available = screen->availableGeometry();
+        const QSize menuBar = minimumSize() - kDefaultClientSize;
+        wanted = wanted.boundedTo(available.size() - menuBar).expandedTo(kDefaultClientSize);
+        if (wanted != kDefaultClientSize) {
+            resize(wanted + menuBar);
+            if (!available.contains(QRect(pos(), size()))) {
+                const QPoint centred = available.center() - QPoint(width() / 2, height() / 2);
+                move(std::max(centred.x(), available.left()),
+                     std::max(centred.y(), available.top()));
+            }
+        }
     }
-    if (wanted != kDefaultClientSize)
-        resize(size() + (wanted - centralWidget()->size()));
+    restoredClientSize = wanted;
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QSize TfrmMain::ClientSizeToKeep() const {
+    // A size cut to this screen is not written over the one the file had.
+    const QSize now = ClientSize();
+    return now == restoredClientSize ? keptClientSize : now;
 }

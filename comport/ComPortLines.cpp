@@ -62,21 +62,23 @@ bool TComPort::SetBreak(bool on) {
 }
 
 void TComPort::TakeBack(const std::vector<RefusedChange>& refused) {
-    // Each change the far end refused after its call returned: the line is as it was, and
-    // what the window shows follows it.
+    // Each change the far end refused after its call returned. Once no other change of that
+    // line waits for its answer, the line is as the far end last confirmed it, and what the
+    // window wants (and shows) follows it; while one waits, its answer decides.
     for (const RefusedChange& change : refused) {
-        if (change.target == RefusedChange::Target::Break) {
-            breakOn = !change.raised;
-        } else {
-            const bool dtr = change.target == RefusedChange::Target::Dtr;
-            bool ControlLines::*member = dtr ? &ControlLines::dtr : &ControlLines::rts;
-            appliedLines.*member = !change.raised;
-            if (wantedLines.*member == change.raised)
-                wantedLines.*member = !change.raised;
+        if (change.settled) {
+            if (change.target == RefusedChange::Target::Break) {
+                breakOn = change.confirmed;
+            } else {
+                const bool dtr = change.target == RefusedChange::Target::Dtr;
+                bool ControlLines::*member = dtr ? &ControlLines::dtr : &ControlLines::rts;
+                appliedLines.*member = change.confirmed;
+                wantedLines.*member = change.confirmed;
+            }
         }
         SetLastSystemFailure(change.failure.call, change.failure.error, change.failure.detail);
         ReportFailure();
-        if (refusedHandler && hPort)
+        if (refusedHandler && hPort && change.settled)
             refusedHandler(change);
         if (!hPort)
             return;

@@ -451,6 +451,7 @@ class NetworkTransport final : public PortTransport {
                                      " asked for");
             return false;
         }
+        confirmed[size_t(target)] = raised;
         return true;
     }
 
@@ -619,6 +620,8 @@ class NetworkTransport final : public PortTransport {
     std::deque<Ask> asks;               // line changes asked and not answered yet, oldest first
     size_t lateAnswers = 0;             // answers still to come for asks that timed out
     std::vector<RefusedChange> refused; // not yet taken
+    // Each line as the server last confirmed it (DTR, RTS, the break): an open raises both.
+    std::array<bool, 3> confirmed{true, true, false};
 };
 
 // A TCP connection with a bounded wait; -1 with the failure recorded.

@@ -305,6 +305,10 @@ class TfrmMain : public QMainWindow {
     // The window's inside, as it is kept in the settings.
     QSize ClientSize() const;
     void RestoreClientSize(const QSize& stored, bool maximized);
+    // What the file is to keep: the size the user left, or the file's own while untouched.
+    QSize ClientSizeToKeep() const;
+    QSize keptClientSize = kDefaultClientSize;     // as the file had it
+    QSize restoredClientSize = kDefaultClientSize; // what the window took of it
     void BuildContextMenus();
     void NameControls();
     void BindHandlers();

@@ -97,7 +97,8 @@ class TComPort {
     // is read (on a network port the open waits for the server's answers). While open, a
     // change takes effect at once; a network port asks its server and goes on, and a change
     // the server refuses, or leaves unanswered for 3 s, is reported at a later CanSend, the
-    // line and the wanted state back as they were, and told to the refusal handler. False,
+    // line and the wanted state as the server last confirmed them, and told to the refusal
+    // handler. False,
     // with the failure reported, when a line could not be changed; the port stays open and
     // the line as it was.
     bool SetControlLines(ControlLines lines);
@@ -112,7 +113,8 @@ class TComPort {
     // run an event loop (a message box) and even close this port: every caller re-checks.
     using FailureHandler = std::function<void(const SystemFailure&)>;
     void SetFailureHandler(FailureHandler handler) { failureHandler = std::move(handler); }
-    // Told, after the failure's report, of a line change the far end refused later.
+    // Told, after the failure's report, of a line change the far end refused later, once the
+    // line is settled (see RefusedChange).
     using RefusedHandler = std::function<void(const RefusedChange&)>;
     void SetRefusedHandler(RefusedHandler handler) { refusedHandler = std::move(handler); }
 

@@ -27,4 +27,9 @@ struct RefusedChange {
     enum class Target { Dtr, Rts, Break } target;
     bool raised; // what was asked: raised (a break started) or dropped (a break ended)
     SystemFailure failure;
+    // No other change of the same line waits for its answer: the line is now as the far end
+    // last confirmed it, `confirmed` (raised, or a break on). While another waits, its answer
+    // decides.
+    bool settled = true;
+    bool confirmed = true;
 };

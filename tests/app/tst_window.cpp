@@ -121,6 +121,11 @@ void TestWindow_::enlargedWindowGivesItsRoomToThePane() {
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     QCOMPARE(large->height(), std::max(screen.height(), large->minimumHeight()));
     QCOMPARE(large->width(), std::max(screen.width(), large->minimumWidth()));
+    QVERIFY(QRect(QPoint(0, 0), screen).contains(large->pos()));
+    // Untouched, the file keeps its own size, not the one this screen cut it to.
+    large.destroy();
+    QVERIFY2(large.configText().contains("[WINDOW]\r\nWidth=5000\r\nHeight=5000\r\n"),
+             large.configText().constData());
 }
 
 void TestWindow_::controlGeometry_data() {

@@ -418,6 +418,17 @@ void TestNetwork::unansweredLineChangeIsShown() {
     QVERIFY(board.send("still"));
     QVERIFY(w.passUntil([&] { return w->rxTotal == 10; }));
     QCOMPARE(boxes.boxes.size(), 1);
+    // Changed twice before any answer: once neither waits (3 s each), the box shows the line
+    // as the server last had it, raised by the open, not the state before the last click.
+    QElapsedTimer sinceClicks;
+    sinceClicks.start();
+    w->checkDTR->setChecked(false);
+    w->checkDTR->setChecked(true);
+    QVERIFY(
+        w.passUntil([&] { return boxes.boxes.size() > 1 && sinceClicks.elapsed() > 4000; }, 10000));
+    QVERIFY(w->checkDTR->isChecked());
+    QVERIFY(w->port.WantedControlLines().dtr);
+    QVERIFY(w->port.IsOpen());
 }
 
 void TestNetwork::linesReachTheServersUart() {
