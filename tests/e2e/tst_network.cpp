@@ -2,6 +2,7 @@
 // Boards behind a serial-to-network server: the real window against Debian's ser2net on
 // loopback, in front of a pseudo-terminal board, through "rfc2217://" and "tcp://" entries.
 #include "BoxRecorder.h"
+#include "DeviceHolders.h"
 #include "PtyPair.h"
 #include "Ser2Net.h"
 #include "TelnetCodec.h"
@@ -261,8 +262,17 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
     if (when == "while OFF") {
         w->cmdCom->click();
         QVERIFY(!w->port.IsOpen());
+        // The server lets the device go once the connection has ended (slowly, on a busy
+        // machine); what the board sends after that waits in the line, unread.
+        const auto serverHoldsTheBoard = [&] {
+            for (const DeviceHolder& holder : DeviceHolders(board.slavePath().toStdString()))
+                if (holder.pid != getpid())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!serverHoldsTheBoard(), 10000);
         QVERIFY(board.send("OLD"));
-        QTest::qWait(200);
+        QTRY_COMPARE(board.waitingAtSlave(), 3);
         w->cmdCom->click();
     } else {
         QVERIFY(board.send("OLD")); // reaches the window's socket; no pass reads it
