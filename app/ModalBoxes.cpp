@@ -135,7 +135,8 @@ void ShowCurrentException() {
 }
 
 void ShowLastException() {
-    // No window and no loop are left to show the box: it runs a loop of its own.
+    // Window thread, after the window's loop has ended and the port is closed: no reading
+    // or window is left to stop. The box's own loop waits for the user (SIGTERM ends it).
     if (closingAll)
         return;
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), currentExceptionText(),

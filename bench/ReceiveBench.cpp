@@ -163,6 +163,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
             });
         });
         aboutEvery.start(10000);
+        // On the window's thread, 2 s, on purpose: the stall the reader must outlast.
         const auto stall = [] { std::this_thread::sleep_for(std::chrono::seconds(2)); };
         QObject::connect(&stopEvery, &QTimer::timeout, &w, stall);
         if (seconds > 60)

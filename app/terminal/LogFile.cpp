@@ -163,6 +163,7 @@ bool LogFile::Start(QString& reason, std::chrono::milliseconds bound) {
         return true;
     reason = shared->failure;
     lock.unlock();
+    // The writer said it failed and ends right after: this join does not wait on the disk.
     writer.join();
     return false;
 }

@@ -50,6 +50,7 @@ class FramedDisplay {
         const std::string started = "/tmp/tarvex-openbox-" + std::to_string(getpid());
         const std::string touch = "touch " + started;
         manager = spawn({"openbox", "--sm-disable", "--startup", touch.c_str()}, -1);
+        // Before the application exists (no window yet): at most 10 s.
         for (int i = 0; i < 1000 && manager > 0 && access(started.c_str(), F_OK) != 0; ++i)
             usleep(10000);
         managing = access(started.c_str(), F_OK) == 0;
