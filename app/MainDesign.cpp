@@ -146,7 +146,8 @@ QPlainTextEdit* ruler(QWidget* parent, const QString& text) {
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->document()->setDocumentMargin(1);
+    // The same margin as the pane's: the ruler's columns stand over the pane's.
+    memo->document()->setDocumentMargin(ReceiveMemo::kMargin);
     memo->setFrameShape(QFrame::NoFrame);
     setBackground(memo, kInactiveCaptionText);
     setTextColour(memo, kRed);
@@ -250,21 +251,16 @@ void TfrmMain::BuildDesign() {
     mem = place(new ReceiveMemo(client), 32, 288, 593, 201);
     mem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mem->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Received data is not an edit to undo: an undo history would keep a copy of every chunk.
-    mem->setUndoRedoEnabled(false);
     mem->setFrameShape(QFrame::NoFrame);
-    mem->document()->setDocumentMargin(1);
     {
-        // Received text is laid out line by line as it streams in: skip shaping where the
-        // font needs none (Latin and CJK text, the hex pairs).
+        // Received text is drawn row by row as it streams in: skip shaping where the font
+        // needs none (Latin and CJK text, the hex pairs).
         QFont paneFont = font();
         paneFont.setStyleStrategy(QFont::PreferNoShaping);
         mem->setFont(paneFont);
     }
-    mem->setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 8);
     setTextColour(mem, kBlack);
-    mem->setPlainText(helpText());
+    mem->SetText(helpText());
 
     // Right-hand column.
     btnAdd = place(new QPushButton(client), 640, 64, 57, 25);

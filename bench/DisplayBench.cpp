@@ -100,8 +100,7 @@ void DisplayCostBench() {
     std::printf("display: one 256-byte chunk (hex, with repaint): empty pane %.0f us, "
                 "1 MB continuous line %.0f us (ratio %.2f), pane at 90%% (%d lines) %.0f us "
                 "(ratio %.2f)\n",
-                empty, longLine, longLine / empty, w.mem->document()->blockCount(), full,
-                full / empty);
+                empty, longLine, longLine / empty, int(w.mem->RowCount()), full, full / empty);
 
     // At capacity every frame makes the oldest lines leave: a whole frame of the fastest rate
     // (3,000,000 baud: 15,000 bytes in 50 ms) on an empty pane against a full one.
@@ -111,7 +110,7 @@ void DisplayCostBench() {
     const double frameFull = meanFrameMicros(w, 60);
     std::printf("display: one frame at 3,000,000 baud (15,000 bytes, hex), mean: empty pane "
                 "%.0f us, full pane dropping its oldest lines (%d lines) %.0f us (ratio %.2f)\n",
-                frameEmpty, w.mem->document()->blockCount(), frameFull, frameFull / frameEmpty);
+                frameEmpty, int(w.mem->RowCount()), frameFull, frameFull / frameEmpty);
     SetMsClockForTesting({});
 }
 
@@ -127,6 +126,6 @@ void MemoryBench() {
     const long atCapacity = residentKb();
     std::printf("memory: resident %.1f MB at start, %.1f MB with the pane at capacity "
                 "(%d display lines)\n",
-                atStart / 1024.0, atCapacity / 1024.0, w.mem->document()->blockCount());
+                atStart / 1024.0, atCapacity / 1024.0, int(w.mem->RowCount()));
     SetMsClockForTesting({});
 }

@@ -7,7 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class ReceiveMemo;
 class QToolButton;
 
 class FindBar : public QFrame {
@@ -15,7 +15,7 @@ class FindBar : public QFrame {
 
   public:
     // Stands over the bottom of `pane`, a child of the pane's parent: it moves no control.
-    explicit FindBar(QPlainTextEdit* pane);
+    explicit FindBar(ReceiveMemo* pane);
 
     // Shows the box with the focus in its text field, the text selected.
     void Open();
@@ -39,6 +39,6 @@ class FindBar : public QFrame {
 
   private:
     void PlaceOverPane();
-    QPlainTextEdit* pane;
+    ReceiveMemo* pane;
     bool english = false;
 };

@@ -4,11 +4,11 @@
 // is ever copied or compacted.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <deque>
-#include <vector>
 
 class LineStore {
   public:
@@ -18,8 +18,15 @@ class LineStore {
         qsizetype lines = 1'000'000;
         qsizetype chars = 96 << 20;
         // Characters a block holds; a line longer than that goes on in the next block, as a
-        // line of its own marked Continues.
+        // line of its own marked Continues. A short line that would not fit moves to the next
+        // block whole.
         qsizetype blockChars = 1 << 20;
+    };
+
+    // A line given whole: its text (no '\n') and whether it goes on from the line before.
+    struct Row {
+        QString text;
+        bool continues = false;
     };
 
     LineStore() : LineStore(Limits{}) {}
@@ -27,6 +34,12 @@ class LineStore {
 
     // Adds to the last line; each '\n' ends it and starts a new, empty one.
     void Append(QStringView text);
+    // Cuts the last line `at` characters into it (0 <= at <= its length); the rest becomes a
+    // new last line that goes on from it (the pane wraps a line this way).
+    void Wrap(qsizetype at);
+    // Lines [first, first + count) become `rows` (not empty); later lines are renumbered. Only
+    // the blocks that held those lines are built again: an edit costs a block, not the store.
+    void Replace(qsizetype first, qsizetype count, const QList<Row>& rows);
     // Back to one empty line; the numbering goes on.
     void Clear();
 
@@ -34,12 +47,25 @@ class LineStore {
     // one past the newest (the open last line, empty after a '\n'). Never empty.
     qsizetype First() const { return blocks.front().firstLine; }
     qsizetype End() const { return endLine; }
+    qsizetype Count() const { return endLine - First(); }
     // The text of line `number` (First() <= number < End()), without its '\n'. Valid until
-    // the next Append or Clear.
+    // the next change of the store.
     QStringView Line(qsizetype number) const;
-    // Line `number` is the rest of the line before it, cut where a block filled up; for
-    // First(), the line's start has left with the block before.
+    // Line `number` is the rest of the line before it: wrapped, or cut where a block filled
+    // up; for First(), the line's start may have left with the block before.
     bool Continues(qsizetype number) const;
+
+    // Where line `number` starts when the kept lines are counted as one text with one
+    // separator after each line (the positions a text field gives); and the line holding
+    // `offset` there, with the offset's place in it.
+    qsizetype OffsetOf(qsizetype number) const;
+    struct Place {
+        qsizetype line = 0;
+        qsizetype index = 0;
+    };
+    Place PlaceOf(qsizetype offset) const;
+    // The kept text counted that way, the separator after the last line included.
+    qsizetype Length() const { return chars + Count(); }
 
     // Characters kept, and characters reserved for them (the store's memory, besides the
     // line index's four bytes a line).
@@ -47,14 +73,23 @@ class LineStore {
     qsizetype ReservedChars() const;
     qsizetype Blocks() const { return qsizetype(blocks.size()); }
 
+    // A copy costs a pointer per block: the blocks' text and index are shared until one side
+    // changes them, so a copy may be read on another thread while this store goes on.
+
   private:
+    static constexpr uint32_t kContinues = 0x80000000u;
+    static constexpr uint32_t kStart = 0x7fffffffu;
     struct Block {
-        QString text;                // the lines one after the other, without their '\n'
-        std::vector<int32_t> starts; // where each line starts in `text`
-        qsizetype firstLine = 0;     // the number of its first line
-        bool firstContinues = false; // its first line goes on from the block before
+        QString text;            // the lines one after the other, without their '\n'
+        QList<uint32_t> starts;  // where each line starts in `text`, and kContinues
+        qsizetype firstLine = 0; // the number of its first line
+        qsizetype Lines() const { return starts.size(); }
+        qsizetype StartOf(qsizetype i) const { return starts[i] & kStart; }
+        qsizetype EndOf(qsizetype i) const {
+            return i + 1 < starts.size() ? StartOf(i + 1) : text.size();
+        }
     };
-    const Block& BlockOf(qsizetype number) const;
+    qsizetype BlockIndexOf(qsizetype number) const;
     void StartBlock(qsizetype firstLine, bool continues);
     void DropOldest();
 

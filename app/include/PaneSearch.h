@@ -4,15 +4,17 @@
 
 #include <QString>
 
-class QTextDocument;
+class LineStore;
 
 struct PaneMatch {
-    int start = -1; // document positions of the match; -1: none
-    int end = -1;
+    qsizetype start = -1; // positions of the match in the pane; -1: none
+    qsizetype end = -1;
     bool Found() const { return start >= 0; }
 };
 
-// The first match of `needle` after `from` (or the last before it, `backward`), going round
-// the pane's end once. A match may span the pane's own wraps, never a line break of the data.
-PaneMatch FindInPane(const QTextDocument* document, const QString& needle, int from, bool backward,
+// The first match of `needle` after position `from` (or the last before it, `backward`), going
+// round the pane's end once. A match may span the pane's own wraps, never a line break of the
+// data. Each data line is read once (the one where the search began twice): linear in the
+// pane's size.
+PaneMatch FindInPane(const LineStore& lines, const QString& needle, qsizetype from, bool backward,
                      Qt::CaseSensitivity sensitivity);

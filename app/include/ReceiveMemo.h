@@ -1,42 +1,129 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The receive pane's text field: display lines that the program wrapped are one line again in
-// whatever leaves the pane (copy, drag, the selection), and received text costs a repaint of
-// what changed only.
+// The receive pane's text field: the lines it holds in a line store, drawn on a monospace grid.
+// Only the rows in view are laid out and painted; a frame that adds text repaints the rows that
+// changed and moves the pixels of those that stay. Display lines that the program wrapped are
+// one line again in whatever leaves the pane (copy, find, save, the accessible text).
 #pragma once
 
-#include <QPlainTextEdit>
+#include "LineStore.h"
 
-class QTextBlock;
-class QTextDocument;
+#include <QAbstractScrollArea>
+#include <QString>
 
-class ReceiveMemo : public QPlainTextEdit {
+class QMenu;
+
+class ReceiveMemo : public QAbstractScrollArea {
     Q_OBJECT
 
   public:
     explicit ReceiveMemo(QWidget* parent = nullptr);
 
-    // The user state of a block that goes on the line before it: the program broke the line
-    // there to fit the pane, not the data.
-    static constexpr int kWrappedLine = 1;
+    // Half-width columns of one display line: 32 hex pairs, the ruler's "01" to "32".
+    static constexpr int kColumns = 96;
+    // Space between the pane's edge and its text, in pixels (the rulers keep the same).
+    static constexpr int kMargin = 1;
 
-    // The text between two positions of the pane, a wrapped display line joined to the line
-    // before it: what the data and the line rules made, without the pane's own breaks.
-    static QString LineText(const QTextDocument* document, int from, int to);
+    // The lines, as display rows: 0 is the oldest kept. An empty last row after a final line
+    // break counts, as a text field's last empty line does.
+    const LineStore& Store() const { return store; }
+    qsizetype RowCount() const { return store.Count(); }
+    QString RowText(qsizetype row) const;
+    // The rows joined by '\n' (a wrapped row on a line of its own, as shown).
+    QString toPlainText() const;
+    // Positions count every character of the rows and one separator after each row.
+    qsizetype CharacterCount() const { return store.Length(); }
+    // The text between two positions, a wrapped row joined to the row before it: what the
+    // data and the line rules made, without the pane's own breaks.
+    QString TextBetween(qsizetype from, qsizetype to) const;
 
-    // Received text goes in between these two calls. Qt's plain-text layout asks for a repaint
-    // of everything shown at each change; meanwhile it is not heard, and EndAppend tells the
-    // scroll bar the document's new size once. After EndAppend the view may move (Qt moves the
-    // pixels that stay on screen); RepaintFrom then repaints from the top of `firstChanged`
-    // (the line that was last before the text came) to the bottom of the pane.
-    void BeginAppend();
+    // Received text after everything the pane holds, '\n' ending a line; a row that would
+    // pass kColumns wraps (hex pairs kept whole, text after its last blank that lets the next
+    // word fit). Returns the rows it began.
+    qsizetype Append(QStringView text, bool pairs);
+    // Replaces the pane's last characters, when they are still `old`, by `now`.
+    bool ReplaceTail(QStringView old, QStringView now);
+    // Replaces everything (wrapped as text), the caret at the start.
+    void SetText(QStringView text);
+    void clear();
+    // Received text goes in between BeginAppend and RepaintFrom: the scroll bar learns the new
+    // size once, the view may then move (rows that stay are moved, not drawn again), and
+    // RepaintFrom paints the rows from absolute row `firstChanged` (a number of Store()) to
+    // the bottom; below First(), everything.
+    void BeginAppend() {}
     void EndAppend();
-    void RepaintFrom(const QTextBlock& firstChanged);
+    void RepaintFrom(qsizetype firstChanged);
+
+    // The caret and the selection (anchor to caret) as positions.
+    qsizetype CaretPosition() const;
+    qsizetype SelectionStart() const;
+    qsizetype SelectionEnd() const;
+    bool HasSelection() const { return anchor.line != caret.line || anchor.index != caret.index; }
+    QString SelectedText() const;
+    // Selects from `anchorAt` to `caretAt` and scrolls the caret into view.
+    void Select(qsizetype anchorAt, qsizetype caretAt);
+    // The caret to the end, nothing selected, the end in view.
+    void MoveCaretToEnd();
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+    // Types `text` at the caret, over the selection (what a user types stays in the pane).
+    void InsertText(QStringView text);
+
+    // Viewport geometry: the position nearest a point, the caret's rectangle at a position,
+    // and the rows wholly in view.
+    qsizetype PositionAt(QPoint point) const;
+    QRect CaretRect(qsizetype position) const;
+    int RowsInView() const;
+    void EnsureVisible(qsizetype position);
+    // Cut, Copy, Paste, Delete and Select All, as a text field offers them.
+    QMenu* CreateContextMenu(QWidget* parent);
+
+  signals:
+    void selectionChanged();
+    void cursorPositionChanged();
 
   protected:
-    QMimeData* createMimeDataFromSelection() const override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    // The tallest background fill at once, in pixels (see paintEvent).
-    static constexpr int kFillStrip = 64;
+    using Place = LineStore::Place;
+    Place Clamped(Place place) const;
+    qsizetype ToPosition(Place place) const;
+    Place ToPlace(qsizetype position) const { return Clamped(store.PlaceOf(position)); }
+    qsizetype TopLine() const;
+    int RowY(qsizetype line) const;
+    int ColumnOf(qsizetype line, qsizetype index) const;
+    void UpdateMetrics();
+    void SyncTop();
+    void UpdateScrollRange();
+    void UpdateRow(qsizetype line);
+    // Replaces the text between two places by `text` ('\n' a line break) and rewraps the
+    // changed lines; the caret goes after the new text.
+    void ReplaceRange(Place from, Place to, QStringView text);
+    void SetCaret(Place place, bool keepAnchor);
+    void PaintRow(QPainter& painter, qsizetype line, int y);
+    void CopyToClipboard(bool selectionBuffer) const;
+    Place WordStart(Place place) const;
+    Place WordEnd(Place place) const;
+
+    LineStore store;
+    Place anchor, caret;
+    qreal cellWidth = 6;
+    int lineHeight = 12;
+    int ascent = 10;
+    qsizetype shownTop = 0; // the top row the viewport's pixels show
+    bool selecting = false; // the left button is down
 };

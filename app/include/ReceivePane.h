@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The receive pane as a list of display lines: each line is a block of its own, wrapped by
-// the program at the pane's width, so that adding to the last line never re-lays a long paragraph.
-// Text received within one frame reaches the pane in one insertion: laying out and scrolling
-// once a frame instead of once a chunk.
+// What the pane shows of the received text: the line rules (CR, LF and CR LF one line break,
+// a new line by time, arrival times), applied as text comes, and a frame's text added to the
+// pane in one step: laid out and scrolled once a frame instead of once a chunk.
 #pragma once
 
 #include <QElapsedTimer>
@@ -11,7 +10,6 @@
 #include <QTimer>
 #include <functional>
 
-class QTextCursor;
 class ReceiveMemo;
 
 // What the pane is given, for a record kept beside it (the session log).
@@ -36,13 +34,9 @@ class ReceivePane : public QObject {
     // Received text is shown at most this long after it came.
     static constexpr int kFlushIntervalMs = 50;
 
-    // Half-width columns of one display line: 32 hex pairs, the ruler's "01" to "32".
-    static constexpr int kColumns = 96;
-    // Display lines the pane holds; beyond them the oldest leave, as a terminal's scroll-back
-    // does. Bounds its memory (see README).
-    static constexpr int kCapacityLines = 100000;
-    // Lines that leave a full pane together, at most.
-    static constexpr int kLinesLeavingTogether = 1000;
+    // Display lines the pane holds; beyond them (or beyond 96 Mi characters) the oldest leave,
+    // a block of them at a time, as a terminal's scroll-back does. Bounds its memory (README).
+    static constexpr int kCapacityLines = 1'000'000;
 
     // Lines, not counting an empty last line after a final line break (text still to be
     // shown is shown first).
@@ -92,18 +86,7 @@ class ReceivePane : public QObject {
     void AppendToPending(const QString& piece, bool atLineStart);
     void FlushPending();
     void Insert(const QString& text, bool pairs);
-    // `text` at the cursor, wrapped into display lines; returns the lines it began.
-    static int AppendText(QTextCursor& cursor, const QString& text, bool pairs);
-    // Past the capacity, the oldest lines leave; true when some left.
-    bool DropOldestLines();
-    // Ends the display line at the cursor; the next goes on the same line of data. Returns the
-    // columns the new display line holds.
-    static int WrapHere(QTextCursor& cursor);
-    // Text wraps after the last blank of the display line where the word after it and the
-    // next character of `width` columns fit on a line of their own, else where it is.
-    static int WrapAfterBlank(QTextCursor& cursor, int width);
-    // The user state of a block that a line break of the data (or a new line by time) began.
-    static constexpr int kDataLine = -1;
+    bool LastLineEmpty() const;
 
     ReceiveMemo* memo;
     QString pendingText; // to go after the pane's end; '\n' ends a line

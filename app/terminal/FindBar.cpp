@@ -3,17 +3,16 @@
 #include "FindBar.h"
 
 #include "PaneSearch.h"
+#include "ReceiveMemo.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QToolButton>
 
-FindBar::FindBar(QPlainTextEdit* pane) : QFrame(pane->parentWidget()), pane(pane) {
+FindBar::FindBar(ReceiveMemo* pane) : QFrame(pane->parentWidget()), pane(pane) {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     text = new QLineEdit(this);
@@ -79,20 +78,16 @@ void FindBar::Open() {
 }
 
 bool FindBar::FindNext(bool backward) {
-    const QTextCursor caret = pane->textCursor();
-    const int from = backward ? caret.selectionStart() : caret.selectionEnd();
+    const qsizetype from = backward ? pane->SelectionStart() : pane->SelectionEnd();
     const PaneMatch match =
-        FindInPane(pane->document(), text->text(), from, backward,
+        FindInPane(pane->Store(), text->text(), from, backward,
                    matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
     if (!match.Found()) {
         status->setText(english ? QStringLiteral("Not found") : QStringLiteral("未找到"));
         return false;
     }
     status->clear();
-    QTextCursor selection(pane->document());
-    selection.setPosition(match.start);
-    selection.setPosition(match.end, QTextCursor::KeepAnchor);
-    pane->setTextCursor(selection); // scrolls it into view
+    pane->Select(match.start, match.end); // scrolls it into view
     return true;
 }
 

@@ -14,9 +14,8 @@ void LineStore::StartBlock(qsizetype firstLine, bool continues) {
     Block block;
     // Reserved once: appending never moves what a block holds, and its memory is known.
     block.text.reserve(limits.blockChars);
-    block.starts.push_back(0);
+    block.starts.push_back(continues ? kContinues : 0);
     block.firstLine = firstLine;
-    block.firstContinues = continues;
     blocks.push_back(std::move(block));
 }
 
@@ -28,18 +27,25 @@ void LineStore::Append(QStringView text) {
             if (last->text.size() >= limits.blockChars) {
                 StartBlock(endLine, false); // the new line begins the next block
             } else {
-                last->starts.push_back(int32_t(last->text.size()));
+                last->starts.push_back(uint32_t(last->text.size()));
             }
             ++endLine;
             continue;
         }
         if (last->text.size() >= limits.blockChars) {
-            // An empty open line moves to a new block whole; one with text ends here, and its
-            // rest is a line of its own there, marked as going on from it.
-            const bool openLineEmpty = last->starts.back() == last->text.size();
-            if (openLineEmpty) {
+            // A short open line moves to a new block whole (a line of the pane is never cut
+            // where a block happens to end); a long one ends here, and its rest is a line of
+            // its own there, marked as going on from it.
+            const qsizetype open = last->Lines() - 1;
+            const qsizetype openStart = last->StartOf(open);
+            const qsizetype openLength = last->text.size() - openStart;
+            if (open > 0 && (openLength == 0 || openLength < limits.blockChars / 16)) {
+                const bool continues = last->starts.back() & kContinues;
+                const QString moved = last->text.sliced(openStart);
+                last->text.truncate(openStart);
                 last->starts.pop_back();
-                StartBlock(endLine - 1, false);
+                StartBlock(endLine - 1, continues);
+                blocks.back().text.append(moved);
             } else {
                 StartBlock(endLine, true);
                 ++endLine;
@@ -47,8 +53,8 @@ void LineStore::Append(QStringView text) {
             last = &blocks.back();
         }
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-        const qsizetype run = std::min(lineEnd < 0 ? text.size() : lineEnd,
-                                       limits.blockChars - last->text.size());
+        const qsizetype run =
+            std::min(lineEnd < 0 ? text.size() : lineEnd, limits.blockChars - last->text.size());
         last->text.append(text.first(run));
         chars += run;
         text = text.mid(run);
@@ -56,9 +62,57 @@ void LineStore::Append(QStringView text) {
     DropOldest();
 }
 
+void LineStore::Wrap(qsizetype at) {
+    Block& last = blocks.back();
+    const qsizetype start = last.StartOf(last.Lines() - 1);
+    const qsizetype cut = std::clamp<qsizetype>(start + at, start, last.text.size());
+    last.starts.push_back(uint32_t(cut) | kContinues);
+    ++endLine;
+    DropOldest();
+}
+
+void LineStore::Replace(qsizetype first, qsizetype count, const QList<Row>& rows) {
+    first = std::clamp(first, First(), End() - 1);
+    count = std::clamp<qsizetype>(count, 1, End() - first);
+    const qsizetype from = BlockIndexOf(first);
+    const qsizetype to = BlockIndexOf(first + count - 1);
+    Block merged;
+    merged.firstLine = blocks[size_t(from)].firstLine;
+    const bool lastBlock = to + 1 == Blocks();
+    if (lastBlock)
+        merged.text.reserve(limits.blockChars); // appending goes on in it
+    qsizetype charsBefore = 0;
+    auto add = [&merged](QStringView text, bool continues) {
+        merged.starts.push_back(uint32_t(merged.text.size()) | (continues ? kContinues : 0));
+        merged.text += text;
+    };
+    for (qsizetype b = from; b <= to; ++b) {
+        const Block& block = blocks[size_t(b)];
+        charsBefore += block.text.size();
+        for (qsizetype i = 0; i < block.Lines(); ++i) {
+            const qsizetype number = block.firstLine + i;
+            if (number == first) {
+                for (const Row& row : rows)
+                    add(row.text, row.continues);
+            } else if (number < first || number >= first + count) {
+                add(QStringView(block.text)
+                        .sliced(block.StartOf(i), block.EndOf(i) - block.StartOf(i)),
+                    block.starts[i] & kContinues);
+            }
+        }
+    }
+    const qsizetype added = rows.size() - count;
+    chars += merged.text.size() - charsBefore;
+    blocks.erase(blocks.begin() + from + 1, blocks.begin() + to + 1);
+    blocks[size_t(from)] = std::move(merged);
+    for (size_t b = size_t(from) + 1; b < blocks.size(); ++b)
+        blocks[b].firstLine += added;
+    endLine += added;
+    DropOldest();
+}
+
 void LineStore::DropOldest() {
-    while (blocks.size() > 1 &&
-           (endLine - First() > limits.lines || chars > limits.chars)) {
+    while (blocks.size() > 1 && (endLine - First() > limits.lines || chars > limits.chars)) {
         chars -= blocks.front().text.size();
         blocks.pop_front();
     }
@@ -71,30 +125,65 @@ void LineStore::Clear() {
     ++endLine;
 }
 
-const LineStore::Block& LineStore::BlockOf(qsizetype number) const {
+qsizetype LineStore::BlockIndexOf(qsizetype number) const {
     // The last block whose first line is at or before `number`.
-    const auto after = std::upper_bound(
-        blocks.begin(), blocks.end(), number,
-        [](qsizetype n, const Block& block) { return n < block.firstLine; });
-    return *(after - 1);
+    const auto after =
+        std::upper_bound(blocks.begin(), blocks.end(), number,
+                         [](qsizetype n, const Block& block) { return n < block.firstLine; });
+    return qsizetype(after - blocks.begin()) - 1;
 }
 
 QStringView LineStore::Line(qsizetype number) const {
     if (number < First() || number >= End())
         return {};
-    const Block& block = BlockOf(number);
-    const size_t index = size_t(number - block.firstLine);
-    const qsizetype start = block.starts[index];
-    const qsizetype end =
-        index + 1 < block.starts.size() ? block.starts[index + 1] : block.text.size();
-    return QStringView(block.text).mid(start, end - start);
+    const Block& block = blocks[size_t(BlockIndexOf(number))];
+    const qsizetype index = number - block.firstLine;
+    const qsizetype start = block.StartOf(index);
+    return QStringView(block.text).sliced(start, block.EndOf(index) - start);
 }
 
 bool LineStore::Continues(qsizetype number) const {
     if (number < First() || number >= End())
         return false;
-    const Block& block = BlockOf(number);
-    return number == block.firstLine && block.firstContinues;
+    const Block& block = blocks[size_t(BlockIndexOf(number))];
+    return block.starts[number - block.firstLine] & kContinues;
+}
+
+qsizetype LineStore::OffsetOf(qsizetype number) const {
+    number = std::clamp(number, First(), End());
+    qsizetype offset = 0;
+    for (const Block& block : blocks) {
+        const qsizetype index = number - block.firstLine;
+        if (index < block.Lines())
+            return offset + block.StartOf(index) + index;
+        offset += block.text.size() + block.Lines();
+    }
+    return offset;
+}
+
+LineStore::Place LineStore::PlaceOf(qsizetype offset) const {
+    offset = std::max<qsizetype>(0, offset);
+    qsizetype base = 0;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const Block& block = blocks[b];
+        const qsizetype size = block.text.size() + block.Lines();
+        if (offset < base + size || b + 1 == blocks.size()) {
+            // Line i of the block starts at StartOf(i) + i: its text plus one separator a line.
+            const qsizetype local = offset - base;
+            qsizetype low = 0, high = block.Lines() - 1;
+            while (low < high) {
+                const qsizetype mid = (low + high + 1) / 2;
+                if (block.StartOf(mid) + mid <= local)
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            const qsizetype length = block.EndOf(low) - block.StartOf(low);
+            return {block.firstLine + low, std::min(length, local - (block.StartOf(low) + low))};
+        }
+        base += size;
+    }
+    return {End() - 1, 0};
 }
 
 qsizetype LineStore::ReservedChars() const {

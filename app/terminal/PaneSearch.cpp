@@ -2,30 +2,28 @@
 // Searches the pane line by line, each line joined from its display lines.
 #include "PaneSearch.h"
 
-#include "ReceiveMemo.h"
+#include "LineStore.h"
 
 #include <QList>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <algorithm>
 
 namespace {
-// One line of the data: its display lines joined, and where each began in the document.
+// One line of the data: its display lines joined, and where each began in the pane.
 struct DataLine {
     QString text;
-    QList<int> offsets;   // in `text`, where each display line begins
-    QList<int> positions; // in the document, the same places
-    QTextBlock first, last;
+    QList<qsizetype> offsets;   // in `text`, where each display line begins
+    QList<qsizetype> positions; // in the pane, the same places
+    qsizetype first = 0, last = 0;
 
-    // Where a document position inside this line is in `text`.
-    qsizetype OffsetOf(int position) const {
+    // Where a pane position inside this line is in `text`.
+    qsizetype OffsetOf(qsizetype position) const {
         for (qsizetype i = positions.size() - 1; i >= 0; --i)
             if (positions[i] <= position)
-                return std::min(text.size(), offsets[i] + qsizetype(position - positions[i]));
+                return std::min(text.size(), offsets[i] + (position - positions[i]));
         return 0;
     }
 
-    int ToPosition(int offset, bool isEnd) const {
+    qsizetype ToPosition(qsizetype offset, bool isEnd) const {
         qsizetype i = offsets.size() - 1;
         // An end on a display line's first character is the end of the line before it.
         while (i > 0 && (offsets[i] > offset || (isEnd && offsets[i] == offset)))
@@ -34,39 +32,36 @@ struct DataLine {
     }
 };
 
-bool wraps(const QTextBlock& block) {
-    return block.userState() == ReceiveMemo::kWrappedLine;
-}
-
-DataLine lineAt(QTextBlock block) {
-    while (wraps(block) && block.previous().isValid())
-        block = block.previous();
+DataLine lineAt(const LineStore& lines, qsizetype number) {
+    while (number > lines.First() && lines.Continues(number))
+        --number;
     DataLine line;
-    line.first = block;
+    line.first = number;
+    qsizetype position = lines.OffsetOf(number);
     for (;;) {
-        line.offsets << int(line.text.size());
-        line.positions << block.position();
-        line.text += block.text();
-        line.last = block;
-        const QTextBlock next = block.next();
-        if (!next.isValid() || !wraps(next))
+        line.offsets << line.text.size();
+        line.positions << position;
+        const QStringView row = lines.Line(number);
+        line.text += row;
+        position += row.size() + 1;
+        line.last = number;
+        if (number + 1 >= lines.End() || !lines.Continues(number + 1))
             break;
-        block = next;
+        ++number;
     }
     return line;
 }
 } // namespace
 
-PaneMatch FindInPane(const QTextDocument* document, const QString& needle, int from, bool backward,
+PaneMatch FindInPane(const LineStore& lines, const QString& needle, qsizetype from, bool backward,
                      Qt::CaseSensitivity sensitivity) {
     PaneMatch match;
-    if (needle.isEmpty() || document->isEmpty())
+    if (needle.isEmpty() || lines.Chars() == 0)
         return match;
-    DataLine line = lineAt(document->findBlock(from));
-    const int startLine = line.first.blockNumber();
+    DataLine line = lineAt(lines, lines.PlaceOf(from).line);
+    const qsizetype startLine = line.first;
     // Round the pane once: each data line is searched once, the line where the search began
-    // twice (from `from`, then whole on the way back to it). A data line of many display
-    // lines is built once, not once for each of them.
+    // twice (from `from`, then whole on the way back to it).
     bool firstVisit = true;
     bool backAtStart = false;
     for (;;) {
@@ -80,17 +75,17 @@ PaneMatch FindInPane(const QTextDocument* document, const QString& needle, int f
         }
         firstVisit = false;
         if (at >= 0) {
-            match.start = line.ToPosition(int(at), false);
-            match.end = line.ToPosition(int(at + needle.size()), true);
+            match.start = line.ToPosition(at, false);
+            match.end = line.ToPosition(at + needle.size(), true);
             return match;
         }
         if (backAtStart)
             break;
-        QTextBlock next = backward ? line.first.previous() : line.last.next();
-        if (!next.isValid())
-            next = backward ? document->lastBlock() : document->firstBlock();
-        line = lineAt(next);
-        backAtStart = line.first.blockNumber() == startLine;
+        qsizetype next = backward ? line.first - 1 : line.last + 1;
+        if (next < lines.First() || next >= lines.End())
+            next = backward ? lines.End() - 1 : lines.First();
+        line = lineAt(lines, next);
+        backAtStart = line.first == startLine;
     }
     return match;
 }

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPlainTextEdit>
 
 void TfrmMain::menuArrivalTimesClick() {
     pane->Flush(); // lines already waiting keep the look they came with
@@ -35,8 +34,7 @@ void TfrmMain::SavePaneTo(const QString& path) {
     logFolder = QFileInfo(path).absolutePath();
     pane->Flush();
     // What copying the whole pane gives: the data's own line breaks, not the pane's wraps.
-    const QTextDocument* document = mem->document();
-    const QString text = ReceiveMemo::LineText(document, 0, document->characterCount() - 1);
+    const QString text = mem->TextBetween(0, mem->CharacterCount());
     // A disk is done within the bound; a network folder that hangs is left to finish, and its
     // failure still comes as a box.
     const std::optional<QString> failure =
@@ -56,7 +54,7 @@ void TfrmMain::SavePaneTo(const QString& path) {
 }
 
 void TfrmMain::ShowPaneMenu(const QPoint& where) {
-    QMenu* menu = mem->createStandardContextMenu(where);
+    QMenu* menu = mem->CreateContextMenu(this);
     menu->addSeparator();
     menu->addAction(menuFind);
     menu->addAction(menuArrivalTimes);

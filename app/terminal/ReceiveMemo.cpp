@@ -1,80 +1,505 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What leaves the receive pane: its wrapped display lines joined again; and its cheap repaint.
+// The pane's text: wrapping into rows, positions, the selection, and painting the rows in view.
 #include "ReceiveMemo.h"
 
+#include "PaneColumns.h"
 #include "SparingScrollBar.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QScrollBar>
+#include <algorithm>
 
-ReceiveMemo::ReceiveMemo(QWidget* parent) : QPlainTextEdit(parent) {
-    // The user may type into the pane, but Tab moves on: a keyboard user is never held in it.
-    setTabChangesFocus(true);
+namespace {
+// Rows a selection may hold to be copied at once; a larger one is still copied, only it is
+// not offered as the X selection at every release of the mouse.
+constexpr qsizetype kSelectionBufferRows = 10000;
+
+// The tallest background fill at once, in pixels: Qt's raster engine hands a fill of more than
+// 96 lines to its thread pool and waits for it; at every frame of a stream those hand-overs
+// cost more than the fill itself.
+constexpr int kFillStrip = 64;
+
+// Appends `text` to `target`'s last line, wrapping rows at ReceiveMemo::kColumns: hex pairs
+// kept whole, text after the last blank of the row where the word after it and the next
+// character fit on a row of their own, else where it is. Returns the rows begun.
+qsizetype appendWrapped(LineStore& target, QStringView text, bool pairs) {
+    using namespace PaneColumns;
+    constexpr int width = ReceiveMemo::kColumns;
+    qsizetype added = 0;
+    int used = Of(target.Line(target.End() - 1));
+    qsizetype runStart = 0;
+    auto flush = [&](qsizetype upTo) {
+        if (upTo > runStart)
+            target.Append(text.sliced(runStart, upTo - runStart));
+        runStart = upTo;
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
+            flush(i + 1); // the '\n' goes with the run
+            ++added;
+            used = 0;
+            ++i;
+            continue;
+        }
+        const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
+        const int columns = pairs ? int(unit) : Advance(c, used) - used;
+        if (used > 0 && used + columns > width) {
+            flush(i);
+            const QStringView row = target.Line(target.End() - 1);
+            qsizetype cut = row.size();
+            used = 0;
+            if (!pairs) {
+                // Only the row being filled is looked at: at most kColumns characters.
+                for (qsizetype k = row.size() - 1; k > 0; --k) {
+                    if (row[k - 1] != QLatin1Char(' ') && row[k - 1] != QLatin1Char('\t'))
+                        continue;
+                    const int rest = Of(row.sliced(k));
+                    if (rest + columns > width)
+                        break; // the word alone is longer than a row: cut it where it is
+                    cut = k;
+                    used = rest;
+                    break;
+                }
+            }
+            target.Wrap(cut);
+            ++added;
+        }
+        used += columns;
+        i += unit;
+    }
+    flush(n);
+    return added;
+}
+} // namespace
+
+ReceiveMemo::ReceiveMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBar(new SparingScrollBar(Qt::Vertical, this));
-    // The background is filled here, in strips (paintEvent).
+    // The background is filled here, in strips (paintEvent); rows that stay are moved.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    UpdateMetrics();
 }
 
-QString ReceiveMemo::LineText(const QTextDocument* document, int from, int to) {
+QString ReceiveMemo::RowText(qsizetype row) const {
+    return store.Line(store.First() + row).toString();
+}
+
+QString ReceiveMemo::toPlainText() const {
     QString text;
-    for (QTextBlock block = document->findBlock(from); block.isValid(); block = block.next()) {
-        const int start = block.position();
-        if (start > to)
-            break;
-        if (start > from && block.userState() != kWrappedLine)
+    text.reserve(CharacterCount());
+    for (qsizetype n = store.First(); n < store.End(); ++n) {
+        if (n > store.First())
             text += QLatin1Char('\n');
-        const int begin = std::max(from, start) - start;
-        const int end = std::min(to, start + block.length() - 1) - start;
-        if (end > begin)
-            text += QStringView(block.text()).sliced(begin, end - begin);
+        text += store.Line(n);
     }
     return text;
 }
 
-QMimeData* ReceiveMemo::createMimeDataFromSelection() const {
-    const QTextCursor cursor = textCursor();
-    auto* data = new QMimeData;
-    data->setText(LineText(document(), cursor.selectionStart(), cursor.selectionEnd()));
-    return data;
+QString ReceiveMemo::TextBetween(qsizetype from, qsizetype to) const {
+    const Place start = ToPlace(std::min(from, to));
+    const Place end = ToPlace(std::max(from, to));
+    QString text;
+    for (qsizetype n = start.line; n <= end.line; ++n) {
+        if (n > start.line && !store.Continues(n))
+            text += QLatin1Char('\n');
+        const QStringView line = store.Line(n);
+        const qsizetype begin = n == start.line ? start.index : 0;
+        const qsizetype stop = n == end.line ? end.index : line.size();
+        if (stop > begin)
+            text += line.sliced(begin, stop - begin);
+    }
+    return text;
 }
 
-void ReceiveMemo::BeginAppend() {
-    document()->documentLayout()->blockSignals(true);
+qsizetype ReceiveMemo::Append(QStringView text, bool pairs) {
+    const qsizetype first = store.First();
+    const qsizetype added = appendWrapped(store, text, pairs);
+    if (store.First() != first) {
+        anchor = Clamped(anchor);
+        caret = Clamped(caret);
+    }
+    return added;
+}
+
+bool ReceiveMemo::ReplaceTail(QStringView old, QStringView now) {
+    const qsizetype last = store.End() - 1;
+    const QStringView line = store.Line(last);
+    if (!line.endsWith(old))
+        return false;
+    // A caret at the end stays at the end; one before the tail stays where it is.
+    auto atEnd = [&](Place place) { return place.line == last && place.index == line.size(); };
+    const bool anchorAtEnd = atEnd(anchor), caretAtEnd = atEnd(caret);
+    const Place keptAnchor = anchor, keptCaret = caret;
+    ReplaceRange({last, line.size() - old.size()}, {last, line.size()}, now);
+    const Place end{store.End() - 1, store.Line(store.End() - 1).size()};
+    anchor = anchorAtEnd ? end : Clamped(keptAnchor);
+    caret = caretAtEnd ? end : Clamped(keptCaret);
+    UpdateScrollRange();
+    RepaintFrom(last);
+    return true;
+}
+
+void ReceiveMemo::SetText(QStringView text) {
+    store.Clear();
+    appendWrapped(store, text, false);
+    anchor = caret = {store.First(), 0};
+    EndAppend();
+    verticalScrollBar()->setValue(0);
+    shownTop = TopLine();
+    viewport()->update();
+    emit selectionChanged();
+    emit cursorPositionChanged();
+}
+
+void ReceiveMemo::clear() {
+    SetText({});
 }
 
 void ReceiveMemo::EndAppend() {
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    layout->blockSignals(false);
-    emit layout->documentSizeChanged(layout->documentSize());
+    UpdateScrollRange();
 }
 
-void ReceiveMemo::RepaintFrom(const QTextBlock& firstChanged) {
+void ReceiveMemo::RepaintFrom(qsizetype firstChanged) {
+    SyncTop();
     QWidget* view = viewport();
-    if (!firstChanged.isValid()) {
+    if (firstChanged < store.First()) {
         view->update();
         return;
     }
-    const int top = int(blockBoundingGeometry(firstChanged).translated(contentOffset()).top());
+    const int top = std::max(0, RowY(firstChanged));
     if (top < view->height())
-        view->update(0, std::max(0, top), view->width(), view->height() - std::max(0, top));
+        view->update(0, top, view->width(), view->height() - top);
+}
+
+ReceiveMemo::Place ReceiveMemo::Clamped(Place place) const {
+    if (place.line < store.First())
+        return {store.First(), 0};
+    if (place.line >= store.End())
+        return {store.End() - 1, store.Line(store.End() - 1).size()};
+    place.index = std::clamp<qsizetype>(place.index, 0, store.Line(place.line).size());
+    return place;
+}
+
+qsizetype ReceiveMemo::ToPosition(Place place) const {
+    place = Clamped(place);
+    return store.OffsetOf(place.line) + place.index;
+}
+
+qsizetype ReceiveMemo::CaretPosition() const {
+    return ToPosition(caret);
+}
+
+qsizetype ReceiveMemo::SelectionStart() const {
+    return std::min(ToPosition(anchor), ToPosition(caret));
+}
+
+qsizetype ReceiveMemo::SelectionEnd() const {
+    return std::max(ToPosition(anchor), ToPosition(caret));
+}
+
+QString ReceiveMemo::SelectedText() const {
+    return HasSelection() ? TextBetween(SelectionStart(), SelectionEnd()) : QString();
+}
+
+void ReceiveMemo::Select(qsizetype anchorAt, qsizetype caretAt) {
+    anchor = ToPlace(anchorAt);
+    SetCaret(ToPlace(caretAt), true);
+}
+
+void ReceiveMemo::MoveCaretToEnd() {
+    SetCaret({store.End() - 1, store.Line(store.End() - 1).size()}, false);
+}
+
+void ReceiveMemo::selectAll() {
+    anchor = {store.First(), 0};
+    SetCaret({store.End() - 1, store.Line(store.End() - 1).size()}, true);
+}
+
+void ReceiveMemo::SetCaret(Place place, bool keepAnchor) {
+    const bool hadSelection = HasSelection();
+    const Place before = caret;
+    caret = Clamped(place);
+    if (!keepAnchor)
+        anchor = caret;
+    EnsureVisible(ToPosition(caret));
+    if (hadSelection || HasSelection()) {
+        viewport()->update();
+        emit selectionChanged();
+    } else {
+        UpdateRow(before.line);
+        UpdateRow(caret.line);
+    }
+    if (before.line != caret.line || before.index != caret.index)
+        emit cursorPositionChanged();
+}
+
+void ReceiveMemo::InsertText(QStringView text) {
+    const Place from = ToPosition(anchor) <= ToPosition(caret) ? anchor : caret;
+    const Place to = ToPosition(anchor) <= ToPosition(caret) ? caret : anchor;
+    ReplaceRange(from, to, text);
+    UpdateScrollRange();
+    viewport()->update();
+    EnsureVisible(ToPosition(caret));
+    emit selectionChanged();
+    emit cursorPositionChanged();
+}
+
+void ReceiveMemo::ReplaceRange(Place from, Place to, QStringView text) {
+    from = Clamped(from);
+    to = Clamped(to);
+    const QStringView first = store.Line(from.line);
+    const QStringView last = store.Line(to.line);
+    QString joined = first.first(from.index).toString();
+    joined += text;
+    joined += last.sliced(to.index);
+    const qsizetype caretIndex = from.index + text.size();
+    // The changed line is wrapped again as received text is; a line break typed is the
+    // data's, a wrap the pane's.
+    LineStore rows({LineStore::Limits{}.lines, LineStore::Limits{}.chars, joined.size() + 1});
+    appendWrapped(rows, joined, false);
+    QList<LineStore::Row> replacement;
+    Place after{from.line, 0};
+    qsizetype seen = 0;
+    for (qsizetype n = rows.First(); n < rows.End(); ++n) {
+        const QStringView row = rows.Line(n);
+        const bool continues = n == rows.First() ? store.Continues(from.line) : rows.Continues(n);
+        if (caretIndex >= seen && caretIndex <= seen + row.size())
+            after = {from.line + (n - rows.First()), caretIndex - seen};
+        seen += row.size() + (n + 1 < rows.End() && !rows.Continues(n + 1) ? 1 : 0);
+        replacement.append({row.toString(), continues});
+    }
+    store.Replace(from.line, to.line - from.line + 1, replacement);
+    caret = anchor = Clamped(after);
+}
+
+void ReceiveMemo::UpdateMetrics() {
+    const QFontMetricsF metrics(font());
+    // The grid's cell: a half-width digit; the rulers over and beside the pane use the same.
+    cellWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics whole(font());
+    lineHeight = std::max(1, whole.height());
+    ascent = whole.ascent();
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+int ReceiveMemo::RowsInView() const {
+    return std::max(1, (viewport()->height() - kMargin) / lineHeight);
+}
+
+void ReceiveMemo::UpdateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    const int rows = RowsInView();
+    bar->setRange(0, int(std::max<qsizetype>(0, RowCount() - rows)));
+    bar->setPageStep(rows);
+    bar->setSingleStep(1);
+}
+
+qsizetype ReceiveMemo::TopLine() const {
+    return store.First() + verticalScrollBar()->value();
+}
+
+int ReceiveMemo::RowY(qsizetype line) const {
+    const qsizetype row = line - TopLine();
+    return int(std::clamp<qsizetype>(kMargin + row * lineHeight, -lineHeight, 1 << 24));
+}
+
+int ReceiveMemo::ColumnOf(qsizetype line, qsizetype index) const {
+    const QStringView text = store.Line(line);
+    int used = 0;
+    for (qsizetype i = 0; i < std::min(index, text.size()); ++i)
+        used = PaneColumns::Advance(text[i], used);
+    return used;
+}
+
+void ReceiveMemo::UpdateRow(qsizetype line) {
+    const int y = RowY(line);
+    if (y + lineHeight > 0 && y < viewport()->height())
+        viewport()->update(0, y, viewport()->width(), lineHeight);
+}
+
+void ReceiveMemo::EnsureVisible(qsizetype position) {
+    const qsizetype line = ToPlace(position).line;
+    QScrollBar* bar = verticalScrollBar();
+    const qsizetype row = line - store.First();
+    if (row < bar->value())
+        bar->setValue(int(row));
+    else if (row >= bar->value() + RowsInView())
+        bar->setValue(int(row - RowsInView() + 1));
+}
+
+qsizetype ReceiveMemo::PositionAt(QPoint point) const {
+    const qsizetype row = qsizetype(std::floor(double(point.y() - kMargin) / lineHeight));
+    const qsizetype line = std::clamp<qsizetype>(TopLine() + row, store.First(), store.End() - 1);
+    const QStringView text = store.Line(line);
+    const double target = (point.x() - kMargin) / cellWidth;
+    int used = 0;
+    qsizetype index = 0;
+    while (index < text.size()) {
+        const int next = PaneColumns::Advance(text[index], used);
+        if (target < (used + next) / 2.0)
+            break;
+        used = next;
+        ++index;
+        if (index < text.size() && text[index].isLowSurrogate())
+            ++index;
+    }
+    return ToPosition({line, index});
+}
+
+QRect ReceiveMemo::CaretRect(qsizetype position) const {
+    const Place place = ToPlace(position);
+    const int x = kMargin + int(ColumnOf(place.line, place.index) * cellWidth);
+    return QRect(x, RowY(place.line), 1, lineHeight);
+}
+
+void ReceiveMemo::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    UpdateScrollRange();
+    if (atEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ReceiveMemo::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        UpdateMetrics();
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void ReceiveMemo::focusInEvent(QFocusEvent* event) {
+    UpdateRow(caret.line);
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void ReceiveMemo::focusOutEvent(QFocusEvent* event) {
+    UpdateRow(caret.line);
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void ReceiveMemo::scrollContentsBy(int, int) {
+    SyncTop();
+}
+
+void ReceiveMemo::SyncTop() {
+    // The bar counts rows from the oldest kept: rows that leave the top change its value, not
+    // what is in view. The pixels move by the change of the top row itself.
+    const qsizetype top = TopLine();
+    const qsizetype moved = shownTop - top;
+    shownTop = top;
+    if (moved == 0)
+        return;
+    if (std::abs(moved) >= RowsInView())
+        viewport()->update();
+    else
+        viewport()->scroll(0, int(moved) * lineHeight);
 }
 
 void ReceiveMemo::paintEvent(QPaintEvent* event) {
-    // Qt's raster engine hands a fill of more than 96 lines to its thread pool and waits for
-    // it; at every frame of a stream those hand-overs cost more than the fill itself.
     QWidget* view = viewport();
-    {
-        QPainter painter(view);
-        const QBrush base = view->palette().brush(view->backgroundRole());
-        for (const QRect& area : event->region()) {
-            for (int top = area.top(); top <= area.bottom(); top += kFillStrip)
-                painter.fillRect(area.left(), top, area.width(),
-                                 std::min(kFillStrip, area.bottom() + 1 - top), base);
+    QPainter painter(view);
+    const QBrush base = view->palette().brush(QPalette::Base);
+    for (const QRect& area : event->region()) {
+        for (int top = area.top(); top <= area.bottom(); top += kFillStrip)
+            painter.fillRect(area.left(), top, area.width(),
+                             std::min(kFillStrip, area.bottom() + 1 - top), base);
+    }
+    painter.setFont(font());
+    const QRect bounds = event->region().boundingRect();
+    const qsizetype top = TopLine();
+    const qsizetype from = top + std::max(0, (bounds.top() - kMargin) / lineHeight);
+    const qsizetype to = std::min(store.End(), top + (bounds.bottom() - kMargin) / lineHeight + 1);
+    for (qsizetype line = from; line < to; ++line)
+        PaintRow(painter, line, RowY(line));
+}
+
+void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
+    const QStringView text = store.Line(line);
+    const QPalette& colours = palette();
+    auto drawText = [&](const QColor& colour) {
+        painter.setPen(colour);
+        int used = 0;
+        qsizetype run = 0;
+        // Each run between tabs starts at its column: a tab goes to the next stop of eight.
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != QLatin1Char('\t'))
+                continue;
+            if (i > run)
+                painter.drawText(QPointF(kMargin + used * cellWidth, y + ascent),
+                                 text.sliced(run, i - run).toString());
+            used = PaneColumns::Advance(QLatin1Char('\t'), PaneColumns::Of(text.first(i)));
+            run = i + 1;
+        }
+    };
+    drawText(colours.color(QPalette::Text));
+    if (HasSelection()) {
+        const Place start = ToPosition(anchor) <= ToPosition(caret) ? anchor : caret;
+        const Place end = ToPosition(anchor) <= ToPosition(caret) ? caret : anchor;
+        if (line >= start.line && line <= end.line) {
+            const int left = line == start.line ? ColumnOf(line, start.index) : 0;
+            // A selected line break shows as one more cell.
+            const int right =
+                line == end.line ? ColumnOf(line, end.index) : PaneColumns::Of(text) + 1;
+            if (right > left) {
+                const QRectF area(kMargin + left * cellWidth, y, (right - left) * cellWidth,
+                                  lineHeight);
+                const QPalette::ColorGroup group =
+                    hasFocus() ? QPalette::Active : QPalette::Inactive;
+                painter.fillRect(area, colours.brush(group, QPalette::Highlight));
+                painter.save();
+                painter.setClipRect(area);
+                drawText(colours.color(group, QPalette::HighlightedText));
+                painter.restore();
+            }
         }
     }
-    QPlainTextEdit::paintEvent(event);
+    if (hasFocus() && line == caret.line) {
+        const int x = kMargin + int(ColumnOf(line, caret.index) * cellWidth);
+        painter.fillRect(x, y, 1, lineHeight, colours.color(QPalette::Text));
+    }
+}
+
+void ReceiveMemo::CopyToClipboard(bool selectionBuffer) const {
+    if (!HasSelection())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (selectionBuffer) {
+        if (!clipboard->supportsSelection() ||
+            std::abs(anchor.line - caret.line) > kSelectionBufferRows)
+            return;
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+        return;
+    }
+    clipboard->setText(SelectedText());
+}
+
+void ReceiveMemo::copy() {
+    CopyToClipboard(false);
+}
+
+void ReceiveMemo::cut() {
+    copy();
+    if (HasSelection())
+        InsertText({});
+}
+
+void ReceiveMemo::paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    // Line ends of any system become the pane's one line break.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    InsertText(lines);
 }

@@ -1,45 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Inserts received text into the pane block by block through a text cursor.
+// Gathers a frame of received text and adds it to the pane in one step.
 #include "ReceivePane.h"
 
 #include "ReceiveMemo.h"
 #include "TimeStamp.h"
 
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <utility>
-
-namespace {
-// East Asian wide characters take two half-width columns.
-int columnsOf(QChar c) {
-    const char16_t u = c.unicode();
-    if (c.isLowSurrogate())
-        return 0;
-    if (c.isHighSurrogate())
-        return 2;
-    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
-                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
-                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
-                      (u >= 0xFFE0 && u <= 0xFFE6);
-    return wide ? 2 : 1;
-}
-
-// The column after `c` when it stands at column `used`; a tab goes to the next 8-column stop.
-int advance(QChar c, int used) {
-    return c == QLatin1Char('\t') ? (used / 8 + 1) * 8 : used + columnsOf(c);
-}
-
-int columnsOf(QStringView text) {
-    int used = 0;
-    for (QChar c : text)
-        used = advance(c, used);
-    return used;
-}
-} // namespace
 
 ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
     flushTimer.setSingleShot(true);
@@ -49,16 +17,18 @@ ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
     memo->viewport()->installEventFilter(this);
 }
 
+bool ReceivePane::LastLineEmpty() const {
+    const LineStore& store = memo->Store();
+    return store.Line(store.End() - 1).isEmpty();
+}
+
 int ReceivePane::LineCount() {
     Flush();
-    const QTextDocument* doc = memo->document();
-    const bool emptyLast = doc->lastBlock().length() <= 1;
-    return doc->blockCount() - (emptyLast ? 1 : 0);
+    return int(memo->RowCount() - (LastLineEmpty() ? 1 : 0));
 }
 
 bool ReceivePane::IsEmpty() const {
-    const QTextDocument* doc = memo->document();
-    return !hasPending && doc->blockCount() == 1 && doc->lastBlock().length() <= 1;
+    return !hasPending && memo->RowCount() == 1 && LastLineEmpty();
 }
 
 void ReceivePane::StartNewLine(const QString& text, bool pairs) {
@@ -89,7 +59,7 @@ void ReceivePane::Clear() {
 bool ReceivePane::EndsWithLineBreak() const {
     if (hasPending && !pendingText.isEmpty())
         return pendingText.endsWith(QLatin1Char('\n'));
-    return memo->document()->lastBlock().length() <= 1;
+    return LastLineEmpty();
 }
 
 void ReceivePane::Queue(bool newLine, const QString& text, bool pairs) {
@@ -183,13 +153,7 @@ bool ReceivePane::ReplaceTail(const QString& old, const QString& now) {
         pendingText += now;
         return true;
     }
-    QTextCursor cursor(memo->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, int(old.size()));
-    if (cursor.selectedText() != old)
-        return false;
-    cursor.insertText(now);
-    return true;
+    return memo->ReplaceTail(old, now);
 }
 
 void ReceivePane::Flush() {
@@ -231,84 +195,7 @@ bool ReceivePane::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
-int ReceivePane::WrapHere(QTextCursor& cursor) {
-    cursor.insertBlock();
-    cursor.block().setUserState(ReceiveMemo::kWrappedLine);
-    return 0;
-}
-
-int ReceivePane::WrapAfterBlank(QTextCursor& cursor, int width) {
-    // Only the display line being filled is looked at: at most kColumns characters.
-    const QTextBlock line = cursor.block();
-    const QString text = line.text();
-    for (qsizetype i = text.size() - 1; i > 0; --i) {
-        if (text[i - 1] != QLatin1Char(' ') && text[i - 1] != QLatin1Char('\t'))
-            continue;
-        const int rest = columnsOf(QStringView(text).sliced(i));
-        if (rest + width > kColumns)
-            break; // the word alone is longer than a line: cut it where it is
-        cursor.setPosition(line.position() + int(i));
-        cursor.insertBlock();
-        cursor.block().setUserState(ReceiveMemo::kWrappedLine);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        return rest;
-    }
-    return WrapHere(cursor);
-}
-
-bool ReceivePane::DropOldestLines() {
-    QTextDocument* doc = memo->document();
-    if (doc->blockCount() <= kCapacityLines)
-        return false;
-    // Lines leave in batches: each removal costs about the same whatever its size.
-    const int leaving = doc->blockCount() - (kCapacityLines - kLinesLeavingTogether);
-    QTextCursor oldest(doc);
-    oldest.setPosition(doc->findBlockByNumber(leaving).position(), QTextCursor::KeepAnchor);
-    oldest.removeSelectedText();
-    return true;
-}
-
-int ReceivePane::AppendText(QTextCursor& cursor, const QString& text, bool pairs) {
-    int added = 0;
-    cursor.beginEditBlock();
-    int used = columnsOf(cursor.block().text());
-    QString run;
-    auto flush = [&] {
-        if (!run.isEmpty())
-            cursor.insertText(run);
-        run.clear();
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n')) {
-            flush();
-            cursor.insertBlock();
-            cursor.block().setUserState(kDataLine);
-            ++added;
-            used = 0;
-            ++i;
-            continue;
-        }
-        // A hex pair with its blank is never cut; a character takes one or two columns.
-        const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
-        const int width = pairs ? int(unit) : advance(c, used) - used;
-        if (used > 0 && used + width > kColumns) {
-            flush();
-            used = pairs ? WrapHere(cursor) : WrapAfterBlank(cursor, width);
-            ++added;
-        }
-        run += QStringView(text).sliced(i, unit);
-        used += width;
-        i += unit;
-    }
-    flush();
-    cursor.endEditBlock();
-    return added;
-}
-
 void ReceivePane::Insert(const QString& text, bool pairs) {
-    QTextDocument* doc = memo->document();
     // A user who scrolled back keeps the same text in view; otherwise the pane follows the end.
     QScrollBar* bar = memo->verticalScrollBar();
     const int scrolledTo = bar->value();
@@ -316,33 +203,21 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     // it (the user scrolled, or a match was shown), and again once it is back at the end.
     if (leftAt >= 0 && scrolledTo != leftAt)
         followingEnd = scrolledTo >= bar->maximum();
-    const int blocksBefore = doc->blockCount();
-    // Only the line that was last and those after it need painting; lines that left the top
-    // move everything.
-    QTextBlock firstChanged = doc->lastBlock();
-
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    int added = 0;
+    const LineStore& store = memo->Store();
+    const qsizetype firstBefore = store.First();
+    // Only the line that was last and those after it need painting.
+    const qsizetype firstChanged = store.End() - 1;
     memo->BeginAppend();
-    try {
-        added = AppendText(cursor, text, pairs);
-        if (DropOldestLines())
-            firstChanged = QTextBlock();
-    } catch (...) {
-        memo->EndAppend();
-        throw;
-    }
+    memo->Append(text, pairs);
     memo->EndAppend();
-    if (followingEnd && memo->textCursor().hasSelection()) {
+    if (followingEnd && memo->HasSelection()) {
         // What the user selected stays selected (to copy it while data comes in).
         bar->setValue(bar->maximum());
     } else if (followingEnd) {
-        cursor.movePosition(QTextCursor::End);
-        memo->setTextCursor(cursor);
+        memo->MoveCaretToEnd();
     } else {
-        const int removed = blocksBefore + added - doc->blockCount();
-        bar->setValue(std::max(0, scrolledTo - removed));
+        const qsizetype removed = store.First() - firstBefore;
+        bar->setValue(int(std::max<qsizetype>(0, scrolledTo - removed)));
     }
     leftAt = bar->value();
     memo->RepaintFrom(firstChanged);

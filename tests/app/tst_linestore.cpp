@@ -61,11 +61,9 @@ void TestLineStore::linesAsAppended_data() {
     QTest::newRow("an empty open line moves to the new block")
         << QStringList{"abcd\n", "ef"} << 4 << 100 << 100 << QStringList{"abcd", "ef"} << 0;
     QTest::newRow("too many lines: the oldest block leaves whole")
-        << QStringList{"ab\ncd\nef\ngh\nij"} << 4 << 3 << 100 << QStringList{"ef", "gh", "ij"}
-        << 2;
-    QTest::newRow("too many characters: the same")
-        << QStringList{"abcd\nefgh\nijkl\nm"} << 4 << 100 << 10
-        << QStringList{"efgh", "ijkl", "m"} << 1;
+        << QStringList{"ab\ncd\nef\ngh\nij"} << 4 << 3 << 100 << QStringList{"ef", "gh", "ij"} << 2;
+    QTest::newRow("too many characters: the same") << QStringList{"abcd\nefgh\nijkl\nm"} << 4 << 100
+                                                   << 10 << QStringList{"efgh", "ijkl", "m"} << 1;
     QTest::newRow("the line that went on lost its start")
         << QStringList{"abcdefgh", "ij"} << 4 << 100 << 6 << QStringList{"+efgh", "+ij"} << 1;
     QTest::newRow("the newest block stays, whatever its size")
@@ -128,13 +126,13 @@ void TestLineStore::newestKeptAgainstAModel() {
         const qsizetype from = all.size() - kept.size();
         if (from > 0 && !store.Continues(store.First()))
             QCOMPARE(all[from - 1], QChar(u'\n'));
-        QCOMPARE(store.Chars(), kept.size() - (store.End() - store.First() - 1) +
-                                    [&] {
-                                        qsizetype joins = 0;
-                                        for (qsizetype n = store.First() + 1; n < store.End(); ++n)
-                                            joins += store.Continues(n) ? 1 : 0;
-                                        return joins;
-                                    }());
+        QCOMPARE(
+            store.Chars(), kept.size() - (store.End() - store.First() - 1) + [&] {
+                qsizetype joins = 0;
+                for (qsizetype n = store.First() + 1; n < store.End(); ++n)
+                    joins += store.Continues(n) ? 1 : 0;
+                return joins;
+            }());
         if (store.Blocks() > 1) { // only the newest block may stand alone past a limit
             QVERIFY(store.End() - store.First() <= maxLines);
             QVERIFY(store.Chars() <= maxChars);

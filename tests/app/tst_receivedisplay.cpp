@@ -55,9 +55,14 @@ class TestReceiveDisplay : public QObject {
     }
     static QStringList lines(TfrmMain& w) {
         QStringList out;
-        for (QTextBlock b = w.mem->document()->begin(); b.isValid(); b = b.next())
-            out << b.text();
+        for (qsizetype row = 0; row < w.mem->RowCount(); ++row)
+            out << w.mem->RowText(row);
         return out;
+    }
+    // The text of the display line at a position, or at a point of the pane.
+    static QString rowAt(TfrmMain& w, qsizetype position) {
+        const LineStore& store = w.mem->Store();
+        return store.Line(store.PlaceOf(position).line).toString();
     }
 };
 
@@ -110,7 +115,7 @@ void TestReceiveDisplay::hexLinesHoldThirtyTwoPairs() {
     show(*w, bytes.sliced(20)); // continues, wrapping after the 32nd pair
     const QStringList got = lines(*w);
     QCOMPARE(got.size(), 2);
-    QCOMPARE(got[0].size(), ReceivePane::kColumns);
+    QCOMPARE(got[0].size(), ReceiveMemo::kColumns);
     QVERIFY(got[0].startsWith("00 01 02 "));
     QVERIFY(got[0].endsWith("1F "));
     QCOMPARE(got[1], QString("20 21 22 23 24 25 26 27 "));
@@ -129,8 +134,8 @@ void TestReceiveDisplay::textModeLinesAndBreaks() {
     show(*w, QByteArray(200, 'x'));
     const QStringList got = lines(*w);
     QCOMPARE(got.size(), 4);
-    QCOMPARE(got[1].size(), ReceivePane::kColumns);
-    QCOMPARE(got[3].size(), 4 + 200 - 2 * ReceivePane::kColumns);
+    QCOMPARE(got[1].size(), ReceiveMemo::kColumns);
+    QCOMPARE(got[3].size(), 4 + 200 - 2 * ReceiveMemo::kColumns);
 }
 
 void TestReceiveDisplay::characterCutBetweenChunks() {
@@ -270,17 +275,19 @@ void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
             frame.clear();
         }
     }
-    QTextDocument* doc = w->mem->document();
-    QVERIFY(doc->blockCount() <= ReceivePane::kCapacityLines);
-    QVERIFY(doc->blockCount() >= ReceivePane::kCapacityLines - ReceivePane::kLinesLeavingTogether);
+    const qsizetype rows = w->mem->RowCount();
+    QVERIFY(rows <= ReceivePane::kCapacityLines);
+    // The oldest leave a block of the store at a time: a block holds 2^20 characters.
+    QVERIFY(rows >= ReceivePane::kCapacityLines - (1 << 20) / ReceiveMemo::kColumns - 1);
     // The newest bytes are all there, in order, and the oldest left first.
-    QCOMPARE(doc->lastBlock().text(), QString("00 01 8A 87 ") + QString("5A ").repeated(28));
-    const int first = total - doc->blockCount();
-    QCOMPARE(doc->firstBlock().text().left(12),
+    QCOMPARE(w->mem->RowText(rows - 1),
+             QString::fromLatin1(line(total - 1).toHex(' ').toUpper() + ' '));
+    const int first = int(total - rows);
+    QCOMPARE(w->mem->RowText(0).left(12),
              QString::fromLatin1(line(first).first(4).toHex(' ').toUpper() + ' '));
     QCOMPARE(w->rxTotal, total * 32);
     // The caret and the view stay at the end.
-    QCOMPARE(w->mem->textCursor().position(), doc->characterCount() - 1);
+    QCOMPARE(w->mem->CaretPosition(), w->mem->CharacterCount() - 1);
 }
 
 void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
@@ -302,20 +309,20 @@ void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
     show(*w, lines);
     QCOMPARE(bar->value(), bar->maximum()); // following the end
     bar->setValue(bar->maximum() - 1000);   // the user reads back
-    const QString inView = w->mem->cursorForPosition(QPoint(5, 5)).block().text();
+    const QString inView = rowAt(*w, w->mem->PositionAt(QPoint(5, 5)));
     QVERIFY(inView.startsWith("line "));
-    const QString caretLine = w->mem->textCursor().block().text();
+    const QString caretLine = rowAt(*w, w->mem->CaretPosition());
     show(*w, QByteArray("more\n").repeated(200)); // the oldest lines leave
-    const int left = held + 200 + 1 - w->mem->document()->blockCount();
+    const int left = int(held + 200 + 1 - w->mem->RowCount());
     QVERIFY(left > 150);
-    QCOMPARE(w->mem->document()->firstBlock().text(), QString("line %1").arg(left));
-    QCOMPARE(w->mem->cursorForPosition(QPoint(5, 5)).block().text(), inView);
+    QCOMPARE(w->mem->RowText(0), QString("line %1").arg(left));
+    QCOMPARE(rowAt(*w, w->mem->PositionAt(QPoint(5, 5))), inView);
     QCOMPARE(bar->value() < bar->maximum(), true);
     // Back at the end, the pane follows new text again.
     bar->setValue(bar->maximum());
     show(*w, "last");
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(w->mem->textCursor().block().text(), QString("last"));
+    QCOMPARE(rowAt(*w, w->mem->CaretPosition()), QString("last"));
     QVERIFY(caretLine != "last");
 }
 
@@ -463,7 +470,7 @@ void TestReceiveDisplay::chunksOfOneFrameAreShownTogether() {
     w->checkAsc->setChecked(true);
     w->ShowReceived(reinterpret_cast<const uint8_t*>("ab"), 2);
     w->mem->setFocus();
-    w->mem->moveCursor(QTextCursor::End);
+    w->mem->MoveCaretToEnd();
     QTest::keyClicks(w->mem, "!");
     QCOMPARE(w->mem->toPlainText(), QString("01 02 03 ab!"));
 }
@@ -525,10 +532,7 @@ void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks() {
     if (copied.size() < 10)
         return;
     // A part of a line copied or dragged out is the text between its ends, wraps left out.
-    QTextCursor part(w->mem->document());
-    part.setPosition(2);
-    part.setPosition(w->mem->document()->characterCount() - 3, QTextCursor::KeepAnchor);
-    w->mem->setTextCursor(part);
+    w->mem->Select(2, w->mem->CharacterCount() - 3);
     w->mem->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), copied.mid(2, copied.size() - 4));
 }
@@ -539,9 +543,7 @@ void TestReceiveDisplay::enterTypedIntoAWrappedLineIsALineBreak() {
     w->btnClear->click();
     w->checkAsc->setChecked(true);
     show(*w, QByteArray(100, 'z'));
-    QTextCursor cursor(w->mem->document());
-    cursor.setPosition(96 + 1 + 2); // two characters into the wrapped part
-    w->mem->setTextCursor(cursor);
+    w->mem->Select(96 + 1 + 2, 96 + 1 + 2); // two characters into the wrapped part
     QTest::keyClick(w->mem, Qt::Key_Return);
     w->mem->selectAll();
     w->mem->copy();

@@ -333,26 +333,23 @@ void TestSessionRecord::findInPane() {
     w->checkAsc->setChecked(true);
     show(*w, "alpha Beta\r\n" + QByteArray(93, 'x') + "NEEDLE" + QByteArray(1, 'x') + "\r\nbeta");
     w->Pane().Flush();
-    QTextDocument* doc = w->mem->document();
-    QCOMPARE(doc->blockCount(), 4); // the second line wraps
+    const LineStore& rows = w->mem->Store();
+    QCOMPARE(rows.Count(), 4); // the second line wraps
     const PaneMatch match =
-        FindInPane(doc, needle, std::min(from, doc->characterCount() - 1), backward,
+        FindInPane(rows, needle, std::min<qsizetype>(from, rows.Length() - 1), backward,
                    matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     if (found.isEmpty()) {
         QVERIFY(!match.Found());
         return;
     }
     QVERIFY(match.Found());
-    QTextCursor selected(doc);
-    selected.setPosition(match.start);
-    selected.setPosition(match.end, QTextCursor::KeepAnchor);
-    QCOMPARE(selected.selectedText().remove(QChar::ParagraphSeparator), found);
+    QCOMPARE(w->mem->TextBetween(match.start, match.end), found);
     if (start == -1)
-        QCOMPARE(match.start, doc->lastBlock().position());
+        QCOMPARE(match.start, rows.OffsetOf(rows.End() - 1));
     else if (start == -2)
-        QCOMPARE(match.start, doc->findBlockByNumber(1).position() + 93);
+        QCOMPARE(match.start, rows.OffsetOf(rows.First() + 1) + 93);
     else
-        QCOMPARE(match.start, start);
+        QCOMPARE(match.start, qsizetype(start));
 }
 
 void TestSessionRecord::findGoesRoundALongLineOnce() {
@@ -365,16 +362,15 @@ void TestSessionRecord::findGoesRoundALongLineOnce() {
     const QByteArray stream(4000 * 32, '\x5A');
     show(*w, stream);
     w->Pane().Flush();
-    QTextDocument* doc = w->mem->document();
-    QVERIFY(doc->blockCount() >= 4000);
+    const LineStore& rows = w->mem->Store();
+    QVERIFY(rows.Count() >= 4000);
     QElapsedTimer took;
     took.start();
     for (const bool backward : {false, true}) {
-        QVERIFY(!FindInPane(doc, "5B", doc->characterCount() / 2, backward, Qt::CaseInsensitive)
-                     .Found());
+        QVERIFY(!FindInPane(rows, "5B", rows.Length() / 2, backward, Qt::CaseInsensitive).Found());
         // What is there is still found, before and after where the search began.
-        QVERIFY(FindInPane(doc, "5A 5A", doc->characterCount() / 2, backward, Qt::CaseInsensitive)
-                    .Found());
+        QVERIFY(
+            FindInPane(rows, "5A 5A", rows.Length() / 2, backward, Qt::CaseInsensitive).Found());
     }
     QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
 }
@@ -396,16 +392,16 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     QVERIFY(w->findBar->text->hasFocus());
     QTest::keyClicks(w->findBar->text, "two");
     QTest::keyClick(w->findBar->text, Qt::Key_Return);
-    QCOMPARE(w->mem->textCursor().selectedText(), QString("two"));
+    QCOMPARE(w->mem->SelectedText(), QString("two"));
     QTest::keyClick(w->findBar->text, Qt::Key_F3);
-    QCOMPARE(w->mem->textCursor().selectedText(), QString("TWO"));
+    QCOMPARE(w->mem->SelectedText(), QString("TWO"));
     QTest::keyClick(w->findBar->text, Qt::Key_F3, Qt::ShiftModifier);
-    QCOMPARE(w->mem->textCursor().selectedText(), QString("two"));
+    QCOMPARE(w->mem->SelectedText(), QString("two"));
     w->findBar->matchCase->setChecked(true);
     w->findBar->text->setText("Three");
     QTest::keyClick(w->findBar->text, Qt::Key_Return);
-    QVERIFY(!w->findBar->status->text().isEmpty());                // "not found", said plainly
-    QCOMPARE(w->mem->textCursor().selectedText(), QString("two")); // the selection stays
+    QVERIFY(!w->findBar->status->text().isEmpty());   // "not found", said plainly
+    QCOMPARE(w->mem->SelectedText(), QString("two")); // the selection stays
     QTest::keyClick(w->findBar->text, Qt::Key_Escape);
     QVERIFY(!w->findBar->isVisible());
     QVERIFY(w->mem->hasFocus());
@@ -429,13 +425,13 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     w->findBar->text->setText("line 20\u2029");
     w->findBar->text->setText("line 20");
     QTest::keyClick(w->findBar->text, Qt::Key_Return);
-    QCOMPARE(w->mem->textCursor().selectedText(), QString("line 20"));
+    QCOMPARE(w->mem->SelectedText(), QString("line 20"));
     const int matchView = bar->value();
     QVERIFY(matchView < bar->maximum());
     show(*w, "more\r\n");
     w->Pane().Flush();
     QCOMPARE(bar->value(), matchView);
-    QCOMPARE(w->mem->textCursor().selectedText(), QString("line 20"));
+    QCOMPARE(w->mem->SelectedText(), QString("line 20"));
 }
 
 void TestSessionRecord::saveAsWritesWhatCopyGives() {

@@ -251,16 +251,21 @@ void TestWindow_::hexRulerStandsOverPairs() {
     FakeClock clock;
     w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()), 32);
     w->Pane().Flush();
-    QCOMPARE(w->mem->document()->blockCount(), 1); // 32 pairs fill exactly one display line
-    auto xIn = [&](QPlainTextEdit* memo, int position) {
-        QTextCursor cursor(memo->document());
+    QCOMPARE(w->mem->RowCount(), 1); // 32 pairs fill exactly one display line
+    auto xInRuler = [&](int position) {
+        QTextCursor cursor(w->Memo2->document());
         cursor.setPosition(position);
-        return memo->viewport()->mapTo(w.window.get(), memo->cursorRect(cursor).topLeft()).x();
+        return w->Memo2->viewport()
+            ->mapTo(w.window.get(), w->Memo2->cursorRect(cursor).topLeft())
+            .x();
+    };
+    auto xInPane = [&](int position) {
+        return w->mem->viewport()->mapTo(w.window.get(), w->mem->CaretRect(position).topLeft()).x();
     };
     for (int pair : {0, 9, 31})
-        QCOMPARE(xIn(w->mem, pair * 3), xIn(w->Memo2, 4 + pair * 3));
+        QCOMPARE(xInPane(pair * 3), xInRuler(4 + pair * 3));
     // The 32nd pair is fully visible.
-    QVERIFY(xIn(w->mem, 95) <
+    QVERIFY(xInPane(95) <
             w->mem->viewport()->mapTo(w.window.get(), QPoint(w->mem->viewport()->width(), 0)).x());
 }
 

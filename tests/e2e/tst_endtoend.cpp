@@ -319,9 +319,8 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
                 received << line.mid(27);
         }
         w->Pane().Flush();
-        const QTextDocument* document = w->mem->document();
-        QStringList pane = ReceiveMemo::LineText(document, 0, document->characterCount() - 1)
-                               .split('\n', Qt::SkipEmptyParts);
+        QStringList pane =
+            w->mem->TextBetween(0, w->mem->CharacterCount()).split('\n', Qt::SkipEmptyParts);
         QVERIFY(pane.size() > 10);
         pane = pane.mid(1); // the first may have begun before the last clear
         QCOMPARE(received.mid(received.size() - pane.size()), pane);

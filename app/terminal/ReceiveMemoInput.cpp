@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pane's keyboard, mouse and menu: moving the caret, selecting, copying, and typing, as a
+// plain text field does.
+#include "ReceiveMemo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+
+namespace {
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+} // namespace
+
+ReceiveMemo::Place ReceiveMemo::WordStart(Place place) const {
+    const QStringView text = store.Line(place.line);
+    qsizetype i = std::min(place.index, text.size());
+    if (i < text.size() && !isWordCharacter(text[i]))
+        return {place.line, i};
+    while (i > 0 && isWordCharacter(text[i - 1]))
+        --i;
+    return {place.line, i};
+}
+
+ReceiveMemo::Place ReceiveMemo::WordEnd(Place place) const {
+    const QStringView text = store.Line(place.line);
+    qsizetype i = std::min(place.index, text.size());
+    if (i < text.size() && !isWordCharacter(text[i]))
+        return {place.line, i + 1};
+    while (i < text.size() && isWordCharacter(text[i]))
+        ++i;
+    return {place.line, i};
+}
+
+void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
+    const qsizetype position = CaretPosition();
+    const qsizetype column = ColumnOf(caret.line, caret.index);
+    auto onRow = [&](qsizetype line) {
+        // The same column on another row, or that row's end.
+        line = std::clamp(line, store.First(), store.End() - 1);
+        const QStringView text = store.Line(line);
+        int used = 0;
+        qsizetype index = 0;
+        while (index < text.size()) {
+            const int next = used + (text[index] == QLatin1Char('\t') ? 8 - used % 8 : 1);
+            if (next > column)
+                break;
+            used = next;
+            ++index;
+        }
+        return Place{line, index};
+    };
+    auto step = [&](qsizetype by) {
+        qsizetype to = std::clamp<qsizetype>(position + by, 0, CharacterCount() - 1);
+        // A character outside the basic plane is one step.
+        const Place place = ToPlace(to);
+        const QStringView text = store.Line(place.line);
+        if (place.index > 0 && place.index < text.size() && text[place.index].isLowSurrogate())
+            to += by > 0 ? 1 : -1;
+        return ToPlace(to);
+    };
+    const Place lineStart{caret.line, 0};
+    const Place lineEnd{caret.line, store.Line(caret.line).size()};
+    const Place start{store.First(), 0};
+    const Place end{store.End() - 1, store.Line(store.End() - 1).size()};
+    const qsizetype page = RowsInView();
+    struct Move {
+        QKeySequence::StandardKey key;
+        bool select;
+        std::function<Place()> to;
+    };
+    const Move moves[] = {
+        {QKeySequence::MoveToNextChar, false, [&] { return step(1); }},
+        {QKeySequence::MoveToPreviousChar, false, [&] { return step(-1); }},
+        {QKeySequence::SelectNextChar, true, [&] { return step(1); }},
+        {QKeySequence::SelectPreviousChar, true, [&] { return step(-1); }},
+        {QKeySequence::MoveToNextLine, false, [&] { return onRow(caret.line + 1); }},
+        {QKeySequence::MoveToPreviousLine, false, [&] { return onRow(caret.line - 1); }},
+        {QKeySequence::SelectNextLine, true, [&] { return onRow(caret.line + 1); }},
+        {QKeySequence::SelectPreviousLine, true, [&] { return onRow(caret.line - 1); }},
+        {QKeySequence::MoveToNextPage, false, [&] { return onRow(caret.line + page); }},
+        {QKeySequence::MoveToPreviousPage, false, [&] { return onRow(caret.line - page); }},
+        {QKeySequence::SelectNextPage, true, [&] { return onRow(caret.line + page); }},
+        {QKeySequence::SelectPreviousPage, true, [&] { return onRow(caret.line - page); }},
+        {QKeySequence::MoveToStartOfLine, false, [&] { return lineStart; }},
+        {QKeySequence::MoveToEndOfLine, false, [&] { return lineEnd; }},
+        {QKeySequence::SelectStartOfLine, true, [&] { return lineStart; }},
+        {QKeySequence::SelectEndOfLine, true, [&] { return lineEnd; }},
+        {QKeySequence::MoveToStartOfDocument, false, [&] { return start; }},
+        {QKeySequence::MoveToEndOfDocument, false, [&] { return end; }},
+        {QKeySequence::SelectStartOfDocument, true, [&] { return start; }},
+        {QKeySequence::SelectEndOfDocument, true, [&] { return end; }},
+    };
+    for (const Move& move : moves) {
+        if (event->matches(move.key)) {
+            const bool paging = move.key == QKeySequence::MoveToNextPage ||
+                                move.key == QKeySequence::MoveToPreviousPage ||
+                                move.key == QKeySequence::SelectNextPage ||
+                                move.key == QKeySequence::SelectPreviousPage;
+            if (paging) {
+                // The view goes a page too, the caret keeping its row on screen.
+                QScrollBar* bar = verticalScrollBar();
+                const bool down = move.key == QKeySequence::MoveToNextPage ||
+                                  move.key == QKeySequence::SelectNextPage;
+                bar->setValue(bar->value() + (down ? page : -page));
+            }
+            SetCaret(move.to(), move.select);
+            return;
+        }
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+        if (!HasSelection() && position > 0)
+            anchor = step(-1);
+        InsertText({});
+    } else if (event->matches(QKeySequence::Delete)) {
+        if (!HasSelection())
+            anchor = step(1);
+        InsertText({});
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        InsertText(u"\n");
+    } else if (const QString text = event->text();
+               !text.isEmpty() && !(event->modifiers() & Qt::ControlModifier) &&
+               std::all_of(text.begin(), text.end(), [](QChar c) {
+                   return c.isPrint() || c.isSurrogate() || c == QLatin1Char('\t');
+               })) {
+        InsertText(text);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void ReceiveMemo::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty())
+        InsertText(event->commitString());
+    event->accept();
+}
+
+QVariant ReceiveMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return CaretRect(CaretPosition()).translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void ReceiveMemo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    selecting = true;
+    SetCaret(ToPlace(PositionAt(event->position().toPoint())),
+             event->modifiers() & Qt::ShiftModifier);
+}
+
+void ReceiveMemo::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    // Past the top or the bottom, the view follows the mouse a row at a time.
+    QScrollBar* bar = verticalScrollBar();
+    const QPoint at = event->position().toPoint();
+    if (at.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (at.y() > viewport()->height())
+        bar->setValue(bar->value() + 1);
+    SetCaret(ToPlace(PositionAt(at)), true);
+}
+
+void ReceiveMemo::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && selecting) {
+        selecting = false;
+        CopyToClipboard(true);
+    }
+}
+
+void ReceiveMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Place at = ToPlace(PositionAt(event->position().toPoint()));
+    anchor = WordStart(at);
+    SetCaret(WordEnd(at), true);
+    CopyToClipboard(true);
+}
+
+QMenu* ReceiveMemo::CreateContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const bool selected = HasSelection();
+    const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
+    auto add = [&](const QString& caption, QKeySequence::StandardKey key, bool enabled,
+                   void (ReceiveMemo::*slot)()) {
+        QAction* action = menu->addAction(caption, this, slot);
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(tr("Cu&t"), QKeySequence::Cut, selected, &ReceiveMemo::cut);
+    add(tr("&Copy"), QKeySequence::Copy, selected, &ReceiveMemo::copy);
+    add(tr("&Paste"), QKeySequence::Paste, canPaste, &ReceiveMemo::paste);
+    QAction* remove = menu->addAction(tr("Delete"), this, [this] { InsertText({}); });
+    remove->setEnabled(selected);
+    menu->addSeparator();
+    add(tr("Select All"), QKeySequence::SelectAll, RowCount() > 1 || !RowText(0).isEmpty(),
+        &ReceiveMemo::selectAll);
+    return menu;
+}
