@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <utility>
 
 class QMenu;
 
@@ -35,6 +36,12 @@ class ReceiveMemo : public QAbstractScrollArea {
     // The text between two positions, a wrapped row joined to the row before it: what the
     // data and the line rules made, without the pane's own breaks.
     QString TextBetween(qsizetype from, qsizetype to) const;
+    // The text between two positions as the rows stand, each row ended by '\n' (what a
+    // screen reader counts positions in).
+    QString RowsBetween(qsizetype from, qsizetype to) const;
+    // The word around a position (a run of letters, digits and '_', or one other character),
+    // as positions.
+    std::pair<qsizetype, qsizetype> WordAround(qsizetype position) const;
 
     // Received text after everything the pane holds, '\n' ending a line; a row that would
     // pass kColumns wraps (hex pairs kept whole, text after its last blank that lets the next
@@ -114,6 +121,7 @@ class ReceiveMemo : public QAbstractScrollArea {
     // changed lines; the caret goes after the new text.
     void ReplaceRange(Place from, Place to, QStringView text);
     void SetCaret(Place place, bool keepAnchor);
+    void TellScreenReader();
     void PaintRow(QPainter& painter, qsizetype line, int y);
     void CopyToClipboard(bool selectionBuffer) const;
     Place WordStart(Place place) const;

@@ -2,9 +2,11 @@
 // The pane's text: wrapping into rows, positions, the selection, and painting the rows in view.
 #include "ReceiveMemo.h"
 
+#include "AccessiblePane.h"
 #include "PaneColumns.h"
 #include "SparingScrollBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -79,6 +81,7 @@ qsizetype appendWrapped(LineStore& target, QStringView text, bool pairs) {
 } // namespace
 
 ReceiveMemo::ReceiveMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallPaneAccessibility();
     setVerticalScrollBar(new SparingScrollBar(Qt::Vertical, this));
     // The background is filled here, in strips (paintEvent); rows that stay are moved.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -121,9 +124,38 @@ QString ReceiveMemo::TextBetween(qsizetype from, qsizetype to) const {
     return text;
 }
 
+QString ReceiveMemo::RowsBetween(qsizetype from, qsizetype to) const {
+    const Place start = ToPlace(std::min(from, to));
+    const qsizetype stop = std::min(std::max(from, to), CharacterCount());
+    QString text;
+    qsizetype position = ToPosition(start);
+    for (qsizetype n = start.line; n < store.End() && position < stop; ++n) {
+        const QStringView line = store.Line(n);
+        const qsizetype begin = n == start.line ? start.index : 0;
+        const qsizetype take = std::min(line.size() - begin, stop - position);
+        text += line.sliced(begin, take);
+        position += take;
+        if (position < stop) {
+            text += QLatin1Char('\n');
+            ++position;
+        }
+    }
+    return text;
+}
+
 qsizetype ReceiveMemo::Append(QStringView text, bool pairs) {
     const qsizetype first = store.First();
+    // A screen reader hears what came; what left the top is not read out again.
+    const bool spoken = QAccessible::isActive();
+    const qsizetype lastLine = store.End() - 1;
+    const qsizetype lastLength = store.Line(lastLine).size();
     const qsizetype added = appendWrapped(store, text, pairs);
+    if (spoken) {
+        const qsizetype from = ToPosition({lastLine, lastLength});
+        QAccessibleTextInsertEvent inserted(this, int(from),
+                                            RowsBetween(from, CharacterCount() - 1));
+        QAccessible::updateAccessibility(&inserted);
+    }
     if (store.First() != first) {
         anchor = Clamped(anchor);
         caret = Clamped(caret);
@@ -241,6 +273,18 @@ void ReceiveMemo::SetCaret(Place place, bool keepAnchor) {
     }
     if (before.line != caret.line || before.index != caret.index)
         emit cursorPositionChanged();
+    TellScreenReader();
+}
+
+void ReceiveMemo::TellScreenReader() {
+    if (!QAccessible::isActive())
+        return;
+    if (HasSelection()) {
+        QAccessibleTextSelectionEvent selection(this, int(SelectionStart()), int(SelectionEnd()));
+        QAccessible::updateAccessibility(&selection);
+    }
+    QAccessibleTextCursorEvent moved(this, int(CaretPosition()));
+    QAccessible::updateAccessibility(&moved);
 }
 
 void ReceiveMemo::InsertText(QStringView text) {
@@ -286,8 +330,9 @@ void ReceiveMemo::UpdateMetrics() {
     const QFontMetricsF metrics(font());
     // The grid's cell: a half-width digit; the rulers over and beside the pane use the same.
     cellWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    // A row's pitch is the font's line spacing, its leading included, as in the row ruler.
     const QFontMetrics whole(font());
-    lineHeight = std::max(1, whole.height());
+    lineHeight = std::max(1, whole.lineSpacing());
     ascent = whole.ascent();
     UpdateScrollRange();
     viewport()->update();

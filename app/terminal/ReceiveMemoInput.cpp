@@ -37,6 +37,11 @@ ReceiveMemo::Place ReceiveMemo::WordEnd(Place place) const {
     return {place.line, i};
 }
 
+std::pair<qsizetype, qsizetype> ReceiveMemo::WordAround(qsizetype position) const {
+    const Place at = ToPlace(position);
+    return {ToPosition(WordStart(at)), ToPosition(WordEnd(at))};
+}
+
 void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
     const qsizetype position = CaretPosition();
     const qsizetype column = ColumnOf(caret.line, caret.index);

@@ -6,6 +6,7 @@
 #include "ReceivePane.h"
 #include "TestWindow.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -46,6 +47,7 @@ class TestReceiveDisplay : public QObject {
     void copyHasOnlyTheDataLineBreaks_data();
     void copyHasOnlyTheDataLineBreaks();
     void enterTypedIntoAWrappedLineIsALineBreak();
+    void screenReaderReadsThePane();
 
   private:
     // A chunk as the loop shows it, on the pane at once rather than at the next frame.
@@ -548,6 +550,45 @@ void TestReceiveDisplay::enterTypedIntoAWrappedLineIsALineBreak() {
     w->mem->selectAll();
     w->mem->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString(98, 'z') + '\n' + QString(2, 'z'));
+}
+
+void TestReceiveDisplay::screenReaderReadsThePane() {
+    // Positions count each display line and one line break after it, as in a text field.
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    show(*w, "one two\r\n" + QByteArray(100, 'z'));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(w->mem);
+    QCOMPARE(spoken->role(), QAccessible::EditableText);
+    QVERIFY(spoken->state().multiLine && spoken->state().editable);
+    QAccessibleTextInterface* text = spoken->textInterface();
+    QVERIFY(text);
+    const QString all = "one two\n" + QString(96, 'z') + "\nzzzz";
+    QCOMPARE(text->characterCount(), all.size());
+    QCOMPARE(text->text(0, text->characterCount()), all);
+    QCOMPARE(text->text(5, 10), all.mid(5, 5));
+    int start = 0, end = 0;
+    QCOMPARE(text->textAtOffset(9, QAccessible::LineBoundary, &start, &end), QString(96, 'z'));
+    QCOMPARE(start, 8);
+    QCOMPARE(end, 104);
+    QCOMPARE(text->textAfterOffset(9, QAccessible::LineBoundary, &start, &end), QString("zzzz"));
+    QCOMPARE(text->textBeforeOffset(9, QAccessible::LineBoundary, &start, &end),
+             QString("one two"));
+    QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), QString("two"));
+    QCOMPARE(text->cursorPosition(), all.size()); // following the end
+    // A selection made by the screen reader is the pane's, and the other way round.
+    text->setSelection(0, 4, 7);
+    QCOMPARE(w->mem->SelectedText(), QString("two"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 4);
+    QCOMPARE(end, 7);
+    QCOMPARE(text->cursorPosition(), 7);
+    QCOMPARE(text->offsetAtPoint(text->characterRect(9).center()), 9);
+    w->mem->selectAll();
+    text->selection(0, &start, &end);
+    QCOMPARE(end - start, all.size());
 }
 
 QTEST_MAIN(TestReceiveDisplay)
