@@ -9,10 +9,11 @@
 #include <functional>
 #include <optional>
 
-// Writes `bytes` to `path`, in full or not at all (the old file stays on a failure), and waits
-// for that at most `bound`. Gives an empty text once written, the system's reason once it
-// failed, and nothing while it is still writing: then `lateFailure` is told the reason of a
-// failure from the writer's thread, and nothing of a success.
-std::optional<QString> SaveFileAside(const QString& path, QByteArray bytes,
+// Writes what `contents` gives to `path`, in full or not at all (the old file stays on a
+// failure), and waits for that at most `bound`. `contents` runs on the writer's thread: what
+// takes time to build (a full pane's text) is built there too. Gives an empty text once written,
+// the system's reason once it failed, and nothing while it is still writing: then `lateFailure` is
+// told the reason of a failure from the writer's thread, and nothing of a success.
+std::optional<QString> SaveFileAside(const QString& path, std::function<QByteArray()> contents,
                                      std::chrono::milliseconds bound,
                                      std::function<void(const QString&)> lateFailure);

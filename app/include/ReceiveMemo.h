@@ -36,6 +36,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     // The text between two positions, a wrapped row joined to the row before it: what the
     // data and the line rules made, without the pane's own breaks.
     QString TextBetween(qsizetype from, qsizetype to) const;
+    // All of `lines` as TextBetween gives it; for a copy of Store() on another thread.
+    static QString JoinedText(const LineStore& lines);
     // The text between two positions as the rows stand, each row ended by '\n' (what a
     // screen reader counts positions in).
     QString RowsBetween(qsizetype from, qsizetype to) const;

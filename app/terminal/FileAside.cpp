@@ -19,12 +19,13 @@ struct Outcome {
 };
 } // namespace
 
-std::optional<QString> SaveFileAside(const QString& path, QByteArray bytes,
+std::optional<QString> SaveFileAside(const QString& path, std::function<QByteArray()> contents,
                                      std::chrono::milliseconds bound,
                                      std::function<void(const QString&)> lateFailure) {
     auto outcome = std::make_shared<Outcome>();
     outcome->late = std::move(lateFailure);
-    std::thread([outcome, path, bytes = std::move(bytes)] {
+    std::thread([outcome, path, contents = std::move(contents)] {
+        const QByteArray bytes = contents();
         QSaveFile file(path);
         QString failure;
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())

@@ -33,12 +33,14 @@ void TfrmMain::menuSavePaneClick() {
 void TfrmMain::SavePaneTo(const QString& path) {
     logFolder = QFileInfo(path).absolutePath();
     pane->Flush();
-    // What copying the whole pane gives: the data's own line breaks, not the pane's wraps.
-    const QString text = mem->TextBetween(0, mem->CharacterCount());
-    // A disk is done within the bound; a network folder that hangs is left to finish, and its
-    // failure still comes as a box.
-    const std::optional<QString> failure =
-        SaveFileAside(path, text.toUtf8(), kSaveWait, [path](const QString& reason) {
+    // What copying the whole pane gives: the data's own line breaks, not the pane's wraps. The
+    // text is joined on the writer's thread from a copy of the pane's lines, which shares
+    // their blocks with the pane. A disk is done within the bound; a network folder that
+    // hangs is left to finish, and its failure still comes as a box.
+    const LineStore lines = mem->Store();
+    const std::optional<QString> failure = SaveFileAside(
+        path, [lines] { return ReceiveMemo::JoinedText(lines).toUtf8(); }, kSaveWait,
+        [path](const QString& reason) {
             QMetaObject::invokeMethod(
                 qApp,
                 [path, reason] {

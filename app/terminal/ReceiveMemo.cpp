@@ -13,12 +13,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace {
-// Rows a selection may hold to be copied at once; a larger one is still copied, only it is
-// not offered as the X selection at every release of the mouse.
-constexpr qsizetype kSelectionBufferRows = 10000;
+// Rows a selection may span to be copied at once; a longer one is joined on another thread.
+constexpr qsizetype kRowsCopiedAtOnce = 10000;
 
 // The tallest background fill at once, in pixels: Qt's raster engine hands a fill of more than
 // 96 lines to its thread pool and waits for it; at every frame of a stream those hand-overs
@@ -78,6 +78,20 @@ qsizetype appendWrapped(LineStore& target, QStringView text, bool pairs) {
     flush(n);
     return added;
 }
+// The text from `start` to `end`, a line that goes on from the one before joined to it.
+QString joined(const LineStore& lines, LineStore::Place start, LineStore::Place end) {
+    QString text;
+    for (qsizetype n = start.line; n <= end.line; ++n) {
+        if (n > start.line && !lines.Continues(n))
+            text += QLatin1Char('\n');
+        const QStringView line = lines.Line(n);
+        const qsizetype begin = n == start.line ? start.index : 0;
+        const qsizetype stop = n == end.line ? end.index : line.size();
+        if (stop > begin)
+            text += line.sliced(begin, stop - begin);
+    }
+    return text;
+}
 } // namespace
 
 ReceiveMemo::ReceiveMemo(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -109,19 +123,12 @@ QString ReceiveMemo::toPlainText() const {
 }
 
 QString ReceiveMemo::TextBetween(qsizetype from, qsizetype to) const {
-    const Place start = ToPlace(std::min(from, to));
-    const Place end = ToPlace(std::max(from, to));
-    QString text;
-    for (qsizetype n = start.line; n <= end.line; ++n) {
-        if (n > start.line && !store.Continues(n))
-            text += QLatin1Char('\n');
-        const QStringView line = store.Line(n);
-        const qsizetype begin = n == start.line ? start.index : 0;
-        const qsizetype stop = n == end.line ? end.index : line.size();
-        if (stop > begin)
-            text += line.sliced(begin, stop - begin);
-    }
-    return text;
+    return joined(store, ToPlace(std::min(from, to)), ToPlace(std::max(from, to)));
+}
+
+QString ReceiveMemo::JoinedText(const LineStore& lines) {
+    const qsizetype last = lines.End() - 1;
+    return joined(lines, {lines.First(), 0}, {last, lines.Line(last).size()});
 }
 
 QString ReceiveMemo::RowsBetween(qsizetype from, qsizetype to) const {
@@ -518,14 +525,25 @@ void ReceiveMemo::CopyToClipboard(bool selectionBuffer) const {
     if (!HasSelection())
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (selectionBuffer) {
-        if (!clipboard->supportsSelection() ||
-            std::abs(anchor.line - caret.line) > kSelectionBufferRows)
-            return;
-        clipboard->setText(SelectedText(), QClipboard::Selection);
+    if (selectionBuffer && !clipboard->supportsSelection())
+        return;
+    const QClipboard::Mode mode = selectionBuffer ? QClipboard::Selection : QClipboard::Clipboard;
+    const bool forward = ToPosition(anchor) <= ToPosition(caret);
+    const Place start = forward ? anchor : caret, end = forward ? caret : anchor;
+    if (end.line - start.line <= kRowsCopiedAtOnce) {
+        clipboard->setText(joined(store, start, end), mode);
         return;
     }
-    clipboard->setText(SelectedText());
+    // A long selection is joined on a thread of the pool from a copy of the lines, which
+    // shares their blocks: the window goes on meanwhile. The application waits for the pool
+    // before it ends.
+    QThreadPool::globalInstance()->start([lines = store, start, end, mode] {
+        QString text = joined(lines, start, end);
+        QMetaObject::invokeMethod(
+            qApp,
+            [text = std::move(text), mode] { QGuiApplication::clipboard()->setText(text, mode); },
+            Qt::QueuedConnection);
+    });
 }
 
 void ReceiveMemo::copy() {

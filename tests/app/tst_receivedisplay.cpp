@@ -511,6 +511,14 @@ void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks_data() {
         << "ab\n" + QString(100, 'y') + "\ncd" << QStringList{"ab", QString(96, 'y'), "yyyy", "cd"};
     QTest::newRow("the /R breaks stay")
         << true << true << QByteArrayList{"x/y"} << "x\n/y" << QStringList{"x", "/y"};
+    // Past 10,000 display lines the copy is joined on another thread, and comes the same.
+    QByteArray many;
+    for (int i = 0; i < 12000; ++i)
+        many += "line " + QByteArray::number(i) + (i % 3 ? "\r\n" : " ") + QByteArray(90, 'w');
+    QString manyCopied = QString::fromLatin1(many);
+    manyCopied.replace("\r\n", "\n");
+    QTest::newRow("a long selection")
+        << true << false << QByteArrayList{many} << manyCopied << QStringList();
 }
 
 void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks() {
@@ -526,17 +534,18 @@ void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks() {
     w->checkN->setChecked(lineBreakMode);
     for (const QByteArray& chunk : chunks)
         show(*w, chunk);
-    QCOMPARE(lines(*w), displayLines); // the pane still wraps at its width
+    if (!displayLines.isEmpty())
+        QCOMPARE(lines(*w), displayLines); // the pane still wraps at its width
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(w->mem, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w->mem, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
     if (copied.size() < 10)
         return;
     // A part of a line copied or dragged out is the text between its ends, wraps left out.
     w->mem->Select(2, w->mem->CharacterCount() - 3);
     w->mem->copy();
-    QCOMPARE(QGuiApplication::clipboard()->text(), copied.mid(2, copied.size() - 4));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied.mid(2, copied.size() - 4));
 }
 
 void TestReceiveDisplay::enterTypedIntoAWrappedLineIsALineBreak() {
