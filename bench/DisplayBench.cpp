@@ -7,7 +7,6 @@
 #include "ReceivePane.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>

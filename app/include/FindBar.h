@@ -20,8 +20,11 @@ class FindBar : public QFrame {
     // Shows the box with the focus in its text field, the text selected.
     void Open();
     // Selects the next match after the pane's caret (the previous one before it); says
-    // "not found" otherwise. True when found.
-    bool FindNext(bool backward = false);
+    // "not found" otherwise. A pane of up to kSearchedAtOnce characters is searched at once;
+    // a longer one on another thread, from a copy of its lines, the box saying it searches
+    // until the match is selected (a newer search wins).
+    void FindNext(bool backward = false);
+    static constexpr qsizetype kSearchedAtOnce = 1 << 20;
     void ApplyCaptions(bool english);
     // Hides the box and gives the pane the focus.
     void Close();
@@ -39,6 +42,10 @@ class FindBar : public QFrame {
 
   private:
     void PlaceOverPane();
+    // The outcome of a search: the match between two places of the pane's lines, or none.
+    void ShowMatch(bool found, qsizetype startLine, qsizetype startIndex, qsizetype endLine,
+                   qsizetype endIndex);
     ReceiveMemo* pane;
+    int searches = 0; // searches begun: only the newest one's outcome is shown
     bool english = false;
 };

@@ -70,6 +70,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     QString SelectedText() const;
     // Selects from `anchorAt` to `caretAt` and scrolls the caret into view.
     void Select(qsizetype anchorAt, qsizetype caretAt);
+    // The same between places of Store(), numbered as it numbers its lines.
+    void Select(LineStore::Place anchorAt, LineStore::Place caretAt);
     // The caret to the end, nothing selected, the end in view.
     void MoveCaretToEnd();
     void selectAll();

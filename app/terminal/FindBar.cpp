@@ -5,12 +5,16 @@
 #include "PaneSearch.h"
 #include "ReceiveMemo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QThreadPool>
 #include <QToolButton>
+#include <tuple>
 
 FindBar::FindBar(ReceiveMemo* pane) : QFrame(pane->parentWidget()), pane(pane) {
     setFrameShape(QFrame::StyledPanel);
@@ -77,18 +81,46 @@ void FindBar::Open() {
     text->selectAll();
 }
 
-bool FindBar::FindNext(bool backward) {
+void FindBar::FindNext(bool backward) {
+    const QString needle = text->text();
+    const Qt::CaseSensitivity sensitivity =
+        matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype from = backward ? pane->SelectionStart() : pane->SelectionEnd();
-    const PaneMatch match =
-        FindInPane(pane->Store(), text->text(), from, backward,
-                   matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    if (!match.Found()) {
+    const int number = ++searches;
+    // The match is handed back as places of the lines (numbered from the first line ever
+    // kept): they stay true while lines come or leave.
+    auto search = [needle, sensitivity, from, backward](const LineStore& lines) {
+        const PaneMatch match = FindInPane(lines, needle, from, backward, sensitivity);
+        const LineStore::Place start = lines.PlaceOf(match.start);
+        const LineStore::Place end = lines.PlaceOf(match.end);
+        return std::tuple{match.Found(), start.line, start.index, end.line, end.index};
+    };
+    if (pane->Store().Chars() <= kSearchedAtOnce) {
+        std::apply([this](auto... outcome) { ShowMatch(outcome...); }, search(pane->Store()));
+        return;
+    }
+    status->setText(english ? QStringLiteral("Searching…") : QStringLiteral("正在查找…"));
+    QPointer<FindBar> self(this);
+    QThreadPool::globalInstance()->start([lines = pane->Store(), search, self, number] {
+        const auto outcome = search(lines);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, number, outcome] {
+                if (self && self->searches == number)
+                    std::apply([&](auto... found) { self->ShowMatch(found...); }, outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FindBar::ShowMatch(bool found, qsizetype startLine, qsizetype startIndex, qsizetype endLine,
+                        qsizetype endIndex) {
+    if (!found) {
         status->setText(english ? QStringLiteral("Not found") : QStringLiteral("未找到"));
-        return false;
+        return;
     }
     status->clear();
-    pane->Select(match.start, match.end); // scrolls it into view
-    return true;
+    pane->Select({startLine, startIndex}, {endLine, endIndex}); // scrolls it into view
 }
 
 void FindBar::Close() {

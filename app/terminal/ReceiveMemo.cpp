@@ -255,6 +255,11 @@ void ReceiveMemo::Select(qsizetype anchorAt, qsizetype caretAt) {
     SetCaret(ToPlace(caretAt), true);
 }
 
+void ReceiveMemo::Select(Place anchorAt, Place caretAt) {
+    anchor = Clamped(anchorAt);
+    SetCaret(caretAt, true);
+}
+
 void ReceiveMemo::MoveCaretToEnd() {
     SetCaret({store.End() - 1, store.Line(store.End() - 1).size()}, false);
 }

@@ -55,6 +55,7 @@ class TestSessionRecord : public QObject {
     void findInPane_data();
     void findInPane();
     void findBoxFromTheKeyboard();
+    void findInALongPaneGoesOnAThread();
     void findGoesRoundALongLineOnce();
     void saveAsWritesWhatCopyGives();
     void recordKeysOnlyWhenUsed();
@@ -670,6 +671,34 @@ void TestSessionRecord::fileMadeLateFailsAsAWrite() {
         QCOMPARE(reason, missing);
     }
     QVERIFY(!QFile::exists(path));
+}
+
+void TestSessionRecord::findInALongPaneGoesOnAThread() {
+    // Past a million characters the search runs beside the window; what it finds is selected
+    // once it is done, and lines that came meanwhile change nothing of it.
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    QByteArray many;
+    for (int i = 0; i < 15000; ++i)
+        many += "line " + QByteArray::number(i) + "\r\n" + QByteArray(80, 'x') + "\r\n";
+    show(*w, many);
+    w->Pane().Flush();
+    QVERIFY(w->mem->Store().Chars() > FindBar::kSearchedAtOnce);
+    w->menuFind->trigger();
+    w->findBar->text->setText("line 20");
+    QTest::keyClick(w->findBar->text, Qt::Key_Return); // round the end, from the top
+    show(*w, "line 20 again\r\n");
+    QTRY_COMPARE(w->mem->SelectedText(), QString("line 20"));
+    const LineStore& rows = w->mem->Store();
+    QCOMPARE(rows.PlaceOf(w->mem->SelectionStart()).line - rows.First(), 40);
+    w->findBar->text->setText("no such text");
+    QTest::keyClick(w->findBar->text, Qt::Key_Return);
+    QTRY_VERIFY(!w->findBar->status->text().isEmpty() &&
+                !w->findBar->status->text().startsWith(QString::fromUtf8("正在")));
+    QCOMPARE(w->findBar->status->text(), QString::fromUtf8("未找到"));
+    QCOMPARE(w->mem->SelectedText(), QString("line 20")); // the selection stays
 }
 
 QTEST_MAIN(TestSessionRecord)
