@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A scroll bar that a stream of received text repaints a few times a second, not at every
-// frame: painting it cost as much as painting the text it scrolls.
+// frame: painting it cost as much as painting the text it scrolls. Its menu is Qt's, popped
+// up without a loop of its own.
 #pragma once
 
 #include <QElapsedTimer>
@@ -20,8 +21,11 @@ class SparingScrollBar : public QScrollBar {
   protected:
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // The value whose handle would stand centred at `point`.
+    int ValueAt(QPoint point) const;
     QElapsedTimer sincePaint;
     QTimer repaintLater;
 };

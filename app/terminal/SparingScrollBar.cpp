@@ -2,7 +2,11 @@
 // The receive pane's scroll bar: changes that come in a stream are shown together.
 #include "SparingScrollBar.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 SparingScrollBar::SparingScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
@@ -29,4 +33,42 @@ void SparingScrollBar::paintEvent(QPaintEvent* event) {
         repaintLater.stop();
     }
     QScrollBar::paintEvent(event);
+}
+
+int SparingScrollBar::ValueAt(QPoint point) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const bool vertical = orientation() == Qt::Vertical;
+    const int length = vertical ? handle.height() : handle.width();
+    const int span = (vertical ? groove.height() : groove.width()) - length;
+    const int at = (vertical ? point.y() - groove.y() : point.x() - groove.x()) - length / 2;
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), at, span, option.upsideDown);
+}
+
+void SparingScrollBar::contextMenuEvent(QContextMenuEvent* event) {
+    // Qt's own menu runs a loop of its own (exec); this one is the same menu, popped up.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool vertical = orientation() == Qt::Vertical;
+    const int here = ValueAt(event->pos());
+    menu->addAction(QScrollBar::tr("Scroll here"), this, [this, here] { setValue(here); });
+    menu->addSeparator();
+    auto add = [this, menu](const QString& caption, SliderAction action) {
+        menu->addAction(caption, this, [this, action] { triggerAction(action); });
+    };
+    add(vertical ? QScrollBar::tr("Top") : QScrollBar::tr("Left edge"), SliderToMinimum);
+    add(vertical ? QScrollBar::tr("Bottom") : QScrollBar::tr("Right edge"), SliderToMaximum);
+    menu->addSeparator();
+    add(vertical ? QScrollBar::tr("Page up") : QScrollBar::tr("Page left"), SliderPageStepSub);
+    add(vertical ? QScrollBar::tr("Page down") : QScrollBar::tr("Page right"), SliderPageStepAdd);
+    menu->addSeparator();
+    add(vertical ? QScrollBar::tr("Scroll up") : QScrollBar::tr("Scroll left"),
+        SliderSingleStepSub);
+    add(vertical ? QScrollBar::tr("Scroll down") : QScrollBar::tr("Scroll right"),
+        SliderSingleStepAdd);
+    menu->popup(event->globalPos());
 }

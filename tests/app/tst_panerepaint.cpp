@@ -5,9 +5,13 @@
 #include "SparingScrollBar.h"
 #include "TestWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -52,6 +56,7 @@ class TestPaneRepaint : public QObject {
     void receivedTextRepaintsWhatChanged_data();
     void receivedTextRepaintsWhatChanged();
     void aStreamRepaintsTheScrollBarTogether();
+    void scrollBarMenuLeavesTheWindowRunning();
 };
 
 void TestPaneRepaint::receivedTextRepaintsWhatChanged_data() {
@@ -126,6 +131,31 @@ void TestPaneRepaint::aStreamRepaintsTheScrollBarTogether() {
     const int paints = watch.paints;
     QTRY_VERIFY_WITH_TIMEOUT(watch.paints > paints, 5 * SparingScrollBar::kRepaintIntervalMs);
     QCOMPARE(bar->value(), 5000);
+}
+
+void TestPaneRepaint::scrollBarMenuLeavesTheWindowRunning() {
+    // The scroll bar's menu pops up and the caller goes on: received text still shows while
+    // it is open, and its entries still move the view.
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    const QPoint middle = bar->rect().center();
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, middle, bar->mapToGlobal(middle));
+    QCoreApplication::sendEvent(bar, &ask);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    w->checkAsc->setChecked(true);
+    showText(*w, "while the menu is open\r\n");
+    QCOMPARE(w->mem->RowText(w->mem->RowCount() - 2), QString("while the menu is open"));
+    const QList<QAction*> entries = menu->actions();
+    const auto top = std::find_if(entries.begin(), entries.end(),
+                                  [](QAction* entry) { return entry->text() == "Top"; });
+    QVERIFY(top != entries.end());
+    (*top)->trigger();
+    QCOMPARE(bar->value(), 0);
+    menu->close();
 }
 
 QTEST_MAIN(TestPaneRepaint)
