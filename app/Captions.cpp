@@ -175,6 +175,8 @@ void TfrmMain::ApplySessionCaptions(Language language) {
                                     : QStringLiteral("停止记录"));
     menuArrivalTimes->setText(english ? QStringLiteral("Show arrival times")
                                       : QStringLiteral("显示接收时间"));
+    menuAnsiColours->setText(english ? QStringLiteral("Show ANSI colours")
+                                     : QStringLiteral("显示 ANSI 颜色"));
     // The buttons' tooltips name their keyboard shortcuts (MainBindings.cpp).
     btnSend->setToolTip(english ? QStringLiteral("Send the command (Ctrl+Return)")
                                 : QStringLiteral("发送命令 (Ctrl+Return)"));

@@ -30,6 +30,7 @@ void TfrmMain::BindHandlers() {
     // The pane's tools. F3 and Shift+F3 find again from anywhere in the window.
     connect(mem, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowPaneMenu);
     connect(menuArrivalTimes, &QAction::triggered, this, &TfrmMain::menuArrivalTimesClick);
+    connect(menuAnsiColours, &QAction::triggered, this, &TfrmMain::menuAnsiColoursClick);
     connect(menuSavePane, &QAction::triggered, this, &TfrmMain::menuSavePaneClick);
     connect(menuFind, &QAction::triggered, this, &TfrmMain::menuFindClick);
     for (const bool backward : {false, true}) {

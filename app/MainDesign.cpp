@@ -341,6 +341,8 @@ void TfrmMain::BuildDesign() {
     mem->setContextMenuPolicy(Qt::CustomContextMenu);
     menuArrivalTimes = new QAction(this);
     menuArrivalTimes->setCheckable(true);
+    menuAnsiColours = new QAction(this);
+    menuAnsiColours->setCheckable(true);
     menuSavePane = new QAction(this);
     menuFind = new QAction(this);
     menuFind->setShortcut(QKeySequence::Find);

@@ -78,6 +78,7 @@ void TfrmMain::NameControls() {
     menuStopLog->setObjectName(QStringLiteral("menuStopLog"));
     labelLogging->setObjectName(QStringLiteral("labelLogging"));
     menuArrivalTimes->setObjectName(QStringLiteral("menuArrivalTimes"));
+    menuAnsiColours->setObjectName(QStringLiteral("menuAnsiColours"));
     menuSavePane->setObjectName(QStringLiteral("menuSavePane"));
     menuFind->setObjectName(QStringLiteral("menuFind"));
     findBar->setObjectName(QStringLiteral("findBar"));

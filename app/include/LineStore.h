@@ -28,6 +28,13 @@ class LineStore {
         QString text;
         bool continues = false;
     };
+    // How text looks from a place on: 0 is the pane's own look (see AnsiColours.h for what
+    // the other values mean). Kept beside the text, a change where it happens.
+    using Style = uint8_t;
+    struct StyleRun {
+        qsizetype index = 0; // where in the line the style begins
+        Style style = 0;
+    };
 
     LineStore() : LineStore(Limits{}) {}
     explicit LineStore(Limits limits);
@@ -42,6 +49,12 @@ class LineStore {
     void Replace(qsizetype first, qsizetype count, const QList<Row>& rows);
     // Back to one empty line; the numbering goes on.
     void Clear();
+    // Text appended from now on has `style`.
+    void SetStyle(Style style);
+    Style CurrentStyle() const { return style; }
+    // The styles of line `number`: the one it begins with at index 0, then each change inside
+    // it. Empty when the whole line has style 0.
+    QList<StyleRun> Styles(qsizetype number) const;
 
     // Lines are numbered from the first ever kept: First() is the oldest still here, End()
     // one past the newest (the open last line, empty after a '\n'). Never empty.
@@ -79,10 +92,17 @@ class LineStore {
   private:
     static constexpr uint32_t kContinues = 0x80000000u;
     static constexpr uint32_t kStart = 0x7fffffffu;
+    struct Change {
+        uint32_t at = 0; // in the block's text
+        Style style = 0;
+    };
     struct Block {
         QString text;            // the lines one after the other, without their '\n'
         QList<uint32_t> starts;  // where each line starts in `text`, and kContinues
+        QList<Change> changes;   // style changes by place in `text`; none: all style 0
         qsizetype firstLine = 0; // the number of its first line
+        // The style in effect at `at` (the last change at or before it).
+        Style StyleAt(qsizetype at) const;
         qsizetype Lines() const { return starts.size(); }
         qsizetype StartOf(qsizetype i) const { return starts[i] & kStart; }
         qsizetype EndOf(qsizetype i) const {
@@ -97,4 +117,5 @@ class LineStore {
     std::deque<Block> blocks;
     qsizetype endLine = 1;
     qsizetype chars = 0;
+    Style style = 0;
 };

@@ -2,6 +2,7 @@
 // TfrmMain: the one main window, its controls, its life cycle and the loop that polls the port.
 #pragma once
 
+#include "AnsiColours.h"
 #include "ComPort.h"
 #include "ControlLines.h"
 #include "HeldCharacter.h"
@@ -95,6 +96,7 @@ class TfrmMain : public QMainWindow {
     QAction* menuStopLog;      // stops logging; says where the log goes
     QLabel* labelLogging;      // the mark over the pane's ruler while a log runs
     QAction* menuArrivalTimes; // pane context menu: each line led by its arrival time
+    QAction* menuAnsiColours;  // pane context menu: SGR colours shown, other CSI left out
     QAction* menuSavePane;     // pane context menu: what copying all would give, to a file
     QAction* menuFind;         // Ctrl+F: the find box over the pane
     FindBar* findBar;          // the find box
@@ -117,6 +119,7 @@ class TfrmMain : public QMainWindow {
     // Once a second: hands the log's text to its writer, and stops the log if it failed.
     void LogTick();
     void menuArrivalTimesClick();
+    void menuAnsiColoursClick();
     void menuSavePaneClick();
     void SavePaneTo(const QString& path);
     void menuFindClick();
@@ -330,7 +333,10 @@ class TfrmMain : public QMainWindow {
     QString settingsFolder;               // where Pellum.cfg and ports/ live
     bool configurationUnreadable = false; // Pellum.cfg is there but could not be read
     std::unique_ptr<ReceivePane> pane;
-    HeldCharacter heldCharacter; // received text's last bytes, waiting for the rest
+    HeldCharacter heldCharacter;    // received text's last bytes, waiting for the rest
+    AnsiColours::Filter ansiFilter; // colour sequences, carried from one read to the next
+    // Text from now on in the pane's own look; the filter forgets what it held.
+    void EndColours();
     QElapsedTimer sinceRepaint;
     QTimer countRefresh; // shows rxTotal in labelRev once a frame while bytes come in
     QTimer pauseEnd;     // wakes the event wait at the end of a pass's pause

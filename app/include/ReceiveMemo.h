@@ -6,6 +6,7 @@
 #pragma once
 
 #include "LineStore.h"
+#include "PaneWrap.h"
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -20,7 +21,7 @@ class ReceiveMemo : public QAbstractScrollArea {
     explicit ReceiveMemo(QWidget* parent = nullptr);
 
     // Half-width columns of one display line: 32 hex pairs, the ruler's "01" to "32".
-    static constexpr int kColumns = 96;
+    static constexpr int kColumns = kPaneColumns;
     // Space between the pane's edge and its text, in pixels (the rulers keep the same).
     static constexpr int kMargin = 1;
 

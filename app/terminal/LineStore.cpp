@@ -16,7 +16,52 @@ void LineStore::StartBlock(qsizetype firstLine, bool continues) {
     block.text.reserve(limits.blockChars);
     block.starts.push_back(continues ? kContinues : 0);
     block.firstLine = firstLine;
+    if (style != 0)
+        block.changes.push_back({0, style}); // the style goes on in the new block
     blocks.push_back(std::move(block));
+}
+
+void LineStore::SetStyle(Style newStyle) {
+    if (newStyle == style)
+        return;
+    style = newStyle;
+    Block& last = blocks.back();
+    const uint32_t at = uint32_t(last.text.size());
+    if (!last.changes.isEmpty() && last.changes.back().at == at)
+        last.changes.back().style = style; // nothing had the style before
+    else
+        last.changes.push_back({at, style});
+}
+
+LineStore::Style LineStore::Block::StyleAt(qsizetype at) const {
+    const auto after =
+        std::upper_bound(changes.begin(), changes.end(), uint32_t(at),
+                         [](uint32_t place, const Change& change) { return place < change.at; });
+    return after == changes.begin() ? Style(0) : (after - 1)->style;
+}
+
+QList<LineStore::StyleRun> LineStore::Styles(qsizetype number) const {
+    QList<StyleRun> runs;
+    if (number < First() || number >= End())
+        return runs;
+    const Block& block = blocks[size_t(BlockIndexOf(number))];
+    if (block.changes.isEmpty())
+        return runs;
+    const qsizetype index = number - block.firstLine;
+    const qsizetype start = block.StartOf(index), end = block.EndOf(index);
+    const Style first = block.StyleAt(start);
+    bool styled = first != 0;
+    runs.append({0, first});
+    auto change =
+        std::upper_bound(block.changes.begin(), block.changes.end(), uint32_t(start),
+                         [](uint32_t place, const Change& change) { return place < change.at; });
+    for (; change != block.changes.end() && change->at < end; ++change) {
+        runs.append({qsizetype(change->at) - start, change->style});
+        styled = styled || change->style != 0;
+    }
+    if (!styled)
+        runs.clear();
+    return runs;
 }
 
 void LineStore::Append(QStringView text) {
@@ -42,10 +87,19 @@ void LineStore::Append(QStringView text) {
             if (open > 0 && (openLength == 0 || openLength < limits.blockChars / 16)) {
                 const bool continues = last->starts.back() & kContinues;
                 const QString moved = last->text.sliced(openStart);
+                // The line's style changes go with it.
+                QList<Change> movedChanges;
+                movedChanges.append({0, last->StyleAt(openStart)});
+                while (!last->changes.isEmpty() && last->changes.back().at >= openStart) {
+                    movedChanges.insert(1, {uint32_t(last->changes.back().at - openStart),
+                                            last->changes.back().style});
+                    last->changes.pop_back();
+                }
                 last->text.truncate(openStart);
                 last->starts.pop_back();
                 StartBlock(endLine - 1, continues);
                 blocks.back().text.append(moved);
+                blocks.back().changes = movedChanges;
             } else {
                 StartBlock(endLine, true);
                 ++endLine;
@@ -92,15 +146,29 @@ void LineStore::Replace(qsizetype first, qsizetype count, const QList<Row>& rows
         for (qsizetype i = 0; i < block.Lines(); ++i) {
             const qsizetype number = block.firstLine + i;
             if (number == first) {
+                if (!merged.changes.isEmpty())
+                    merged.changes.append({uint32_t(merged.text.size()), 0});
                 for (const Row& row : rows)
                     add(row.text, row.continues);
             } else if (number < first || number >= first + count) {
-                add(QStringView(block.text)
-                        .sliced(block.StartOf(i), block.EndOf(i) - block.StartOf(i)),
+                // A kept line keeps its styles; new rows are the pane's own look.
+                const qsizetype start = block.StartOf(i), end = block.EndOf(i);
+                const uint32_t at = uint32_t(merged.text.size());
+                if (!block.changes.isEmpty()) {
+                    merged.changes.append({at, block.StyleAt(start)});
+                    for (const Change& change : block.changes)
+                        if (change.at > start && change.at < end)
+                            merged.changes.append({uint32_t(at + change.at - start), change.style});
+                } else if (!merged.changes.isEmpty()) {
+                    merged.changes.append({at, 0});
+                }
+                add(QStringView(block.text).sliced(start, end - start),
                     block.starts[i] & kContinues);
             }
         }
     }
+    if (lastBlock && style != 0)
+        merged.changes.append({uint32_t(merged.text.size()), style}); // what comes goes on so
     const qsizetype added = rows.size() - count;
     chars += merged.text.size() - charsBefore;
     blocks.erase(blocks.begin() + from + 1, blocks.begin() + to + 1);
@@ -121,6 +189,7 @@ void LineStore::DropOldest() {
 void LineStore::Clear() {
     blocks.clear();
     chars = 0;
+    style = 0;
     StartBlock(endLine, false);
     ++endLine;
 }

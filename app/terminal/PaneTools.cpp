@@ -17,6 +17,20 @@ void TfrmMain::menuArrivalTimesClick() {
     pane->ShowArrivalTimes(menuArrivalTimes->isChecked());
 }
 
+void TfrmMain::menuAnsiColoursClick() {
+    // Lines already waiting keep the look they came with; from here on, the new choice.
+    pane->Flush();
+    EndColours();
+}
+
+void TfrmMain::EndColours() {
+    QString plain;
+    AnsiColours::AppendMarks(plain, ansiFilter.Current(), 0);
+    if (!plain.isEmpty())
+        pane->ContinueLastLine(plain, false);
+    ansiFilter.Reset();
+}
+
 void TfrmMain::menuFindClick() {
     findBar->Open();
 }
@@ -60,6 +74,7 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     menu->addSeparator();
     menu->addAction(menuFind);
     menu->addAction(menuArrivalTimes);
+    menu->addAction(menuAnsiColours);
     menu->addAction(menuSavePane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mem->viewport()->mapToGlobal(where));

@@ -24,6 +24,8 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrival
     HeldCharacter::Joined joined;
     if (textMode) {
         joined = heldCharacter.Join(built.bytes);
+        if (menuAnsiColours->isChecked())
+            joined.text = ansiFilter.Take(joined.text);
     } else {
         heldCharacter.EndText();
         joined.text = QString::fromLatin1(built.bytes);
@@ -76,6 +78,7 @@ void TfrmMain::ShowHeldCharacter(bool final) {
 
 void TfrmMain::btnClearClick() {
     pane->Clear();
+    ansiFilter.Reset();
     DropHeldBytes();
 }
 
@@ -91,6 +94,7 @@ void TfrmMain::checkNClick() {
 void TfrmMain::checkAscClick() {
     // What came in the old view is shown in it, where it came, before the new view begins.
     ShowHeldCharacter(true);
+    EndColours();
     if (!checkAsc->isChecked())
         checkN->setChecked(false);
 }

@@ -3,7 +3,9 @@
 #include "ReceiveMemo.h"
 
 #include "AccessiblePane.h"
+#include "AnsiColours.h"
 #include "PaneColumns.h"
+#include "PaneWrap.h"
 #include "SparingScrollBar.h"
 
 #include <QAccessible>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QThreadPool>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -25,59 +28,6 @@ constexpr qsizetype kRowsCopiedAtOnce = 10000;
 // cost more than the fill itself.
 constexpr int kFillStrip = 64;
 
-// Appends `text` to `target`'s last line, wrapping rows at ReceiveMemo::kColumns: hex pairs
-// kept whole, text after the last blank of the row where the word after it and the next
-// character fit on a row of their own, else where it is. Returns the rows begun.
-qsizetype appendWrapped(LineStore& target, QStringView text, bool pairs) {
-    using namespace PaneColumns;
-    constexpr int width = ReceiveMemo::kColumns;
-    qsizetype added = 0;
-    int used = Of(target.Line(target.End() - 1));
-    qsizetype runStart = 0;
-    auto flush = [&](qsizetype upTo) {
-        if (upTo > runStart)
-            target.Append(text.sliced(runStart, upTo - runStart));
-        runStart = upTo;
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n')) {
-            flush(i + 1); // the '\n' goes with the run
-            ++added;
-            used = 0;
-            ++i;
-            continue;
-        }
-        const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
-        const int columns = pairs ? int(unit) : Advance(c, used) - used;
-        if (used > 0 && used + columns > width) {
-            flush(i);
-            const QStringView row = target.Line(target.End() - 1);
-            qsizetype cut = row.size();
-            used = 0;
-            if (!pairs) {
-                // Only the row being filled is looked at: at most kColumns characters.
-                for (qsizetype k = row.size() - 1; k > 0; --k) {
-                    if (row[k - 1] != QLatin1Char(' ') && row[k - 1] != QLatin1Char('\t'))
-                        continue;
-                    const int rest = Of(row.sliced(k));
-                    if (rest + columns > width)
-                        break; // the word alone is longer than a row: cut it where it is
-                    cut = k;
-                    used = rest;
-                    break;
-                }
-            }
-            target.Wrap(cut);
-            ++added;
-        }
-        used += columns;
-        i += unit;
-    }
-    flush(n);
-    return added;
-}
 // The text from `start` to `end`, a line that goes on from the one before joined to it.
 QString joined(const LineStore& lines, LineStore::Place start, LineStore::Place end) {
     QString text;
@@ -156,7 +106,7 @@ qsizetype ReceiveMemo::Append(QStringView text, bool pairs) {
     const bool spoken = QAccessible::isActive();
     const qsizetype lastLine = store.End() - 1;
     const qsizetype lastLength = store.Line(lastLine).size();
-    const qsizetype added = appendWrapped(store, text, pairs);
+    const qsizetype added = AppendWrapped(store, text, pairs);
     if (spoken) {
         const qsizetype from = ToPosition({lastLine, lastLength});
         QAccessibleTextInsertEvent inserted(this, int(from),
@@ -190,7 +140,7 @@ bool ReceiveMemo::ReplaceTail(QStringView old, QStringView now) {
 
 void ReceiveMemo::SetText(QStringView text) {
     store.Clear();
-    appendWrapped(store, text, false);
+    AppendWrapped(store, text, false);
     anchor = caret = {store.First(), 0};
     EndAppend();
     verticalScrollBar()->setValue(0);
@@ -322,7 +272,7 @@ void ReceiveMemo::ReplaceRange(Place from, Place to, QStringView text) {
     // The changed line is wrapped again as received text is; a line break typed is the
     // data's, a wrap the pane's.
     LineStore rows({LineStore::Limits{}.lines, LineStore::Limits{}.chars, joined.size() + 1});
-    appendWrapped(rows, joined, false);
+    AppendWrapped(rows, joined, false);
     QList<LineStore::Row> replacement;
     Place after{from.line, 0};
     qsizetype seen = 0;
@@ -483,30 +433,52 @@ void ReceiveMemo::paintEvent(QPaintEvent* event) {
 void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
     const QStringView text = store.Line(line);
     const QPalette& colours = palette();
+    // Where each character starts on the grid.
+    QVarLengthArray<int, 256> column(text.size() + 1);
+    column[0] = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        column[i + 1] = PaneColumns::Advance(text[i], column[i]);
+    QList<LineStore::StyleRun> runs = store.Styles(line);
+    if (runs.isEmpty())
+        runs.append({0, 0});
+    const QFont plain = painter.font();
+    QFont bold = plain;
+    bold.setBold(true);
+    // `colour` (or each run's own, when invalid) over the whole row; each stretch between tabs
+    // starts at its column.
     auto drawText = [&](const QColor& colour) {
-        painter.setPen(colour);
-        int used = 0;
-        qsizetype run = 0;
-        // Each run between tabs starts at its column: a tab goes to the next stop of eight.
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && text[i] != QLatin1Char('\t'))
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            const qsizetype from = std::min(runs[r].index, text.size());
+            const qsizetype to =
+                r + 1 < runs.size() ? std::min(runs[r + 1].index, text.size()) : text.size();
+            if (to <= from)
                 continue;
-            if (i > run)
-                painter.drawText(QPointF(kMargin + used * cellWidth, y + ascent),
-                                 text.sliced(run, i - run).toString());
-            used = PaneColumns::Advance(QLatin1Char('\t'), PaneColumns::Of(text.first(i)));
-            run = i + 1;
+            const QColor own = AnsiColours::ColourOf(runs[r].style);
+            painter.setPen(colour.isValid() ? colour
+                           : own.isValid()  ? own
+                                            : colours.color(QPalette::Text));
+            painter.setFont(runs[r].style & AnsiColours::kBold ? bold : plain);
+            qsizetype stretch = from;
+            for (qsizetype i = from; i <= to; ++i) {
+                if (i < to && text[i] != QLatin1Char('\t'))
+                    continue;
+                if (i > stretch)
+                    painter.drawText(QPointF(kMargin + column[stretch] * cellWidth, y + ascent),
+                                     text.sliced(stretch, i - stretch).toString());
+                stretch = i + 1;
+            }
         }
+        painter.setFont(plain);
     };
-    drawText(colours.color(QPalette::Text));
+    drawText(QColor());
     if (HasSelection()) {
         const Place start = ToPosition(anchor) <= ToPosition(caret) ? anchor : caret;
         const Place end = ToPosition(anchor) <= ToPosition(caret) ? caret : anchor;
         if (line >= start.line && line <= end.line) {
-            const int left = line == start.line ? ColumnOf(line, start.index) : 0;
+            const int left = line == start.line ? column[std::min(start.index, text.size())] : 0;
             // A selected line break shows as one more cell.
-            const int right =
-                line == end.line ? ColumnOf(line, end.index) : PaneColumns::Of(text) + 1;
+            const int right = line == end.line ? column[std::min(end.index, text.size())]
+                                               : column[text.size()] + 1;
             if (right > left) {
                 const QRectF area(kMargin + left * cellWidth, y, (right - left) * cellWidth,
                                   lineHeight);
@@ -521,7 +493,7 @@ void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
         }
     }
     if (hasFocus() && line == caret.line) {
-        const int x = kMargin + int(ColumnOf(line, caret.index) * cellWidth);
+        const int x = kMargin + int(column[std::min(caret.index, text.size())] * cellWidth);
         painter.fillRect(x, y, 1, lineHeight, colours.color(QPalette::Text));
     }
 }

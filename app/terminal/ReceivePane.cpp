@@ -2,12 +2,19 @@
 // Gathers a frame of received text and adds it to the pane in one step.
 #include "ReceivePane.h"
 
+#include "AnsiColours.h"
 #include "ReceiveMemo.h"
 #include "TimeStamp.h"
 
 #include <QEvent>
 #include <QScrollBar>
 #include <utility>
+
+namespace {
+bool onlyMarks(QStringView text) {
+    return std::all_of(text.begin(), text.end(), AnsiColours::IsMark);
+}
+} // namespace
 
 ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
     flushTimer.setSingleShot(true);
@@ -57,8 +64,14 @@ void ReceivePane::Clear() {
 }
 
 bool ReceivePane::EndsWithLineBreak() const {
-    if (hasPending && !pendingText.isEmpty())
-        return pendingText.endsWith(QLatin1Char('\n'));
+    if (hasPending && !pendingText.isEmpty()) {
+        // Colour marks after the line break leave the next text at a line's start.
+        qsizetype end = pendingText.size();
+        while (end > 0 && AnsiColours::IsMark(pendingText[end - 1]))
+            --end;
+        if (end > 0)
+            return pendingText[end - 1] == QLatin1Char('\n');
+    }
     return LastLineEmpty();
 }
 
@@ -84,7 +97,7 @@ void ReceivePane::Queue(bool newLine, const QString& text, bool pairs) {
         AppendLines(piece, text);
     }
     if (listener && !piece.isEmpty())
-        listener->Added(piece, arrivalMs);
+        listener->Added(pairs ? piece : AnsiColours::WithoutMarks(piece), arrivalMs);
     AppendToPending(piece, atLineStart);
     RequestFrame();
 }
@@ -97,8 +110,10 @@ void ReceivePane::AppendLines(QString& piece, const QString& text) {
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
         if (i > run) {
-            piece += QStringView(text).sliced(run, i - run);
-            absorb = Absorb::Nothing;
+            const QStringView between = QStringView(text).sliced(run, i - run);
+            piece += between;
+            if (!onlyMarks(between)) // a colour change between CR and LF keeps them one break
+                absorb = Absorb::Nothing;
         }
         run = i + 1;
         if (c == QLatin1Char('\r')) {
@@ -113,7 +128,8 @@ void ReceivePane::AppendLines(QString& piece, const QString& text) {
     }
     if (run < text.size()) {
         piece += QStringView(text).sliced(run);
-        absorb = Absorb::Nothing;
+        if (!onlyMarks(QStringView(text).sliced(run)))
+            absorb = Absorb::Nothing;
     }
 }
 
@@ -129,10 +145,13 @@ void ReceivePane::AppendToPending(const QString& piece, bool atLineStart) {
     for (qsizetype i = 0; i <= piece.size(); ++i) {
         if (i == piece.size() || piece[i] == QLatin1Char('\n')) {
             if (i > run) {
-                if (lineStart)
+                // Colour marks alone do not begin the line: its first text does.
+                const QStringView segment = QStringView(piece).sliced(run, i - run);
+                const bool text = !onlyMarks(segment);
+                if (lineStart && text)
                     pendingText += stamp;
-                pendingText += QStringView(piece).sliced(run, i - run);
-                lineStart = false;
+                pendingText += segment;
+                lineStart = lineStart && !text;
             }
             if (i < piece.size()) {
                 pendingText += QLatin1Char('\n');

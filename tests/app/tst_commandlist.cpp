@@ -428,14 +428,17 @@ void TestCommandList::modesAndTextEntriesAreKept() {
     w->checkSasc->setChecked(false);
     w->btnAdd->click();             // a hex entry
     w->checkSasc->setChecked(true); // as left
+    w->menuAnsiColours->trigger();
     w.destroy();
     const QByteArray kept = w.configText();
-    QVERIFY2(kept.contains("[MODES]\nReceiveAsText=1\nSendAsText=1\nCapitalsOnly=0\n"),
+    QVERIFY2(kept.contains(
+                 "[MODES]\nReceiveAsText=1\nShowAnsiColours=1\nSendAsText=1\nCapitalsOnly=0\n"),
              kept.constData());
     QVERIFY2(kept.contains("[cmd0]\nprj=shell\ncmd=printenv\ntxt=\ntext=1\n"), kept.constData());
     QVERIFY2(kept.contains("[cmd1]\nprj=raw\ncmd=01 02\ntxt=\n["), kept.constData());
     w.start();
     QVERIFY(w->checkAsc->isChecked());
+    QVERIFY(w->menuAnsiColours->isChecked());
     QVERIFY(!w->edtCmd->CapitalsOnly());
     // The first entry was loaded at start, with its mode.
     QCOMPARE(w->edtCmd->text(), QString("printenv"));

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive display in the real window: lines by time, display-line wrapping, counters,
 // the check-box pair and the pane's capacity.
+#include "AnsiColours.h"
 #include "FakeClock.h"
 #include "LocaleCodec.h"
 #include "ReceivePane.h"
 #include "TestWindow.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,6 +50,7 @@ class TestReceiveDisplay : public QObject {
     void copyHasOnlyTheDataLineBreaks();
     void enterTypedIntoAWrappedLineIsALineBreak();
     void screenReaderReadsThePane();
+    void ansiColoursShowAsColour();
 
   private:
     // A chunk as the loop shows it, on the pane at once rather than at the next frame.
@@ -598,6 +601,59 @@ void TestReceiveDisplay::screenReaderReadsThePane() {
     w->mem->selectAll();
     text->selection(0, &start, &end);
     QCOMPARE(end - start, all.size());
+}
+
+void TestReceiveDisplay::ansiColoursShowAsColour() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    // Off, as the window starts: ESC shows as it came.
+    QVERIFY(!w->menuAnsiColours->isChecked());
+    show(*w, "\x1b[31mred\x1b[0m\r\n");
+    QCOMPARE(lines(*w), QStringList({"\x1b[31mred\x1b[0m", ""}));
+    w->btnClear->click();
+    w->menuAnsiColours->trigger();
+    // What a text log is given: the text, no marks.
+    struct Record : PaneListener {
+        QString text;
+        void Added(const QString& added, qint64) override { text += added; }
+        void Replaced(const QString&, const QString&) override {}
+        void Cleared() override {}
+    } record;
+    w->Pane().SetListener(&record);
+    // On: a colour cut between reads, a clear-line sequence, CR LF across a colour change.
+    show(*w, "\x1b[1;32mOK\x1b[0m plain \x1b[2K\r");
+    show(*w, "\x1b[0m\n\x1b[3");
+    show(*w, "1mE\x1b[0m");
+    QCOMPARE(lines(*w), QStringList({"OK plain ", "E"}));
+    using Runs = QList<std::pair<qsizetype, int>>;
+    auto runs = [&](qsizetype row) {
+        Runs out;
+        for (const LineStore::StyleRun& run : w->mem->Store().Styles(w->mem->Store().First() + row))
+            out << std::pair{run.index, int(run.style)};
+        return out;
+    };
+    QCOMPARE(runs(0), (Runs{{0, AnsiColours::kBold | 3}, {2, 0}}));
+    QCOMPARE(runs(1), (Runs{{0, 2}})); // the reset after "E" is where the next text begins
+    // Copy, find and the text log see the text only.
+    w->mem->selectAll();
+    w->mem->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("OK plain \nE"));
+    QCOMPARE(record.text, QString("OK plain \nE"));
+    w->Pane().SetListener(nullptr);
+    // A wrapped row goes on in its colour.
+    show(*w, "\r\n\x1b[34m" + QByteArray(100, 'b'));
+    QCOMPARE(runs(3), (Runs{{0, 5}}));
+    // Hex pairs are never coloured, and the colour does not go on after them.
+    w->checkAsc->setChecked(false);
+    clock.now += 200; // a line of its own
+    show(*w, "\x1b[31m");
+    QCOMPARE(lines(*w).last(), QString("1B 5B 33 31 6D "));
+    QCOMPARE(runs(w->mem->RowCount() - 1), Runs{});
+    w->checkAsc->setChecked(true);
+    show(*w, "after");
+    QCOMPARE(runs(w->mem->RowCount() - 1), Runs{});
 }
 
 QTEST_MAIN(TestReceiveDisplay)

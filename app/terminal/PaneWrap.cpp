@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// AppendWrapped: the row being filled is the only one looked at, at most kPaneColumns wide.
+#include "PaneWrap.h"
+
+#include "AnsiColours.h"
+#include "PaneColumns.h"
+
+qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs) {
+    using namespace PaneColumns;
+    qsizetype added = 0;
+    if (pairs)
+        target.SetStyle(0); // hex pairs are never coloured
+    int used = Of(target.Line(target.End() - 1));
+    qsizetype runStart = 0;
+    auto flush = [&](qsizetype upTo) {
+        if (upTo > runStart)
+            target.Append(text.sliced(runStart, upTo - runStart));
+        runStart = upTo;
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
+            flush(i + 1); // the '\n' goes with the run
+            ++added;
+            used = 0;
+            ++i;
+            continue;
+        }
+        if (!pairs && AnsiColours::IsMark(c)) {
+            flush(i);
+            target.SetStyle(AnsiColours::Applied(target.CurrentStyle(), c));
+            runStart = ++i;
+            continue;
+        }
+        const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
+        const int columns = pairs ? int(unit) : Advance(c, used) - used;
+        if (used > 0 && used + columns > kPaneColumns) {
+            flush(i);
+            const QStringView row = target.Line(target.End() - 1);
+            qsizetype cut = row.size();
+            used = 0;
+            if (!pairs) {
+                // Text wraps after the last blank of the row where the word after it and the
+                // next character fit on a row of their own; a longer word is cut where it is.
+                for (qsizetype k = row.size() - 1; k > 0; --k) {
+                    if (row[k - 1] != QLatin1Char(' ') && row[k - 1] != QLatin1Char('\t'))
+                        continue;
+                    const int rest = Of(row.sliced(k));
+                    if (rest + columns <= kPaneColumns) {
+                        cut = k;
+                        used = rest;
+                    }
+                    break;
+                }
+            }
+            target.Wrap(cut);
+            ++added;
+        }
+        used += columns;
+        i += unit;
+    }
+    flush(n);
+    return added;
+}
