@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pane's text path against a plain model: colour sequences in chunks cut anywhere, rows
+// wrapped at the pane's width, old blocks dropped at small limits. What the store keeps is
+// always the newest text as it came, without sequences, each character in the style the
+// sequences before it set; a stretch between two kept places reads as the model's.
+#include "AnsiColours.h"
+#include "LineStore.h"
+#include "PaneColumns.h"
+#include "PaneWrap.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "oracle: %s\n", what);
+    std::abort();
+}
+
+// A small generator seeded by the input: the same input cuts the same way.
+struct Cuts {
+    uint32_t state;
+    uint32_t Next(uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4 || size > 4096)
+        return 0;
+    const qsizetype blockChars = 1 + data[0] % 300;
+    const qsizetype maxLines = 1 + data[1] % 40;
+    const qsizetype maxChars = 1 + data[2] % 600;
+    Cuts cuts{data[3]};
+    const QString received =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 4), qsizetype(size - 4));
+
+    // The filter gives the same, whole or cut anywhere.
+    AnsiColours::Filter whole, cut;
+    const QString filtered = whole.Take(received);
+    QString pieces;
+    LineStore store({maxLines, maxChars, blockChars});
+    QString model;                         // the text appended, marks taken out
+    QList<AnsiColours::Style> modelStyles; // the style of each of its characters
+    AnsiColours::Style style = 0;
+    for (qsizetype at = 0; at < received.size();) {
+        const qsizetype length = std::min<qsizetype>(1 + cuts.Next(40), received.size() - at);
+        const QString piece = cut.Take(QStringView(received).sliced(at, length));
+        pieces += piece;
+        at += length;
+        AppendWrapped(store, piece, false);
+        for (QChar c : piece) {
+            if (AnsiColours::IsMark(c)) {
+                style = AnsiColours::Applied(style, c);
+            } else {
+                model += c;
+                modelStyles << style;
+            }
+        }
+    }
+    if (pieces != filtered || cut.Current() != whole.Current())
+        fail("the filter depends on where the text was cut");
+
+    // The kept rows, joined where a row goes on from the one before, end the model.
+    QString kept;
+    QList<AnsiColours::Style> keptStyles;
+    for (qsizetype n = store.First(); n < store.End(); ++n) {
+        const QStringView row = store.Line(n);
+        if (n > store.First() && !store.Continues(n)) {
+            kept += QLatin1Char('\n');
+            keptStyles << AnsiColours::Style(0xff); // a line break has no style
+        }
+        if (PaneColumns::Of(row) > kPaneColumns)
+            fail("a row is wider than the pane");
+        const QList<LineStore::StyleRun> runs = store.Styles(n);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            AnsiColours::Style at = 0;
+            for (const LineStore::StyleRun& run : runs)
+                if (run.index <= i)
+                    at = run.style;
+            keptStyles << at;
+        }
+        kept += row;
+    }
+    if (!model.endsWith(kept))
+        fail("the store's text is not the newest text as it came");
+    const qsizetype from = model.size() - kept.size();
+    if (from > 0 && model[from - 1] != QLatin1Char('\n') && !store.Continues(store.First()))
+        fail("the oldest line kept does not begin a line");
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept[i] != QLatin1Char('\n') && keptStyles[i] != modelStyles[from + i])
+            fail("a character's style differs from the model's");
+    if (store.Blocks() > 1 && (store.Count() > maxLines || store.Chars() > maxChars))
+        fail("past a limit with more than the newest block");
+    return 0;
+}
