@@ -7,6 +7,7 @@
 #include "ReceivePane.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
@@ -41,8 +42,10 @@ double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
 }
 
 // Mean microseconds to show one frame of 15,000 bytes, in 256-byte chunks, and repaint: the
-// mean, so that the frames in which old lines leave count with their share.
-double meanFrameMicros(TfrmMain& w, int samples) {
+// mean, so that the frames in which old lines leave count with their share; `longest` gets the
+// longest frame. The window has had its events first, as the loop gives them at every frame.
+double meanFrameMicros(TfrmMain& w, int samples, double* longest = nullptr) {
+    QApplication::processEvents();
     uint8_t chunk[256];
     for (int i = 0; i < 256; ++i)
         chunk[i] = uint8_t(i);
@@ -55,6 +58,8 @@ double meanFrameMicros(TfrmMain& w, int samples) {
         QApplication::processEvents();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    if (longest)
+        *longest = *std::max_element(times.begin(), times.end());
     return std::accumulate(times.begin(), times.end(), 0.0) / double(samples);
 }
 
@@ -104,12 +109,16 @@ void DisplayCostBench() {
     // At capacity every frame makes the oldest lines leave: a whole frame of the fastest rate
     // (3,000,000 baud: 15,000 bytes in 50 ms) on an empty pane against a full one.
     w.btnClear->click();
-    const double frameEmpty = meanFrameMicros(w, 60);
+    double longestEmpty = 0, longestFull = 0;
+    // A block of the line store (2^20 characters) leaves every 70 frames: 200 frames see it.
+    const double frameEmpty = meanFrameMicros(w, 200, &longestEmpty);
     feed(w, uint64_t(ReceivePane::kCapacityLines) * 32);
-    const double frameFull = meanFrameMicros(w, 60);
+    const double frameFull = meanFrameMicros(w, 200, &longestFull);
     std::printf("display: one frame at 3,000,000 baud (15,000 bytes, hex), mean: empty pane "
-                "%.0f us, full pane dropping its oldest lines (%d lines) %.0f us (ratio %.2f)\n",
-                frameEmpty, int(w.mem->RowCount()), frameFull, frameFull / frameEmpty);
+                "%.0f us, full pane dropping its oldest lines (%d lines) %.0f us (ratio %.2f); "
+                "longest frame %.0f us empty, %.0f us full\n",
+                frameEmpty, int(w.mem->RowCount()), frameFull, frameFull / frameEmpty, longestEmpty,
+                longestFull);
     SetMsClockForTesting({});
 }
 
@@ -119,12 +128,27 @@ void MemoryBench() {
     TfrmMain& w = *bench.window;
     QApplication::processEvents();
     const long atStart = residentKb();
+    // A million text lines of 80 characters, as a board's console prints them.
     w.btnClear->click();
+    w.checkAsc->setChecked(true);
+    QByteArray lines;
+    for (int i = 0; i < 100; ++i)
+        lines += QByteArray::number(i).rightJustified(8, '0') + ' ' + QByteArray(71, 'x') + '\n';
+    for (int i = 0; i < ReceivePane::kCapacityLines / 100; ++i) {
+        w.ShowReceived(reinterpret_cast<const uint8_t*>(lines.constData()), uint32_t(lines.size()));
+        w.Pane().Flush();
+    }
+    QApplication::processEvents();
+    const long withText = residentKb();
+    const int textLines = int(w.mem->RowCount()) - 1;
+    w.btnClear->click();
+    w.checkAsc->setChecked(false);
     feed(w, uint64_t(ReceivePane::kCapacityLines - 10) * 32);
     QApplication::processEvents();
     const long atCapacity = residentKb();
     std::printf("memory: resident %.1f MB at start, %.1f MB with the pane at capacity "
-                "(%d display lines)\n",
-                atStart / 1024.0, atCapacity / 1024.0, int(w.mem->RowCount()));
+                "in hex (%d display lines of 96 characters), %.1f MB with %d text lines of 80\n",
+                atStart / 1024.0, atCapacity / 1024.0, int(w.mem->RowCount()), withText / 1024.0,
+                textLines);
     SetMsClockForTesting({});
 }

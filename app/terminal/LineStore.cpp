@@ -3,6 +3,15 @@
 #include "LineStore.h"
 
 #include <algorithm>
+#include <malloc.h>
+
+namespace {
+// glibc raises its threshold for mapping an allocation of its own after the first large one
+// is freed, and from then on keeps what is freed in its heap: a full pane, which frees a
+// block and takes a new one every few seconds, would hold on to every block it ever had.
+// A fixed threshold keeps each block a mapping of its own, given back when the block leaves.
+[[maybe_unused]] const bool blocksMappedAlone = mallopt(M_MMAP_THRESHOLD, 512 * 1024) == 1;
+} // namespace
 
 LineStore::LineStore(Limits limits) : limits(limits) {
     this->limits.blockChars = std::max<qsizetype>(1, limits.blockChars);

@@ -47,6 +47,11 @@ QString joined(const LineStore& lines, LineStore::Place start, LineStore::Place 
 ReceiveMemo::ReceiveMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     InstallPaneAccessibility();
     setVerticalScrollBar(new SparingScrollBar(Qt::Vertical, this));
+    // The area lays itself out again after every change of the bar's range, to show or hide
+    // the bar: a stream changes the range at every frame, and the pane's bars are always on
+    // (vertical) or off. The layout still follows the pane's size.
+    QObject::disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
+                        SLOT(_q_showOrHideScrollBars()));
     // The background is filled here, in strips (paintEvent); rows that stay are moved.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
