@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -119,6 +121,36 @@ void DisplayCostBench() {
                 "longest frame %.0f us empty, %.0f us full\n",
                 frameEmpty, int(w.mem->RowCount()), frameFull, frameFull / frameEmpty, longestEmpty,
                 longestFull);
+
+    // Reading back through the full pane: Page Up held from the end, and the scroll bar
+    // dragged from the end to the top; each step repainted at once.
+    w.mem->setFocus();
+    QScrollBar* bar = w.mem->verticalScrollBar();
+    auto repaintMicros = [&](auto step) {
+        std::vector<double> times;
+        for (int i = 0; i < 300; ++i) {
+            const auto start = Clock::now();
+            step(i);
+            w.mem->viewport()->repaint();
+            times.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        return std::pair{times[times.size() / 2], times.back()};
+    };
+    bar->setValue(bar->maximum());
+    const auto paging = repaintMicros([&](int) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QApplication::sendEvent(w.mem, &press);
+    });
+    const int top = bar->maximum();
+    const auto dragging =
+        repaintMicros([&](int i) { bar->setSliderPosition(top - int(qint64(top) * i / 299)); });
+    std::printf("display: reading back through %d lines, one step and its repaint: Page Up "
+                "median %.0f us, longest %.0f us; scroll bar dragged to the top median %.0f us, "
+                "longest %.0f us\n",
+                int(w.mem->RowCount()), paging.first, paging.second, dragging.first,
+                dragging.second);
     SetMsClockForTesting({});
 }
 

@@ -9,6 +9,7 @@
 #include "PaneWrap.h"
 
 #include <QAbstractScrollArea>
+#include <QRawFont>
 #include <QString>
 #include <utility>
 
@@ -128,12 +129,15 @@ class ReceiveMemo : public QAbstractScrollArea {
     void SetCaret(Place place, bool keepAnchor);
     void TellScreenReader();
     void PaintRow(QPainter& painter, qsizetype line, int y);
+    // One stretch of a row without tabs, its characters at `column` (cells from the left).
+    void DrawStretch(QPainter& painter, QStringView text, const int* column, int y, bool bold);
     void CopyToClipboard(bool selectionBuffer) const;
     Place WordStart(Place place) const;
     Place WordEnd(Place place) const;
 
     LineStore store;
     Place anchor, caret;
+    QRawFont glyphs; // the pane's font, for drawing glyphs at their cells
     qreal cellWidth = 6;
     int lineHeight = 12;
     int ascent = 10;

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -301,6 +302,7 @@ void ReceiveMemo::UpdateMetrics() {
     const QFontMetrics whole(font());
     lineHeight = std::max(1, whole.lineSpacing());
     ascent = whole.ascent();
+    glyphs = QRawFont::fromFont(font());
     UpdateScrollRange();
     viewport()->update();
 }
@@ -435,6 +437,31 @@ void ReceiveMemo::paintEvent(QPaintEvent* event) {
         PaintRow(painter, line, RowY(line));
 }
 
+void ReceiveMemo::DrawStretch(QPainter& painter, QStringView text, const int* column, int y,
+                              bool bold) {
+    // The grid's glyphs go straight to the painter, each at its cell: no text layout, which
+    // cost more than the drawing. A character the font lacks (drawn by a fallback font), one
+    // outside the basic plane, and bold text go through the text layout.
+    const qsizetype size = text.size();
+    QVarLengthArray<quint32, 256> indexes(size);
+    int found = int(size);
+    const bool direct =
+        !bold && glyphs.isValid() &&
+        glyphs.glyphIndexesForChars(text.data(), int(size), indexes.data(), &found) &&
+        found == size && std::find(indexes.begin(), indexes.end(), 0u) == indexes.end();
+    if (!direct) {
+        painter.drawText(QPointF(kMargin + column[0] * cellWidth, y + ascent), text.toString());
+        return;
+    }
+    QVarLengthArray<QPointF, 256> at(size);
+    for (qsizetype i = 0; i < size; ++i)
+        at[i] = QPointF(kMargin + column[i] * cellWidth, y + ascent);
+    QGlyphRun run;
+    run.setRawFont(glyphs);
+    run.setRawData(indexes.data(), at.data(), int(size));
+    painter.drawGlyphRun(QPointF(), run);
+}
+
 void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
     const QStringView text = store.Line(line);
     const QPalette& colours = palette();
@@ -463,13 +490,14 @@ void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
                            : own.isValid()  ? own
                                             : colours.color(QPalette::Text));
             painter.setFont(runs[r].style & AnsiColours::kBold ? bold : plain);
+            const bool isBold = runs[r].style & AnsiColours::kBold;
             qsizetype stretch = from;
             for (qsizetype i = from; i <= to; ++i) {
                 if (i < to && text[i] != QLatin1Char('\t'))
                     continue;
                 if (i > stretch)
-                    painter.drawText(QPointF(kMargin + column[stretch] * cellWidth, y + ascent),
-                                     text.sliced(stretch, i - stretch).toString());
+                    DrawStretch(painter, text.sliced(stretch, i - stretch), column.data() + stretch,
+                                y, isBold);
                 stretch = i + 1;
             }
         }
