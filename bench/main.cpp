@@ -50,6 +50,10 @@ int main(int argc, char* argv[]) {
         SendLatencyBench();
         return 0;
     }
+    if (what == "show-latency") {
+        ShowLatencyBench();
+        return 0;
+    }
     if (what == "startup") {
         // Exits as soon as the window is on the screen: the process's run time is the start-up.
         QTemporaryDir folder;
@@ -63,6 +67,6 @@ int main(int argc, char* argv[]) {
                  "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log|held] | "
                  "idle-clicks SECONDS | idle-wakes SECONDS | stall-clicks SECONDS board|network | "
                  "display | memory | "
-                 "latency | startup\n");
+                 "latency | show-latency | startup\n");
     return 2;
 }

@@ -58,6 +58,8 @@ done
 printf '   %s ms\n' "$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 5p) (median; all: ${runs[*]})"
 echo "== 6. send latency"
 "$bin/tarvex-bench" latency 2>/dev/null
+echo "   a byte's arrival to the paint that shows it:"
+"$bin/tarvex-bench" show-latency 2>/dev/null
 
 # The whole program on a real X server, driven as a user drives it.
 unset QT_QPA_PLATFORM
