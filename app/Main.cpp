@@ -168,14 +168,25 @@ void TfrmMain::ReadWhatWaits() {
     }
 }
 
+uint64_t TfrmMain::NextTakeMs(uint64_t now) const {
+    // At most once a frame (kPause). While a stream comes, not before the pane may show a
+    // frame again: bytes taken sooner would only wait in its queue, and every take is a
+    // wake-up of the window (at 115200 baud most of what the program costs). A resting window
+    // takes at once; one that catches up a backlog, at every frame.
+    const uint64_t soonest = lastTakeMs + uint64_t(kPause.count());
+    if (catchingUp)
+        return soonest;
+    return std::max(soonest, now + uint64_t(pane->MsUntilFrame()));
+}
+
 void TfrmMain::ShowWhatWasRead() {
-    // At most once a frame: what came meanwhile is shown together.
     const uint64_t now = MonotonicMsTime();
-    if (closing || !port.ReceivedWaiting() || now < lastTakeMs + uint64_t(kPause.count()))
+    if (closing || !port.ReceivedWaiting() || now < NextTakeMs(now))
         return;
     lastTakeMs = now;
     std::deque<ReceivedChunk> chunks;
     port.TakeReceived(chunks, kFrameBytes);
+    catchingUp = port.ReceivedWaiting();
     showingReadChunks = true;
     const struct Done {
         bool& flag;
@@ -198,9 +209,10 @@ void TfrmMain::WaitForWork() {
     // no event announces: the next frame while received bytes wait, the end of the pacing,
     // the next look at bytes on their way out. At rest none of these is due: no timer runs.
     std::optional<int64_t> waitMs;
-    if (port.ReceivedWaiting())
-        waitMs = std::max<int64_t>(0, int64_t(lastTakeMs + uint64_t(kPause.count())) -
-                                          int64_t(MonotonicMsTime()));
+    if (port.ReceivedWaiting()) {
+        const uint64_t now = MonotonicMsTime();
+        waitMs = std::max<int64_t>(0, int64_t(NextTakeMs(now)) - int64_t(now));
+    }
     if (port.IsOpen() && !btnSend->isEnabled())
         if (const std::optional<uint64_t> sendCheck = port.MsUntilSendCheck())
             waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), int64_t(*sendCheck));

@@ -348,9 +348,12 @@ class TfrmMain : public QMainWindow {
     // while bytes go out); the reader and the log writer go on meanwhile.
     void WaitForWork();
     void RunPass();
-    void ReadWhatWaits();           // no reader: the pass reads the line
-    void ShowWhatWasRead();         // what the reader kept, once a frame
+    void ReadWhatWaits();   // no reader: the pass reads the line
+    void ShowWhatWasRead(); // what the reader kept, once a frame
+    // When the window takes from the reader next (MonotonicMsTime), seen at `now`.
+    uint64_t NextTakeMs(uint64_t now) const;
     uint64_t lastTakeMs = 0;        // MonotonicMsTime of the last take from the reader
+    bool catchingUp = false;        // the last take left bytes behind (kFrameBytes)
     bool showingReadChunks = false; // the reader's chunks are shown: a raw log has them
     bool repaintDue = false;
 };

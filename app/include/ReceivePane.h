@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 class ReceiveMemo;
@@ -56,6 +57,11 @@ class ReceivePane : public QObject {
     bool ReplaceTail(const QString& old, const QString& now);
     // Makes sure the next frame comes, though nothing new waits to be shown.
     void RequestFrame();
+    // Milliseconds until the pane may show a frame again: 0 once kFlushIntervalMs have passed
+    // since the last.
+    qint64 MsUntilFrame() const {
+        return std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed());
+    }
     // Empties the pane, dropping what was still to be shown.
     void Clear();
     // Shows what is waiting now. An error while the pane is updated clears it: the waiting
