@@ -123,9 +123,13 @@ class ReceiveMemo : public QAbstractScrollArea {
     void SyncTop();
     void UpdateScrollRange();
     void UpdateRow(qsizetype line);
+    // Rows of a data line wrapped again around an edit, each way at most.
+    static constexpr qsizetype kRewrapRows = 200;
     // Replaces the text between two places by `text` ('\n' a line break) and rewraps the
     // changed lines; the caret goes after the new text.
-    void ReplaceRange(Place from, Place to, QStringView text);
+    // `wholeLine`: the data line's rows around it too (a user's edit); otherwise only the rows
+    // of the change (the last row's tail, keeping the colours of the rows before it).
+    void ReplaceRange(Place from, Place to, QStringView text, bool wholeLine = true);
     void SetCaret(Place place, bool keepAnchor);
     void TellScreenReader();
     void PaintRow(QPainter& painter, qsizetype line, int y);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QToolButton>
 #include <tuple>
@@ -121,6 +122,14 @@ void FindBar::ShowMatch(bool found, qsizetype startLine, qsizetype startIndex, q
     }
     status->clear();
     pane->Select({startLine, startIndex}, {endLine, endIndex}); // scrolls it into view
+    // The box stands over the pane's last rows: a match there goes up above it.
+    const QRect match = pane->CaretRect(pane->SelectionEnd());
+    const int hiddenFrom = pane->viewport()->mapFromGlobal(mapToGlobal(QPoint(0, 0))).y();
+    if (isVisible() && match.bottom() >= hiddenFrom) {
+        QScrollBar* bar = pane->verticalScrollBar();
+        const int rowHeight = std::max(1, match.height());
+        bar->setValue(bar->value() + (match.bottom() - hiddenFrom) / rowHeight + 1);
+    }
 }
 
 void FindBar::Close() {

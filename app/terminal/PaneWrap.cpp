@@ -43,7 +43,7 @@ qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs) {
             if (!pairs) {
                 // Text wraps after the last blank of the row where the word after it and the
                 // next character fit on a row of their own; a longer word is cut where it is.
-                for (qsizetype k = row.size() - 1; k > 0; --k) {
+                for (qsizetype k = row.size(); k > 0; --k) {
                     if (row[k - 1] != QLatin1Char(' ') && row[k - 1] != QLatin1Char('\t'))
                         continue;
                     const int rest = Of(row.sliced(k));

@@ -135,7 +135,7 @@ bool ReceiveMemo::ReplaceTail(QStringView old, QStringView now) {
     auto atEnd = [&](Place place) { return place.line == last && place.index == line.size(); };
     const bool anchorAtEnd = atEnd(anchor), caretAtEnd = atEnd(caret);
     const Place keptAnchor = anchor, keptCaret = caret;
-    ReplaceRange({last, line.size() - old.size()}, {last, line.size()}, now);
+    ReplaceRange({last, line.size() - old.size()}, {last, line.size()}, now, false);
     const Place end{store.End() - 1, store.Line(store.End() - 1).size()};
     anchor = anchorAtEnd ? end : Clamped(keptAnchor);
     caret = caretAtEnd ? end : Clamped(keptCaret);
@@ -266,31 +266,42 @@ void ReceiveMemo::InsertText(QStringView text) {
     emit cursorPositionChanged();
 }
 
-void ReceiveMemo::ReplaceRange(Place from, Place to, QStringView text) {
+void ReceiveMemo::ReplaceRange(Place from, Place to, QStringView text, bool wholeLine) {
     from = Clamped(from);
     to = Clamped(to);
-    const QStringView first = store.Line(from.line);
-    const QStringView last = store.Line(to.line);
-    QString joined = first.first(from.index).toString();
+    const qsizetype reach = wholeLine ? kRewrapRows : 0;
+    // The rows of the data line around the change are wrapped again as received text is (a
+    // line break typed is the data's, a wrap the pane's), so that no short row is left in the
+    // middle of it; a line of more rows than kRewrapRows each way is wrapped again that far.
+    qsizetype first = from.line;
+    while (first > store.First() && store.Continues(first) && from.line - first < reach)
+        --first;
+    qsizetype last = to.line;
+    while (last + 1 < store.End() && store.Continues(last + 1) && last - to.line < reach)
+        ++last;
+    QString joined;
+    for (qsizetype n = first; n < from.line; ++n)
+        joined += store.Line(n);
+    joined += store.Line(from.line).first(from.index);
     joined += text;
-    joined += last.sliced(to.index);
-    const qsizetype caretIndex = from.index + text.size();
-    // The changed line is wrapped again as received text is; a line break typed is the
-    // data's, a wrap the pane's.
+    const qsizetype caretIndex = joined.size();
+    joined += store.Line(to.line).sliced(to.index);
+    for (qsizetype n = to.line + 1; n <= last; ++n)
+        joined += store.Line(n);
     LineStore rows({LineStore::Limits{}.lines, LineStore::Limits{}.chars, joined.size() + 1});
     AppendWrapped(rows, joined, false);
     QList<LineStore::Row> replacement;
-    Place after{from.line, 0};
+    Place after{first, 0};
     qsizetype seen = 0;
     for (qsizetype n = rows.First(); n < rows.End(); ++n) {
         const QStringView row = rows.Line(n);
-        const bool continues = n == rows.First() ? store.Continues(from.line) : rows.Continues(n);
+        const bool continues = n == rows.First() ? store.Continues(first) : rows.Continues(n);
         if (caretIndex >= seen && caretIndex <= seen + row.size())
-            after = {from.line + (n - rows.First()), caretIndex - seen};
+            after = {first + (n - rows.First()), caretIndex - seen};
         seen += row.size() + (n + 1 < rows.End() && !rows.Continues(n + 1) ? 1 : 0);
         replacement.append({row.toString(), continues});
     }
-    store.Replace(from.line, to.line - from.line + 1, replacement);
+    store.Replace(first, last - first + 1, replacement);
     caret = anchor = Clamped(after);
 }
 
@@ -413,10 +424,14 @@ void ReceiveMemo::SyncTop() {
     shownTop = top;
     if (moved == 0)
         return;
-    if (std::abs(moved) >= RowsInView())
-        viewport()->update();
-    else
-        viewport()->scroll(0, int(moved) * lineHeight);
+    QWidget* view = viewport();
+    if (std::abs(moved) >= RowsInView()) {
+        view->update();
+        return;
+    }
+    // Only the rows move: the margin above the first row stays where it is.
+    view->scroll(0, int(moved) * lineHeight,
+                 QRect(0, kMargin, view->width(), view->height() - kMargin));
 }
 
 void ReceiveMemo::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,8 @@
 // plain text field does.
 #include "ReceiveMemo.h"
 
+#include "PaneColumns.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -52,7 +54,7 @@ void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
         int used = 0;
         qsizetype index = 0;
         while (index < text.size()) {
-            const int next = used + (text[index] == QLatin1Char('\t') ? 8 - used % 8 : 1);
+            const int next = PaneColumns::Advance(text[index], used);
             if (next > column)
                 break;
             used = next;
@@ -61,7 +63,13 @@ void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
         return Place{line, index};
     };
     auto step = [&](qsizetype by) {
-        qsizetype to = std::clamp<qsizetype>(position + by, 0, CharacterCount() - 1);
+        // The end of a row and the start of the row that goes on from it are one place of the
+        // line: a step goes past both.
+        const bool atWrap = by < 0 ? caret.index == 0 && store.Continues(caret.line)
+                                   : caret.index == store.Line(caret.line).size() &&
+                                         store.Continues(caret.line + 1);
+        qsizetype to =
+            std::clamp<qsizetype>(position + by * (atWrap ? 2 : 1), 0, CharacterCount() - 1);
         // A character outside the basic plane is one step.
         const Place place = ToPlace(to);
         const QStringView text = store.Line(place.line);
@@ -115,11 +123,14 @@ void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
                 bar->setValue(bar->value() + (down ? page : -page));
             }
             SetCaret(move.to(), move.select);
+            if (move.select)
+                CopyToClipboard(true); // the X selection follows, as after a drag
             return;
         }
     }
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
+        CopyToClipboard(true);
     } else if (event->matches(QKeySequence::Copy)) {
         copy();
     } else if (event->matches(QKeySequence::Cut)) {

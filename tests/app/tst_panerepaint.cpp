@@ -57,6 +57,7 @@ class TestPaneRepaint : public QObject {
     void receivedTextRepaintsWhatChanged();
     void aStreamRepaintsTheScrollBarTogether();
     void scrollBarMenuLeavesTheWindowRunning();
+    void scrollingBackLeavesNoSeam();
 };
 
 void TestPaneRepaint::receivedTextRepaintsWhatChanged_data() {
@@ -156,6 +157,29 @@ void TestPaneRepaint::scrollBarMenuLeavesTheWindowRunning() {
     (*top)->trigger();
     QCOMPARE(bar->value(), 0);
     menu->close();
+}
+
+void TestPaneRepaint::scrollingBackLeavesNoSeam() {
+    // Rows moved by a scroll and rows drawn anew meet without a line of the old margin
+    // between them, a selection's highlight included.
+    TestWindow w;
+    w->checkAsc->setChecked(true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    showText(*w, lines);
+    w->mem->selectAll();
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    QWidget* view = w->mem->viewport();
+    for (const int step : {-3, -1, 2}) {
+        bar->setValue(bar->value() + step);
+        QTest::qWait(4 * TfrmMain::kRepaintIntervalMs);
+        const QImage partly = onScreen(*w);
+        view->repaint();
+        QCOMPARE(onScreen(*w), partly);
+    }
 }
 
 QTEST_MAIN(TestPaneRepaint)

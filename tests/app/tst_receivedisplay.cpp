@@ -498,7 +498,12 @@ void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks_data() {
                              "long status lines that nobody wants cut in the middle of words.";
     QTest::newRow("text wraps after the last blank that fits")
         << true << false << QByteArrayList{words} << QString::fromLatin1(words)
-        << QStringList{QString::fromLatin1(words.left(90)), QString::fromLatin1(words.mid(90))};
+        << QStringList{QString::fromLatin1(words.left(96)), QString::fromLatin1(words.mid(96))};
+    // The row's own last character is a blank: the next word begins the next row.
+    const QByteArray fits = QByteArray("abcde ").repeated(16) + "tail";
+    QTest::newRow("a row that ends on a blank")
+        << true << false << QByteArrayList{fits} << QString::fromLatin1(fits)
+        << QStringList{QString::fromLatin1(fits.left(96)), "tail"};
     QTest::newRow("a word longer than a line is cut where it is")
         << true << false << QByteArrayList{QByteArray(200, 'x')} << QString(200, 'x')
         << QStringList{QString(96, 'x'), QString(96, 'x'), QString(8, 'x')};
@@ -562,6 +567,39 @@ void TestReceiveDisplay::enterTypedIntoAWrappedLineIsALineBreak() {
     w->mem->selectAll();
     w->mem->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString(98, 'z') + '\n' + QString(2, 'z'));
+
+    // Typing into the first row of a long line wraps the whole line again: no short row is
+    // left in its middle. Backspace at the start of a wrapped row takes the character before
+    // the wrap; Down keeps the column over double-width characters.
+    w->btnClear->click();
+    QByteArray words;
+    for (int i = 0; i < 40; ++i)
+        words += "w" + QByteArray::number(i).rightJustified(2, '0') + "xx ";
+    show(*w, words + "\r\n" + QByteArray("中文字符测试 end") + "\r\n");
+    const QStringList before = lines(*w);
+    QCOMPARE(before.size(), 5);
+    w->mem->Select(10, 10);
+    QTest::keyClicks(w->mem, "0123456789");
+    const QStringList after = lines(*w);
+    QCOMPARE(after.size(), 5);
+    QVERIFY(after[0].size() >= 80 && after[1].size() >= 80); // filled again, not left short
+    w->mem->selectAll();
+    w->mem->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text().section('\n', 0, 0),
+             QString::fromLatin1(words.left(10)) + "0123456789" +
+                 QString::fromLatin1(words.mid(10)));
+    const QString beforeBack = w->mem->TextBetween(0, w->mem->CharacterCount());
+    const qsizetype wrapAt = w->mem->RowText(0).size(); // where row 0 ends in that text
+    const qsizetype secondRow = w->mem->Store().OffsetOf(w->mem->Store().First() + 1);
+    w->mem->Select(secondRow, secondRow);
+    QTest::keyClick(w->mem, Qt::Key_Backspace); // the character before the wrap goes
+    QCOMPARE(w->mem->TextBetween(0, w->mem->CharacterCount()),
+             QString(beforeBack).remove(wrapAt - 1, 1));
+    const qsizetype cjkRow = w->mem->Store().OffsetOf(w->mem->Store().End() - 2);
+    const qsizetype aboveCjk = w->mem->Store().OffsetOf(w->mem->Store().End() - 3);
+    w->mem->Select(aboveCjk + 4, aboveCjk + 4);
+    QTest::keyClick(w->mem, Qt::Key_Down);
+    QCOMPARE(w->mem->CaretPosition(), cjkRow + 2); // after 中文: column 4
 }
 
 void TestReceiveDisplay::screenReaderReadsThePane() {

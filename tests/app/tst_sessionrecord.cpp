@@ -427,6 +427,10 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     w->findBar->text->setText("line 20");
     QTest::keyClick(w->findBar->text, Qt::Key_Return);
     QCOMPARE(w->mem->SelectedText(), QString("line 20"));
+    // The match stands above the find box, not under it.
+    const QRect match = w->mem->CaretRect(w->mem->SelectionEnd());
+    QVERIFY(w->mem->viewport()->mapToGlobal(match.bottomLeft()).y() <
+            w->findBar->mapToGlobal(QPoint(0, 0)).y());
     const int matchView = bar->value();
     QVERIFY(matchView < bar->maximum());
     show(*w, "more\r\n");
