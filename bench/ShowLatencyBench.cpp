@@ -53,12 +53,17 @@ void ShowLatencyBench() {
     const int rounds = 100;
     std::atomic<int> written{0};
     std::atomic<int64_t> writtenAt{0};
-    std::atomic<bool> on{false}, stop{false};
+    std::atomic<bool> stop{false};
     PaintProbe probe(w, written, writtenAt);
-    // One byte at a time, 300 ms apart: each its own line, each shown from a resting window.
+    // The board's own thread (never the window's): it waits at most 10 s for the window to
+    // open the port, then sends one byte at a time, 300 ms apart (each its own line, each
+    // shown from a resting window): about 41 s at the longest. Its writes never wait: a window
+    // that stops reading loses bytes at the full queue, as on a line, and shows fewer.
     std::thread boardThread([&] {
-        while (!on && !stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!bench.board.WaitForOpen(10000, stop)) {
+            stop = true; // a window that never opens the port: nothing shown
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (int i = 0; i < rounds && !stop; ++i) {
             writtenAt = Clock::now().time_since_epoch().count();
@@ -71,7 +76,6 @@ void ShowLatencyBench() {
     QTimer::singleShot(0, &w, [&] {
         w.btnClear->click();
         w.cmdCom->click();
-        on = true;
     });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, &w, [&] {

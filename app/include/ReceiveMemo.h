@@ -56,11 +56,10 @@ class ReceiveMemo : public QAbstractScrollArea {
     // Replaces everything (wrapped as text), the caret at the start.
     void SetText(QStringView text);
     void clear();
-    // Received text goes in between BeginAppend and RepaintFrom: the scroll bar learns the new
-    // size once, the view may then move (rows that stay are moved, not drawn again), and
+    // Received text goes in by Append, then EndAppend and RepaintFrom: the scroll bar learns the
+    // new size once, the view may then move (rows that stay are moved, not drawn again), and
     // RepaintFrom paints the rows from absolute row `firstChanged` (a number of Store()) to
     // the bottom; below First(), everything.
-    void BeginAppend() {}
     void EndAppend();
     void RepaintFrom(qsizetype firstChanged);
 
@@ -114,6 +113,8 @@ class ReceiveMemo : public QAbstractScrollArea {
   private:
     using Place = LineStore::Place;
     Place Clamped(Place place) const;
+    // The selection's ends, the earlier first.
+    std::pair<Place, Place> Ordered() const;
     qsizetype ToPosition(Place place) const;
     Place ToPlace(qsizetype position) const { return Clamped(store.PlaceOf(position)); }
     qsizetype TopLine() const;

@@ -62,14 +62,18 @@ void Filter::Reset() {
 QString Filter::Take(QStringView text) {
     QString out;
     out.reserve(text.size());
+    // A character outside any sequence: an ESC may begin one; the marks' range never shows.
+    auto plain = [&](QChar c) {
+        if (c == kEscape)
+            state = State::Escape;
+        else
+            out += inMarkRange(c) ? QChar(QChar::ReplacementCharacter) : c;
+    };
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         switch (state) {
         case State::Text:
-            if (c == kEscape)
-                state = State::Escape;
-            else
-                out += inMarkRange(c) ? QChar(QChar::ReplacementCharacter) : c;
+            plain(c);
             break;
         case State::Escape:
             if (c == QLatin1Char('[')) {
@@ -80,10 +84,7 @@ QString Filter::Take(QStringView text) {
                 // Not a CSI sequence: the ESC shows as it always did, and so does what follows.
                 state = State::Text;
                 out += kEscape;
-                if (c == kEscape)
-                    state = State::Escape;
-                else
-                    out += inMarkRange(c) ? QChar(QChar::ReplacementCharacter) : c;
+                plain(c);
             }
             break;
         case State::Csi:
@@ -101,10 +102,7 @@ QString Filter::Take(QStringView text) {
                 // Anything else breaks the sequence off: it is left out, the character is not.
                 state = State::Text;
                 parameters.clear();
-                if (c == kEscape)
-                    state = State::Escape;
-                else
-                    out += inMarkRange(c) ? QChar(QChar::ReplacementCharacter) : c;
+                plain(c);
             }
             break;
         }

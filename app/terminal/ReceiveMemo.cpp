@@ -190,6 +190,13 @@ qsizetype ReceiveMemo::ToPosition(Place place) const {
     return store.OffsetOf(place.line) + place.index;
 }
 
+std::pair<ReceiveMemo::Place, ReceiveMemo::Place> ReceiveMemo::Ordered() const {
+    // Places compare by line, then index: no position (a walk of the blocks) is needed.
+    const bool forward =
+        anchor.line < caret.line || (anchor.line == caret.line && anchor.index <= caret.index);
+    return forward ? std::pair{anchor, caret} : std::pair{caret, anchor};
+}
+
 qsizetype ReceiveMemo::CaretPosition() const {
     return ToPosition(caret);
 }
@@ -256,8 +263,7 @@ void ReceiveMemo::TellScreenReader() {
 }
 
 void ReceiveMemo::InsertText(QStringView text) {
-    const Place from = ToPosition(anchor) <= ToPosition(caret) ? anchor : caret;
-    const Place to = ToPosition(anchor) <= ToPosition(caret) ? caret : anchor;
+    const auto [from, to] = Ordered();
     ReplaceRange(from, to, text);
     UpdateScrollRange();
     viewport()->update();
@@ -520,8 +526,7 @@ void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
     };
     drawText(QColor());
     if (HasSelection()) {
-        const Place start = ToPosition(anchor) <= ToPosition(caret) ? anchor : caret;
-        const Place end = ToPosition(anchor) <= ToPosition(caret) ? caret : anchor;
+        const auto [start, end] = Ordered();
         if (line >= start.line && line <= end.line) {
             const int left = line == start.line ? column[std::min(start.index, text.size())] : 0;
             // A selected line break shows as one more cell.
@@ -553,8 +558,7 @@ void ReceiveMemo::CopyToClipboard(bool selectionBuffer) const {
     if (selectionBuffer && !clipboard->supportsSelection())
         return;
     const QClipboard::Mode mode = selectionBuffer ? QClipboard::Selection : QClipboard::Clipboard;
-    const bool forward = ToPosition(anchor) <= ToPosition(caret);
-    const Place start = forward ? anchor : caret, end = forward ? caret : anchor;
+    const auto [start, end] = Ordered();
     if (end.line - start.line <= kRowsCopiedAtOnce) {
         clipboard->setText(joined(store, start, end), mode);
         return;

@@ -226,7 +226,6 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     const qsizetype firstBefore = store.First();
     // Only the line that was last and those after it need painting.
     const qsizetype firstChanged = store.End() - 1;
-    memo->BeginAppend();
     memo->Append(text, pairs);
     memo->EndAppend();
     if (followingEnd && memo->HasSelection()) {
