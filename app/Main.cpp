@@ -34,7 +34,16 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     BindHandlers();
     pane = std::make_unique<ReceivePane>(mem);
     // The start of a character held back shows with its frame at the latest.
-    pane->SetFrameEndHandler([this] { ShowHeldCharacter(false); });
+    pane->SetFrameEndHandler([this] {
+        paneFrameWaiting = true;
+        ShowHeldCharacter(false);
+        // The count comes with the pane's frame when there is one: a timer of its own would
+        // wake the window once more every frame of a stream.
+        if (countRefresh.isActive()) {
+            countRefresh.stop();
+            ShowCount(labelRev, rxTotal);
+        }
+    });
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler([this](const SystemFailure& failure) {
         LogPortFailure(failure);
@@ -44,6 +53,10 @@ TfrmMain::TfrmMain(const WindowOptions& options)
             ShowCommError(failure);
     });
     port.SetRefusedHandler([this](const RefusedChange& change) { LineChangeRefused(change); });
+    repaintLater.setSingleShot(true);
+    connect(&repaintLater, &QTimer::timeout, this, [this] {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    });
     pauseEnd.setSingleShot(true);
     pauseEnd.setTimerType(Qt::PreciseTimer);
     logTick.setInterval(LogFile::kFlushIntervalMs);
@@ -181,11 +194,17 @@ uint64_t TfrmMain::NextTakeMs(uint64_t now) const {
 
 void TfrmMain::ShowWhatWasRead() {
     const uint64_t now = MonotonicMsTime();
-    if (closing || !port.ReceivedWaiting() || now < NextTakeMs(now))
+    const bool waiting = port.ReceivedWaiting();
+    if (closing || !(waiting || streaming) || now < NextTakeMs(now))
         return;
+    // While a stream comes, the window comes back at the next frame on its own and the reader
+    // need not wake it: one wake-up a frame, not two. A frame that finds nothing ends that;
+    // from then on the next read wakes the window again (asked for in the same hand-over,
+    // so that nothing read meanwhile is left without a wake-up).
+    streaming = waiting;
     lastTakeMs = now;
     std::deque<ReceivedChunk> chunks;
-    port.TakeReceived(chunks, kFrameBytes);
+    port.TakeReceived(chunks, kFrameBytes, !waiting);
     catchingUp = port.ReceivedWaiting();
     showingReadChunks = true;
     const struct Done {
@@ -209,7 +228,7 @@ void TfrmMain::WaitForWork() {
     // no event announces: the next frame while received bytes wait, the end of the pacing,
     // the next look at bytes on their way out. At rest none of these is due: no timer runs.
     std::optional<int64_t> waitMs;
-    if (port.ReceivedWaiting()) {
+    if (port.ReceivedWaiting() || (streaming && port.Reading())) {
         const uint64_t now = MonotonicMsTime();
         waitMs = std::max<int64_t>(0, int64_t(NextTakeMs(now)) - int64_t(now));
     }
@@ -248,18 +267,17 @@ bool TfrmMain::event(QEvent* event) {
         // One reading of the clock: two could disagree and give the timer a negative wait,
         // which Qt refuses, and no repaint would ever come again.
         const qint64 elapsed = sinceRepaint.isValid() ? sinceRepaint.elapsed() : kRepaintIntervalMs;
-        if (elapsed >= kRepaintIntervalMs) {
+        // The pane's frames are paced already (ReceivePane::kFlushIntervalMs): one goes to the
+        // screen at once. Held back to a pace of its own, a frame's repaint would settle out of
+        // step with the frames, always a timer of its own after each: a wake-up more a frame.
+        if (paneFrameWaiting || elapsed >= kRepaintIntervalMs) {
+            paneFrameWaiting = false;
+            repaintLater.stop();
             sinceRepaint.restart();
             return QMainWindow::event(event);
         }
-        if (!repaintDue) {
-            repaintDue = true;
-            QTimer::singleShot(int(kRepaintIntervalMs - elapsed), this, [this] {
-                repaintDue = false;
-                QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest),
-                                            Qt::LowEventPriority);
-            });
-        }
+        if (!repaintLater.isActive())
+            repaintLater.start(int(kRepaintIntervalMs - elapsed));
         return true;
     }
     return QMainWindow::event(event);

@@ -10,6 +10,7 @@
 #include "Pattern.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -62,6 +63,13 @@ double mainThreadCpuSeconds() {
     getrusage(RUSAGE_THREAD, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// How many times this thread has gone to sleep: its wake-ups.
+long mainThreadWaits() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 // The CPU seconds of this process's thread of that name (0 when there is none).
@@ -125,6 +133,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     });
     const auto start = std::chrono::steady_clock::now();
     const double cpuBefore = mainThreadCpuSeconds();
+    const long waitsBefore = mainThreadWaits();
     QTimer::singleShot(0, &w, [&] {
         w.cmdCom->click();
         switchedOn = true;
@@ -135,12 +144,12 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     double readerCpu = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-        if (boardDone && (uint64_t(w.rxTotal) >= bench.board.sent || ++settle > 100)) {
+        if (boardDone && (uint64_t(w.rxTotal) >= bench.board.sent || ++settle > 8)) {
             readerCpu = threadCpuSeconds("tarvex-reader");
             w.close();
         }
     });
-    watch.start(20);
+    watch.start(250);
     // Held: every 10 s the About box, and the log's file dialog, each open for 3 s; once a
     // minute (and once in a shorter run) the window's thread stops for 2 s, as under a
     // desktop that stalls.
@@ -171,10 +180,26 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         else
             QTimer::singleShot(seconds * 500 + 5000, &w, stall);
     }
+    // How long the window's thread holds on at a time: from each wake-up of its event wait to
+    // the next wait, the frames' take and paint included. The held run stops it on purpose.
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    std::chrono::steady_clock::time_point awakeAt = std::chrono::steady_clock::now();
+    double longestHoldMs = 0;
+    const QMetaObject::Connection awake =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &w,
+                         [&] { awakeAt = std::chrono::steady_clock::now(); });
+    const QMetaObject::Connection blocking =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &w, [&] {
+            longestHoldMs = std::max(longestHoldMs, std::chrono::duration<double, std::milli>(
+                                                        std::chrono::steady_clock::now() - awakeAt)
+                                                        .count());
+        });
     std::unique_ptr<ClickProbe> clicks;
     if (probeClicks)
         clicks = std::make_unique<ClickProbe>(w.checkEcc);
     w.ReceiveLoop();
+    QObject::disconnect(awake);
+    QObject::disconnect(blocking);
     if (clicks)
         clicks->stop();
     if (held)
@@ -182,6 +207,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     const double logCpu = textLog ? threadCpuSeconds(LogFile::kWriterThreadName) : 0;
     // The reader's thread is counted in: it ends with the loop, so its last reading is kept.
     const double cpu = mainThreadCpuSeconds() - cpuBefore + logCpu + readerCpu;
+    const long windowWaits = mainThreadWaits() - waitsBefore;
     qint64 logBytes = 0;
     if (textLog) {
         w.menuStopLog->trigger();
@@ -209,6 +235,11 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
         cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
     std::printf("   of which the reader thread %.2f s CPU\n", readerCpu);
+    if (!held)
+        std::printf(
+            "   the window's thread held at most %.1f ms at a time (wake-up to its next wait)\n",
+            longestHoldMs);
+    std::printf("   the window's thread woke %.0f times a second\n", double(windowWaits) / elapsed);
     if (clicks)
         std::printf("   while receiving: %s\n", clicks->report().c_str());
     if (textLog)

@@ -22,6 +22,8 @@ for baud in 115200 460800 921600 2000000 3000000; do
         "$bin/tarvex-bench" receive $baud $seconds $mode $probe 2>/dev/null || true
     done
 done
+echo "   the window's longest hold over five minutes at 3,000,000 baud in hex:"
+"$bin/tarvex-bench" receive 3000000 $held hex 2>/dev/null || true
 echo "   far above any UART, to find the loop's ceiling (10 s):"
 "$bin/tarvex-bench" receive 15000000 10 hex 2>/dev/null || true
 

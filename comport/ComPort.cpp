@@ -105,10 +105,11 @@ bool TComPort::ReceivedWaiting() const {
     return reader && reader->HasWaiting();
 }
 
-void TComPort::TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount) {
+void TComPort::TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount,
+                            bool wakeOnNextRead) {
     if (!reader)
         return;
-    reader->Take(into, largestCount);
+    reader->Take(into, largestCount, wakeOnNextRead);
     if (into.empty())
         if (const std::optional<SystemFailure> failure = reader->Failure();
             failure && failureHandler)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <poll.h>
 #include <pthread.h>
@@ -19,6 +20,16 @@ constexpr uint32_t kReadLimit = 65536;
 // What a kept chunk costs beside its bytes (the chunk, its allocation, the queue's share):
 // counted against the limit, so that many small reads cannot grow memory past it either.
 constexpr size_t kChunkCost = 96;
+// After a read, what else comes within a moment is gathered in the kernel and read in one go:
+// a stream of short lines costs a wake-up per gather, not per line. The window shows a frame
+// every 50 ms, so nothing shows later; a read's time moves by at most kGatherMs, within a USB
+// adapter's own latency timer (16 ms). The moment is what brings kGatheredBytes at the rate
+// the stream came so far: far below what the line's kernel buffer holds (a pseudo-terminal's
+// 8 KB, a serial port's 64 KB). The first read after a pause (kRateWindowMs) is not followed
+// by a gathering: its rate is not known yet.
+constexpr int64_t kGatherMs = 20;
+constexpr int64_t kGatheredBytes = 1024;
+constexpr int64_t kRateWindowMs = 100;
 
 int64_t wallClockMs() {
     timespec now{};
@@ -71,6 +82,7 @@ void PortReader::Run() {
         // Everything that waits now, then the wait in the kernel.
         // A peer faster than this loop never leaves nothing to read: the stop is looked at
         // between reads too.
+        size_t readNow = 0;
         while (!stopping.load()) {
             uint32_t inQueue = 0;
             uint32_t got = 0;
@@ -86,6 +98,11 @@ void PortReader::Run() {
             if (got == 0)
                 break;
             Keep(buffer.data(), got);
+            readNow += got;
+        }
+        if (readNow > 0) {
+            Gather(readNow);
+            continue; // what came meanwhile, and what a nudge asked to look at, is read first
         }
         pollfd waits[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
         if (poll(waits, 2, -1) < 0) {
@@ -112,6 +129,26 @@ void PortReader::Run() {
             else
                 usleep(10000); // a hang-up that reads as nothing: look again, not in a spin
         }
+    }
+}
+
+void PortReader::Gather(size_t readNow) {
+    using std::chrono::microseconds;
+    const auto now = std::chrono::steady_clock::now();
+    const auto since = std::chrono::duration_cast<microseconds>(now - lastGatherStart);
+    lastGatherStart = now;
+    if (since > std::chrono::milliseconds(kRateWindowMs))
+        return;
+    // kGatheredBytes at the rate of readNow bytes in `since`.
+    const int64_t waitUs =
+        std::min<int64_t>(kGatherMs * 1000, kGatheredBytes * since.count() / int64_t(readNow));
+    if (waitUs < 1000)
+        return;
+    // Only the stop descriptor: a stop or a nudge ends the gathering at once.
+    pollfd stop = {stopFd, POLLIN, 0};
+    if (poll(&stop, 1, int(waitUs / 1000)) > 0 && (stop.revents & POLLIN)) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t drained = read(stopFd, &count, sizeof count);
     }
 }
 
@@ -158,9 +195,9 @@ void PortReader::Signal() {
         wake();
 }
 
-void PortReader::Take(std::deque<ReceivedChunk>& into, size_t largestCount) {
+void PortReader::Take(std::deque<ReceivedChunk>& into, size_t largestCount, bool wakeOnNextRead) {
     const std::lock_guard lock(queueLock);
-    wakeSent.store(false);
+    wakeSent.store(!wakeOnNextRead);
     size_t moved = 0;
     while (!queue.empty()) {
         const size_t size = queue.front().bytes.size();

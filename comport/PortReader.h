@@ -7,6 +7,7 @@
 #include "SystemError.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -47,8 +48,9 @@ class PortReader {
     // Moves what was read, oldest first, into `into` while the bytes moved stay within
     // `largestCount` (a first read larger than that is moved whole); bytes read past the kept
     // limit come as chunks without bytes that count them (ReceivedChunk::skipped), where they
-    // were lost. Clears the wake-up, so the next read calls `wake` again.
-    void Take(std::deque<ReceivedChunk>& into, size_t largestCount);
+    // were lost. With `wakeOnNextRead`, the next read calls `wake` again; without, no read
+    // calls it until a take asks for it: the owner comes back on its own.
+    void Take(std::deque<ReceivedChunk>& into, size_t largestCount, bool wakeOnNextRead = true);
     // Whether anything waits to be taken: reads or the failure that ended the reading.
     bool HasWaiting() const { return waiting.load(std::memory_order_acquire); }
     // Whether reads wait to be taken (a failure alone does not count).
@@ -60,6 +62,10 @@ class PortReader {
 
   private:
     void Run();
+    // Lets the bytes of a stream gather in the kernel for a moment after reading `readNow`.
+    void Gather(size_t readNow);
+    // When the last gathering began: what was read since gives the stream's rate.
+    std::chrono::steady_clock::time_point lastGatherStart;
     void Keep(const uint8_t* bytes, size_t count);
     // Ends the reading with `ending`, which the owner meets once it took what came before.
     void End(SystemFailure ending);

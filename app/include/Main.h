@@ -352,8 +352,10 @@ class TfrmMain : public QMainWindow {
     void ShowWhatWasRead(); // what the reader kept, once a frame
     // When the window takes from the reader next (MonotonicMsTime), seen at `now`.
     uint64_t NextTakeMs(uint64_t now) const;
-    uint64_t lastTakeMs = 0;        // MonotonicMsTime of the last take from the reader
-    bool catchingUp = false;        // the last take left bytes behind (kFrameBytes)
+    uint64_t lastTakeMs = 0; // MonotonicMsTime of the last take from the reader
+    bool catchingUp = false; // the last take left bytes behind (kFrameBytes)
+    bool streaming = false;  // the last take found bytes: the next frame looks without a wake-up
     bool showingReadChunks = false; // the reader's chunks are shown: a raw log has them
-    bool repaintDue = false;
+    QTimer repaintLater;            // a repaint held back to kRepaintIntervalMs
+    bool paneFrameWaiting = false;  // the pane showed a frame that is not on screen yet
 };

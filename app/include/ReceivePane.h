@@ -58,10 +58,14 @@ class ReceivePane : public QObject {
     // Makes sure the next frame comes, though nothing new waits to be shown.
     void RequestFrame();
     // Milliseconds until the pane may show a frame again: 0 once kFlushIntervalMs have passed
-    // since the last.
+    // since the last, give or take kFrameSlackMs. The slack lets a frame come with a wake-up
+    // due anyway (the window's take, whose clock rounds its milliseconds apart from this
+    // one), instead of on a timer of its own a millisecond later.
     qint64 MsUntilFrame() const {
-        return std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed());
+        const qint64 left = kFlushIntervalMs - sinceFlush.elapsed();
+        return left <= kFrameSlackMs ? 0 : left;
     }
+    static constexpr qint64 kFrameSlackMs = 2;
     // Empties the pane, dropping what was still to be shown.
     void Clear();
     // Shows what is waiting now. An error while the pane is updated clears it: the waiting

@@ -48,7 +48,7 @@ void ReceivePane::ContinueLastLine(const QString& text, bool pairs) {
 
 void ReceivePane::RequestFrame() {
     if (!flushTimer.isActive())
-        flushTimer.start(int(std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed())));
+        flushTimer.start(int(MsUntilFrame()));
 }
 
 void ReceivePane::Clear() {

@@ -68,8 +68,11 @@ class TComPort {
     // Moves what the reader kept, oldest first, into `into` while the bytes moved stay
     // within `largestCount` (one read larger than that moves whole). Once everything before
     // it was taken, a failure that ended the reading is reported, at every call as a lasting
-    // fault is. Never waits but for the hand-over.
-    void TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount);
+    // fault is. Never waits but for the hand-over. Without `wakeOnNextRead` the handler is not
+    // called for what comes next, until a take asks for it again: an owner that comes back
+    // on its own while a stream comes is not woken for each read.
+    void TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount,
+                      bool wakeOnNextRead = true);
     // Told of every read of the reader thread, in order, from that thread and at once (also
     // of bytes past kKeptLimit): what must have every byte, a raw log, even while the owner
     // is held. Must not wait. Cleared, it is never called again once this returns.
