@@ -178,10 +178,8 @@ void TfrmMain::ApplySessionCaptions(Language language) {
     menuAnsiColours->setText(english ? QStringLiteral("Show ANSI colours")
                                      : QStringLiteral("显示 ANSI 颜色"));
     // The buttons' tooltips name their keyboard shortcuts (MainBindings.cpp).
-    btnSend->setToolTip(english ? QStringLiteral("Send the command (Ctrl+Return)")
-                                : QStringLiteral("发送命令 (Ctrl+Return)"));
-    cmdCom->setToolTip(english ? QStringLiteral("Switch the port ON or OFF (Ctrl+O)")
-                               : QStringLiteral("打开或关闭串口 (Ctrl+O)"));
+    ShowRepeatState(); // Send's, with the repeat's count while one runs
+    ShowPortToggle();  // the toggle's tooltip, and its menu's reopen item
     btnClear->setToolTip(english ? QStringLiteral("Clear the receive pane (Ctrl+Shift+K)")
                                  : QStringLiteral("清空接收区 (Ctrl+Shift+K)"));
     edtCmd->CapitalsOnlyAction()->setText(english ? QStringLiteral("Capitals only")

@@ -119,6 +119,7 @@ int32_t TfrmMain::ReadConfiguration() {
     // they existed) reads as both lines raised and no line end, as the port always behaved.
     checkDTR->setChecked(ini.ReadInteger("LINES", "DTR", 1) != 0);
     chectRTS->setChecked(ini.ReadInteger("LINES", "RTS", 1) != 0);
+    ReopenWhenBack1->setChecked(ini.ReadInteger("LINES", "ReopenWhenBack", 0) != 0);
     const int32_t lineEnd = ini.ReadInteger("LINES", "TextLineEnd", int32_t(LineEnd::None));
     SetTextLineEnd(lineEnd >= int32_t(LineEnd::None) && lineEnd <= int32_t(LineEnd::CrLf)
                        ? LineEnd(lineEnd)
@@ -191,6 +192,7 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, "LINES", "DTR", checkDTR->isChecked() ? 1 : 0, 1);
     writeUnlessDefault(ini, "LINES", "RTS", chectRTS->isChecked() ? 1 : 0, 1);
     writeUnlessDefault(ini, "LINES", "TextLineEnd", int32_t(textLineEnd), int32_t(LineEnd::None));
+    writeUnlessDefault(ini, "LINES", "ReopenWhenBack", ReopenWhenBack1->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "ShowAnsiColours", menuAnsiColours->isChecked() ? 1 : 0,
                        0);

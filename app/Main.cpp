@@ -46,7 +46,10 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     });
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler([this](const SystemFailure& failure) {
+        if (lookingForBoard || BoardLost(failure))
+            return;
         LogPortFailure(failure);
+        StopRepeat(); // a failed send, or a line that went away, ends a repeat
         // A lasting fault is met again at every pass: its box is shown once at a time, and
         // comes back at the pass after it is answered. A closing window shows no new box.
         if (!closing && !(checkingAtPass && CommErrorShowing(failure)))
@@ -153,9 +156,15 @@ void TfrmMain::RunPass() {
         ~PassEnd() { flag = false; }
     } passEnd{checkingAtPass};
     // The button is told only of a change: passes come with every event.
-    const bool ready = port.CanSend();
-    if (ready != btnSend->isEnabled())
-        btnSend->setEnabled(ready);
+    bool ready = port.CanSend();
+    if (ready && repeatDue) {
+        SendRepeated();
+        ready = port.CanSend();
+    }
+    // While a command repeats, Send stays enabled: it is how the repeat is stopped.
+    const bool enabled = ready || repeating;
+    if (enabled != btnSend->isEnabled())
+        btnSend->setEnabled(enabled);
     if (!port.IsOpen())
         return;
     if (port.Reading())
@@ -232,7 +241,7 @@ void TfrmMain::WaitForWork() {
         const uint64_t now = MonotonicMsTime();
         waitMs = std::max<int64_t>(0, int64_t(NextTakeMs(now)) - int64_t(now));
     }
-    if (port.IsOpen() && !btnSend->isEnabled())
+    if (port.IsOpen() && (!btnSend->isEnabled() || repeatDue))
         if (const std::optional<uint64_t> sendCheck = port.MsUntilSendCheck())
             waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), int64_t(*sendCheck));
     if (waitMs && *waitMs == 0) {

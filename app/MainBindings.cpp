@@ -61,8 +61,11 @@ void TfrmMain::BindHandlers() {
     // receive loop goes on while one is shown.
     connect(checkDTR, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
     connect(chectRTS, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
-    const std::pair<QWidget*, QMenu*> menus[] = {
-        {checkDTR, menuDTR}, {chectRTS, menuRTS}, {cmdCom, menuCom}, {checkSasc, menuLineEnd}};
+    const std::pair<QWidget*, QMenu*> menus[] = {{checkDTR, menuDTR},
+                                                 {chectRTS, menuRTS},
+                                                 {cmdCom, menuCom},
+                                                 {checkSasc, menuLineEnd},
+                                                 {btnSend, menuSend}};
     for (const auto& [owner, its] : menus) {
         QWidget* control = owner; // named again: not every compiler lets a lambda take a binding
         QMenu* menu = its;
@@ -73,6 +76,21 @@ void TfrmMain::BindHandlers() {
     connect(PulseDTR1, &QAction::triggered, this, [this] { PulseLine(ControlLine::Dtr); });
     connect(PulseRTS1, &QAction::triggered, this, [this] { PulseLine(ControlLine::Rts); });
     connect(SendBreak1, &QAction::triggered, this, &TfrmMain::SendBreak);
+    // A board that went away is looked for twice a second; unticked, the waiting ends in OFF.
+    reopenCheck.setInterval(kReopenCheckMs);
+    connect(&reopenCheck, &QTimer::timeout, this, &TfrmMain::LookForBoard);
+    connect(ReopenWhenBack1, &QAction::toggled, this, [this](bool on) {
+        if (!on && waitingForBoard)
+            SwitchPort(false);
+    });
+    // A repeat: the period counts from each send; a changed command ends it.
+    connect(RepeatEvery1, &QAction::triggered, this, &TfrmMain::RepeatEvery1Click);
+    repeatTimer.setSingleShot(true);
+    repeatTimer.setTimerType(Qt::PreciseTimer);
+    connect(&repeatTimer, &QTimer::timeout, this, &TfrmMain::RepeatPeriodEnded);
+    connect(edtCmd, &QLineEdit::textChanged, this, &TfrmMain::StopRepeat);
+    for (QCheckBox* box : {checkSasc, checkEcc})
+        connect(box, &QCheckBox::toggled, this, &TfrmMain::StopRepeat);
     pulseEnd.setSingleShot(true);
     breakEnd.setSingleShot(true);
     connect(&pulseEnd, &QTimer::timeout, this, [this] {

@@ -165,6 +165,8 @@ void TfrmMain::BuildContextMenus() {
     PulseRTS1 = menuRTS->addAction(QString());
     menuCom = new QMenu(this);
     SendBreak1 = menuCom->addAction(QString());
+    ReopenWhenBack1 = menuCom->addAction(QString());
+    ReopenWhenBack1->setCheckable(true);
     menuLineEnd = new QMenu(this);
     auto* lineEnds = new QActionGroup(menuLineEnd);
     for (QAction*& item : LineEnd1) {
@@ -173,6 +175,8 @@ void TfrmMain::BuildContextMenus() {
         lineEnds->addAction(item);
     }
     LineEnd1[int(LineEnd::None)]->setChecked(true);
+    menuSend = new QMenu(this);
+    RepeatEvery1 = menuSend->addAction(QString());
     for (QWidget* control : {static_cast<QWidget*>(checkDTR), static_cast<QWidget*>(chectRTS),
                              static_cast<QWidget*>(cmdCom), static_cast<QWidget*>(checkSasc)})
         control->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -220,6 +224,13 @@ void TfrmMain::BuildDesign() {
     Edit1 = place(new QLineEdit(client), 536, 224, 41, 20);
     Edit1->setEnabled(false);
     Edit1->setFocusPolicy(Qt::NoFocus);
+    // It shows how many times a repeated command went, readable though greyed.
+    Edit1->setAlignment(Qt::AlignRight);
+    {
+        QPalette palette = Edit1->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+        Edit1->setPalette(palette);
+    }
     setBackground(Edit1, kYellow);
     checkEcc = place(checkBox(client, QStringLiteral("ECC")), 592, 224, 49, 17);
     checkSasc = place(checkBox(client, QStringLiteral("ASC")), 648, 224, 57, 17);
@@ -268,6 +279,7 @@ void TfrmMain::BuildDesign() {
     btnReplace = place(new QPushButton(client), 640, 128, 57, 25);
     btnDel = place(new QPushButton(client), 640, 160, 57, 25);
     btnSend = place(new QPushButton(client), 640, 248, 57, 25);
+    btnSend->setContextMenuPolicy(Qt::CustomContextMenu); // menuSend
     btnClear = place(new QPushButton(client), 640, 280, 57, 25);
     checkN = place(checkBox(client, QStringLiteral("/R")), 648, 312, 49, 17);
     checkAsc = place(checkBox(client, QStringLiteral("ASC")), 648, 328, 57, 25);

@@ -91,7 +91,10 @@ void TfrmMain::NameControls() {
     PulseRTS1->setObjectName(QStringLiteral("PulseRTS1"));
     menuCom->setObjectName(QStringLiteral("menuCom"));
     SendBreak1->setObjectName(QStringLiteral("SendBreak1"));
+    ReopenWhenBack1->setObjectName(QStringLiteral("ReopenWhenBack1"));
     menuLineEnd->setObjectName(QStringLiteral("menuLineEnd"));
+    menuSend->setObjectName(QStringLiteral("menuSend"));
+    RepeatEvery1->setObjectName(QStringLiteral("RepeatEvery1"));
     for (int end = 0; end < 4; ++end)
         LineEnd1[end]->setObjectName(QStringLiteral("LineEnd%1").arg(end));
 }

@@ -4,11 +4,16 @@
 #include "ModalBoxes.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <exception>
 #include <utility>
 
@@ -195,6 +200,65 @@ void AskFileToWrite(const QString& title, const QString& folder, const QStringLi
     // Not modal: the window, its close button included, stays usable while it is open.
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
+}
+
+void AskText(const QString& title, const QString& label, const QString& initial,
+             std::function<QString(const QString& text)> refusal,
+             std::function<void(const QString& text)> accepted) {
+    if (closingAll)
+        return;
+    for (const QPointer<QDialog>& open : std::as_const(openDialogs))
+        if (open && open->isVisible() && open->windowTitle() == title) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    auto* dialog = new QDialog(ownerOnScreen());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* question = new QLabel(label, dialog);
+    question->setTextFormat(Qt::PlainText);
+    auto* field = new QLineEdit(initial, dialog);
+    field->setObjectName(QStringLiteral("answer"));
+    question->setBuddy(field);
+    auto* reason = new QLabel(dialog);
+    reason->setObjectName(QStringLiteral("refusal"));
+    reason->setTextFormat(Qt::PlainText);
+    reason->setStyleSheet(QStringLiteral("color: #b00000"));
+    reason->hide();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    layout->addWidget(question);
+    layout->addWidget(field);
+    layout->addWidget(reason);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog,
+                     [dialog, field, reason, refusal = std::move(refusal)] {
+                         const QString why = refusal ? refusal(field->text()) : QString();
+                         if (why.isEmpty()) {
+                             dialog->accept();
+                             return;
+                         }
+                         reason->setText(why);
+                         reason->show();
+                         // A screen reader hears why, where the user types again.
+                         field->setAccessibleDescription(why);
+                         field->setFocus();
+                         field->selectAll();
+                     });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, field, accepted = std::move(accepted)](int result) {
+                         openDialogs.removeAll(dialog);
+                         if (result == QDialog::Accepted && !closingAll)
+                             accepted(field->text());
+                     });
+    openDialogs.removeAll(nullptr);
+    openDialogs.append(dialog);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    field->setFocus();
+    field->selectAll();
 }
 
 FileChooser SetFileChooserForTesting(FileChooser chooser) {

@@ -5,6 +5,7 @@
 #include "NetworkPort.h"
 #include "PortTransport.h"
 #include "SendQueue.h"
+#include "ServerProbe.h"
 #include "SystemError.h"
 #include "TelnetCodec.h"
 
@@ -678,6 +679,14 @@ int connectWithin(const NetworkPort& port, std::chrono::milliseconds wait) {
     return -1;
 }
 } // namespace
+
+bool ServerTakesConnections(const NetworkPort& port, std::chrono::milliseconds wait) {
+    const int fd = connectWithin(port, wait);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
 
 std::unique_ptr<PortTransport> OpenNetworkTransport(const std::string& address) {
     const std::optional<NetworkPort> port = ParseNetworkPort(address);

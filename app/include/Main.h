@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class FindBar;
 class QAction;
@@ -159,6 +160,30 @@ class TfrmMain : public QMainWindow {
     static constexpr int kRateTypingPauseMs = 500;
     QTimer* rateTyping = nullptr; // runs while a typed rate waits for the pause
 
+    // --- A board that comes back: ReopenPort.cpp (an item of cmdCom's context menu) ---
+    QAction* ReopenWhenBack1;       // "Reopen when it comes back"; kept as [LINES] ReopenWhenBack
+    QTimer reopenCheck;             // every kReopenCheckMs while the board is away
+    bool waitingForBoard = false;   // ON, with the port closed until its device or server is back
+    bool lookingForBoard = false;   // a close or an open for it: its failure shows nothing
+    bool serverLookRunning = false; // a server is being asked on a thread of the pool
+    uint64_t serverLook = 0;        // the number of the server look asked for last
+    int64_t lastReopenMs = 0;       // MonotonicMsTime of the last loss or reopen attempt
+    static constexpr int kReopenCheckMs = 500;
+    static constexpr int64_t kReopenIntervalMs = 1000;
+    // A failure met at a pass while ON, with ReopenWhenBack1 ticked: the port closes, the pane
+    // and the log say so, and the window waits for the board. False when it does not apply:
+    // the failure is shown as always.
+    bool BoardLost(const SystemFailure& failure);
+    void LookForBoard();
+    void TryReopen();
+    void StopWaitingForBoard();
+    // A line of the pane and of a text log that says what happened to the port.
+    void ShowPortEvent(const QString& text);
+    // The toggle's colour and tooltip as the port stands: ON, OFF, or waiting for its board.
+    void ShowPortToggle();
+    // Opens the chosen port with the settings of the row; false when it failed (reported).
+    bool OpenChosenPort();
+
     // --- Control lines: LineControls.cpp (the boxes above, their menus and the toggle's) ---
     QMenu* menuDTR;      // context menu of checkDTR
     QAction* PulseDTR1;  // "Pulse for 100 ms": DTR dropped, then raised again
@@ -236,12 +261,31 @@ class TfrmMain : public QMainWindow {
     QCheckBox* checkSasc; // the command is text, not hex pairs
     QLineEdit* Edit1;     // yellow field beside the command (decoration)
     void btnSendClick();
+    // Sends the command field as the boxes say and counts what went: nothing for a command
+    // that is not valid, 0 when the port did not take it (its failure is reported).
+    std::optional<int32_t> SendCommand();
     // What a command sent as text ends with; chosen in checkSasc's context menu.
     enum class LineEnd : int32_t { None = 0, Cr = 1, Lf = 2, CrLf = 3 };
     LineEnd textLineEnd = LineEnd::None;
     QMenu* menuLineEnd;   // context menu of checkSasc
     QAction* LineEnd1[4]; // one item per LineEnd, the chosen one checked
     void SetTextLineEnd(LineEnd end);
+
+    // --- Repeated send: RepeatSend.cpp (btnSend's context menu) ---
+    QMenu* menuSend;              // context menu of btnSend
+    QAction* RepeatEvery1;        // "Repeat every…": asks for a period and starts repeating
+    QTimer repeatTimer;           // the period, from the last send
+    qint64 repeatPeriodMs = 1000; // the period asked for last
+    int repeatCount = 0;          // sends that went since the repeat started (shown in Edit1)
+    bool repeating = false;
+    bool repeatDue = false; // the period is over: the send waits for the line to take it
+    void RepeatEvery1Click();
+    void StartRepeat(qint64 periodMs);
+    void StopRepeat();
+    void RepeatPeriodEnded();
+    void SendRepeated();
+    // The count, and the button's tooltip, as the repeat stands (also its captions).
+    void ShowRepeatState();
 
     // --- Counters: Counters.cpp ---
     QGroupBox* groupS;   // frame of the sent count

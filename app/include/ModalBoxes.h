@@ -33,6 +33,13 @@ void ShowLastException();
 // with the path once the user picks one, and not at all when the dialog is cancelled or closed.
 void AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters,
                     std::function<void(const QString& path)> chosen);
+// Asks for a line of text in a small dialog, `initial` typed in. OK checks it with `refusal`,
+// which says what is wrong with it (empty: nothing); a refused text keeps the dialog open
+// with the reason under the field. `accepted` is called with a text that passed, and not at
+// all when the dialog is cancelled or closed. Asked again, the open one comes to the front.
+void AskText(const QString& title, const QString& label, const QString& initial,
+             std::function<QString(const QString& text)> refusal,
+             std::function<void(const QString& text)> accepted);
 // Tests answer the question themselves: the path the dialog would return (empty: cancelled).
 using FileChooser = std::function<QString(const QString& title, const QString& folder)>;
 FileChooser SetFileChooserForTesting(FileChooser chooser);

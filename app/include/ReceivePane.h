@@ -76,6 +76,7 @@ class ReceivePane : public QObject {
     void SetFrameEndHandler(std::function<void()> handler) { frameEnd = std::move(handler); }
     // Told of everything added from now on; null: nobody.
     void SetListener(PaneListener* newListener) { listener = newListener; }
+    PaneListener* Listener() const { return listener; }
     // When the bytes of the text queued from now on were read (milliseconds since the epoch).
     void SetArrivalTime(qint64 msSinceEpoch) { arrivalMs = msSinceEpoch; }
     // Lines that start from now on begin with the local time of their first byte.

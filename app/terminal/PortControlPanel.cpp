@@ -77,12 +77,18 @@ void TfrmMain::cmdComClick() {
     SwitchPort(!portOpen);
 }
 
-void TfrmMain::SwitchPort(bool on) {
+bool TfrmMain::OpenChosenPort() {
     const int baud = ParseWholeNumber(cboRate->currentText(), 9600);
     const int dataBits = ParseWholeNumber(cboN->currentText(), 8);
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
+    return port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity);
+}
+
+void TfrmMain::SwitchPort(bool on) {
     portOpen = on;
+    if (waitingForBoard)
+        StopWaitingForBoard();
     // A switch takes the rate the box shows now: a typed one waiting for its pause is taken.
     if (rateTyping)
         rateTyping->stop();
@@ -92,6 +98,7 @@ void TfrmMain::SwitchPort(bool on) {
     // A pulse or break does not outlive its session; the open sets the lines as the boxes say.
     EndLinePulses();
     if (!portOpen) {
+        StopRepeat();
         showToggle(cmdCom, false);
         port.Close();
         UpdateLineControls();
@@ -104,10 +111,11 @@ void TfrmMain::SwitchPort(bool on) {
     showToggle(cmdCom, true);
     ShowChosenDevice();
     const bool wasOpen = port.IsOpen(); // a reopen: a failure switches the port off
-    if (!port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity)) {
+    if (!OpenChosenPort()) {
         showToggle(cmdCom, false);
         port.Close();
         portOpen = false;
+        StopRepeat();
         if (sessionLog && wasOpen)
             sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                                  QDateTime::currentMSecsSinceEpoch());
@@ -120,6 +128,7 @@ void TfrmMain::SwitchPort(bool on) {
 }
 
 void TfrmMain::PortSettingChange() {
-    if (portOpen && !closing)
+    // While the board is away, the reopen takes the row as it then stands.
+    if (portOpen && !closing && !waitingForBoard)
         SwitchPort(true);
 }

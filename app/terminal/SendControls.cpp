@@ -27,6 +27,16 @@ void TfrmMain::SetTextLineEnd(LineEnd end) {
 }
 
 void TfrmMain::btnSendClick() {
+    // While the command repeats, the button stops it.
+    if (repeating) {
+        StopRepeat();
+        return;
+    }
+    if (!SendCommand())
+        ModalBoxes::ShowMessage(QStringLiteral("命令串无效"));
+}
+
+std::optional<int32_t> TfrmMain::SendCommand() {
     const uint8_t checkByteFlag = checkEcc->isChecked() ? 1 : 0;
     QByteArray text = LocaleCodec::FromQString(edtCmd->text());
     // The line end belongs to the command: counted, and under the check byte. An empty
@@ -36,8 +46,7 @@ void TfrmMain::btnSendClick() {
     const std::optional<int32_t> sent = checkSasc->isChecked()
                                             ? port.SendText(text.constData(), checkByteFlag)
                                             : port.SendHex(text.constData(), checkByteFlag);
-    if (!sent)
-        ModalBoxes::ShowMessage(QStringLiteral("命令串无效"));
     txTotal = int32_t(uint32_t(txTotal) + uint32_t(sent.value_or(0)));
     ShowCount(labelSend, txTotal);
+    return sent;
 }

@@ -171,6 +171,7 @@ class TestNetwork : public QObject {
     void boardDataBeforeOnNeverShows_data();
     void boardDataBeforeOnNeverShows();
     void serverStoppedIsLikeAnUnplug();
+    void aServerThatComesBackIsReopened();
     void refusedConnectionFailsTheOpen();
     void secondUserIsRefused();
     void serverWithoutComPortOptionFailsTheOpen();
@@ -327,6 +328,39 @@ void TestNetwork::serverStoppedIsLikeAnUnplug() {
     QVERIFY(!w->portOpen);
     QVERIFY(!w->port.IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
+}
+
+void TestNetwork::aServerThatComesBackIsReopened() {
+    // With "Reopen when it comes back": no box, a line when the server ends the connection,
+    // and the connection made again once the server is back, at the same settings.
+    PtyPair board;
+    Ser2Net server(board.slavePath());
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    w->ReopenWhenBack1->setChecked(true);
+    w->cboRate->setCurrentIndex(w->cboRate->findText("57600"));
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    server.stop();
+    QVERIFY(w.passUntil([&] { return w->waitingForBoard; }));
+    QCOMPARE(boxes.boxes.size(), 0);
+    QVERIFY(w->portOpen);
+    w.passUntil([] { return false; }, 1200); // a server that is away: nothing but waiting
+    QVERIFY(w->waitingForBoard);
+    QVERIFY(server.start());
+    QVERIFY(w.passUntil([&] { return !w->waitingForBoard; }, 8000));
+    QVERIFY(w->port.IsOpen());
+    w->Pane().Flush();
+    const QString pane = w->mem->toPlainText();
+    QCOMPARE(pane.count("Com7 lost: The server closed the connection"), 1);
+    QCOMPARE(pane.count("Com7 back"), 1);
+    RawTermios line;
+    QCOMPARE(ReadRawTermios(board.master(), line), 0);
+    QCOMPARE(line.ospeed, 57600u); // the server set the line as the window asked
+    QVERIFY(board.send("NEW"));
+    QVERIFY(w.passUntil([&] { return w->rxTotal >= 3; }));
+    QCOMPARE(boxes.boxes.size(), 0);
 }
 
 void TestNetwork::refusedConnectionFailsTheOpen() {

@@ -66,16 +66,24 @@ Ser2Net::Ser2Net(const QString& device) {
                      .toUtf8());
     config.close();
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, {"-n", "-c", config.fileName(), "-P", dir.filePath("ser2net.pid")});
+    process.setProgram(program);
+    process.setArguments({"-n", "-c", config.fileName(), "-P", dir.filePath("ser2net.pid")});
+    start();
+}
+
+bool Ser2Net::start() {
+    ready = false;
+    process.start();
     if (!process.waitForStarted(5000))
-        return;
+        return false;
     for (int waited = 0; waited < 5000; waited += 10) {
         if (listening(telnetPort) && listening(rawPort)) {
             ready = true;
-            return;
+            return true;
         }
         QThread::msleep(10);
     }
+    return false;
 }
 
 Ser2Net::~Ser2Net() {

@@ -15,6 +15,8 @@ class Ser2Net {
     bool isRunning() const { return process.state() == QProcess::Running && ready; }
     // Stops the server, as a crash or a pulled cable would end the connection.
     void stop();
+    // Starts it again after a stop, on the same ports; whether it listens again.
+    bool start();
 
     QString rfc2217Address() const;
     QString tcpAddress() const;

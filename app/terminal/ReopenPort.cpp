@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A board that went away while ON comes back without a click: the port closes, the window
+// says so in the pane and the log, looks for the same device or server twice a second, and
+// opens it again with the same settings once it is there.
+#include "Main.h"
+
+#include "DeviceNames.h"
+#include "MsTime.h"
+#include "NetworkPort.h"
+#include "Palette.h"
+#include "ServerProbe.h"
+#include "SystemError.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QThreadPool>
+#include <sys/stat.h>
+
+namespace {
+// How long a look at a network server may wait for its connection, on a thread of the pool.
+constexpr std::chrono::milliseconds kServerProbeWait{1000};
+} // namespace
+
+bool TfrmMain::BoardLost(const SystemFailure& failure) {
+    if (!ReopenWhenBack1->isChecked() || !checkingAtPass || !portOpen || !port.IsOpen() ||
+        waitingForBoard)
+        return false;
+    waitingForBoard = true;
+    StopRepeat();
+    EndLinePulses();
+    DropHeldBytes();
+    {
+        // The close of a line that is gone may fail too: that is part of the loss.
+        const QScopedValueRollback quiet(lookingForBoard, true);
+        port.Close();
+    }
+    // In the log's own words, as its "ON" and "OFF" lines are, in either caption language.
+    ShowPortEvent(QStringLiteral("%1 lost: %2").arg(cboComN->currentText(), FailureText(failure)));
+    lastReopenMs = int64_t(MonotonicMsTime());
+    reopenCheck.start();
+    ShowPortToggle();
+    UpdateLineControls();
+    return true;
+}
+
+void TfrmMain::StopWaitingForBoard() {
+    waitingForBoard = false;
+    reopenCheck.stop();
+    ++serverLook; // a look still on its way is no longer asked for
+    ShowPortToggle();
+}
+
+void TfrmMain::LookForBoard() {
+    // At most one open a second, however fast the device comes and goes.
+    if (!waitingForBoard || closing ||
+        int64_t(MonotonicMsTime()) - lastReopenMs < kReopenIntervalMs)
+        return;
+    const std::string path =
+        ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
+    if (path.empty())
+        return;
+    if (!IsNetworkAddress(path)) {
+        // A look at a device node: the kernel answers at once, nothing waits for a disk.
+        struct stat node {};
+        if (stat(path.c_str(), &node) == 0)
+            TryReopen();
+        return;
+    }
+    // A server is asked on a thread of the pool; its answer comes back as a queued call.
+    const std::optional<NetworkPort> address = ParseNetworkPort(path);
+    if (!address || serverLookRunning)
+        return;
+    serverLookRunning = true;
+    lastReopenMs = int64_t(MonotonicMsTime());
+    const uint64_t look = ++serverLook;
+    QPointer<TfrmMain> window(this);
+    QThreadPool::globalInstance()->start([window, look, address = *address] {
+        const bool takes = ServerTakesConnections(address, kServerProbeWait);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, look, takes] {
+                if (!window)
+                    return;
+                window->serverLookRunning = false;
+                if (takes && look == window->serverLook && window->waitingForBoard)
+                    window->TryReopen();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfrmMain::TryReopen() {
+    lastReopenMs = int64_t(MonotonicMsTime());
+    bool opened;
+    {
+        // A board still away is looked for again; it shows no box and no line.
+        const QScopedValueRollback quiet(lookingForBoard, true);
+        opened = OpenChosenPort();
+        if (!opened)
+            port.Close();
+    }
+    if (!opened)
+        return;
+    StopWaitingForBoard();
+    loggedFailure.clear(); // a new loss is a line of its own
+    lastRxTime = 0;
+    ShowPortEvent(QStringLiteral("%1 back").arg(cboComN->currentText()));
+    UpdateLineControls();
+}
+
+void TfrmMain::ShowPortEvent(const QString& text) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    EndColours();
+    // A text log has it as a line of its own, as it has ON and OFF, not as received text.
+    const bool textLog = sessionLog && pane->Listener() == sessionLog.get();
+    if (textLog) {
+        pane->SetListener(nullptr);
+        sessionLog->Switched(text, now);
+    }
+    pane->SetArrivalTime(now);
+    pane->StartNewLine(text, false);
+    if (textLog) {
+        sessionLog->Attach(pane->EndsWithLineBreak());
+        pane->SetListener(sessionLog.get());
+    }
+    lastRxTime = 0; // what the board sends next starts a line of its own
+}
+
+void TfrmMain::ShowPortToggle() {
+    const bool english = languageCode == English;
+    QString tip;
+    if (waitingForBoard) {
+        // Still ON, greyed: the port waits for its board. A click switches it OFF.
+        cmdCom->setText(QStringLiteral("ON"));
+        SetRoleColour(cmdCom, {QPalette::ButtonText}, QColor(128, 128, 128));
+        tip = (english ? QStringLiteral("Waiting for %1 to come back; click to stop (Ctrl+O)")
+                       : QStringLiteral("等待 %1 回来；单击停止 (Ctrl+O)"))
+                  .arg(cboComN->currentText());
+    } else {
+        tip = english ? QStringLiteral("Switch the port ON or OFF (Ctrl+O)")
+                      : QStringLiteral("打开或关闭串口 (Ctrl+O)");
+        if (portOpen)
+            SetRoleColour(cmdCom, {QPalette::ButtonText}, QColor(0, 128, 0));
+    }
+    cmdCom->setToolTip(tip);
+    ReopenWhenBack1->setText(english ? QStringLiteral("Reopen when it comes back")
+                                     : QStringLiteral("设备回来时重新打开"));
+}

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A board that goes away while ON, with "Reopen when it comes back": no box, a line in the pane
+// and the log, and the same port opened again with the same settings once it is back.
+#include "BoxRecorder.h"
+#include "ReceiveMemo.h"
+#include "WindowOnPort.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+class TestReopen : public QObject {
+    Q_OBJECT
+  private slots:
+    void aDeviceThatComesBackIsReopened();
+    void withoutTheChoiceTheLossIsABox();
+    void offEndsTheWaiting();
+    void aFlappingDeviceOpensAtMostOnceASecond();
+};
+
+namespace {
+template <typename Done> bool passUntil(WindowOnPort& w, Done done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        w->ReceivePass();
+    }
+    return true;
+}
+
+QString paneText(WindowOnPort& w) {
+    w->Pane().Flush();
+    return w->mem->toPlainText();
+}
+
+// The board's end of the line goes away, as a USB adapter pulled out: the program's reads fail.
+void pullOut(WindowOnPort& w) {
+    w.pty.closeMaster();
+}
+} // namespace
+
+void TestReopen::aDeviceThatComesBackIsReopened() {
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    BoxRecorder boxes;
+    w->ReopenWhenBack1->setChecked(true);
+    w->checkAsc->setChecked(true);
+    w->cboRate->setCurrentIndex(w->cboRate->findText("115200"));
+    const QString log = w.folder.path() + "/session.log";
+    w->StartLogTo(log);
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    const RawTermios before = w.line();
+    QVERIFY(w.pty.send("one\r\n"));
+    QVERIFY(passUntil(w, [&] { return paneText(w).contains("one"); }));
+
+    pullOut(w);
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard; }));
+    // No box; the toggle stays ON, greyed, and says that it waits.
+    QCOMPARE(boxes.boxes.size(), 0);
+    QVERIFY(w->portOpen);
+    QCOMPARE(w->cmdCom->text(), QString("ON"));
+    QVERIFY(w->cmdCom->toolTip().contains("Com1"));
+    QVERIFY(paneText(w).contains("Com1 lost: "));
+    QVERIFY(!w->port.IsOpen());
+
+    // The same name leads to a device again: opened within about a second, as it was set.
+    PtyPair again;
+    QVERIFY(again.linkAs(w.folder.ports(), "COM1"));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(passUntil(w, [&] { return !w->waitingForBoard; }));
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(w->port.IsOpen());
+    QVERIFY(paneText(w).contains("Com1 back"));
+    RawTermios after;
+    QCOMPARE(ReadRawTermios(again.master(), after), 0);
+    QCOMPARE(after.cflag, before.cflag);
+    QCOMPARE(after.ospeed, before.ospeed);
+    QCOMPARE(after.iflag, before.iflag);
+    QCOMPARE(w->checkAsc->isChecked(), true);
+    QVERIFY(again.send("two\r\n"));
+    QVERIFY(passUntil(w, [&] { return paneText(w).contains("two"); }));
+    QCOMPARE(boxes.boxes.size(), 0);
+
+    // The log has one line for each change.
+    w->StopLogging();
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    QCOMPARE(logged.count("Com1 lost: "), 1);
+    QCOMPARE(logged.count("Com1 back"), 1);
+    QVERIFY(logged.indexOf("one") < logged.indexOf(" lost: ") &&
+            logged.indexOf(" back") < logged.lastIndexOf("two"));
+}
+
+void TestReopen::withoutTheChoiceTheLossIsABox() {
+    WindowOnPort w;
+    BoxRecorder boxes;
+    QVERIFY(!w->ReopenWhenBack1->isChecked()); // off unless chosen
+    pullOut(w);
+    QVERIFY(passUntil(w, [&] { return !boxes.boxes.isEmpty(); }));
+    QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
+    QVERIFY(!w->waitingForBoard);
+    QVERIFY(!paneText(w).contains(" lost: "));
+}
+
+void TestReopen::offEndsTheWaiting() {
+    WindowOnPort w;
+    BoxRecorder boxes;
+    w->ReopenWhenBack1->setChecked(true);
+    pullOut(w);
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard; }));
+    w->cmdCom->click();
+    QVERIFY(!w->waitingForBoard);
+    QVERIFY(!w->portOpen);
+    QCOMPARE(w->cmdCom->text(), QString("OFF"));
+    PtyPair again;
+    QVERIFY(again.linkAs(w.folder.ports(), "COM1"));
+    passUntil(
+        w, [] { return false; }, 1500);
+    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!paneText(w).contains(" back"));
+    QCOMPARE(boxes.boxes.size(), 0);
+}
+
+void TestReopen::aFlappingDeviceOpensAtMostOnceASecond() {
+    // The device comes and goes ten times a second for three seconds: no box, and at most a
+    // reopen a second, each with its line.
+    WindowOnPort w;
+    BoxRecorder boxes;
+    w->ReopenWhenBack1->setChecked(true);
+    pullOut(w);
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard; }));
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<PtyPair> flapping;
+    while (clock.elapsed() < 3000) {
+        if (flapping) {
+            flapping->closeMaster(); // gone
+            flapping.reset();
+        } else {
+            flapping = std::make_unique<PtyPair>();
+            flapping->linkAs(w.folder.ports(), "COM1");
+        }
+        passUntil(
+            w, [] { return false; }, 50);
+    }
+    const QString pane = paneText(w);
+    QVERIFY2(pane.count(" back") <= 4, qPrintable(pane));
+    QVERIFY(pane.count(" lost: ") <= pane.count(" back") + 1);
+    QCOMPARE(boxes.boxes.size(), 0);
+}
+
+QTEST_MAIN(TestReopen)
+#include "tst_reopen.moc"
