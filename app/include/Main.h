@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class FindBar;
 class QAction;
@@ -168,6 +169,9 @@ class TfrmMain : public QMainWindow {
     bool serverLookRunning = false; // a server is being asked on a thread of the pool
     uint64_t serverLook = 0;        // the number of the server look asked for last
     int64_t lastReopenMs = 0;       // MonotonicMsTime of the last loss or reopen attempt
+    std::string openedPath;         // what the COM name led to at the last open
+    std::string lostPath;           // what it led to when the port was lost: only that is reopened
+    int lostComIndex = -1; // the COM name lost; another one chosen while waiting is looked for
     static constexpr int kReopenCheckMs = 500;
     static constexpr int64_t kReopenIntervalMs = 1000;
     // A failure met at a pass while ON, with ReopenWhenBack1 ticked: the port closes, the pane

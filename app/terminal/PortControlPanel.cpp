@@ -82,6 +82,7 @@ bool TfrmMain::OpenChosenPort() {
     const int dataBits = ParseWholeNumber(cboN->currentText(), 8);
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
+    openedPath = ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
     return port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity);
 }
 
@@ -128,7 +129,12 @@ void TfrmMain::SwitchPort(bool on) {
 }
 
 void TfrmMain::PortSettingChange() {
-    // While the board is away, the reopen takes the row as it then stands.
+    // While the board is away, the reopen takes the row as it then stands, another COM name
+    // included.
+    if (waitingForBoard && cboComN->currentIndex() != lostComIndex) {
+        lostComIndex = cboComN->currentIndex();
+        lostPath = ResolveDevicePath(ComDeviceName(lostComIndex + 1), port.PortsFolder());
+    }
     if (portOpen && !closing && !waitingForBoard)
         SwitchPort(true);
 }

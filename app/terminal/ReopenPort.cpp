@@ -31,6 +31,11 @@ bool TfrmMain::BoardLost(const SystemFailure& failure) {
         waitingForBoard)
         return false;
     waitingForBoard = true;
+    // What the COM name led to when it opened: only that comes back. By now a link in ports/
+    // may be gone, and the name fall back to a device of its own (Com1: /dev/ttyS0): another
+    // board.
+    lostPath = openedPath;
+    lostComIndex = cboComN->currentIndex();
     StopRepeat();
     EndLinePulses();
     DropHeldBytes();
@@ -62,7 +67,7 @@ void TfrmMain::LookForBoard() {
         return;
     const std::string path =
         ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
-    if (path.empty())
+    if (path.empty() || path != lostPath)
         return;
     if (!IsNetworkAddress(path)) {
         // A look at a device node: the kernel answers at once, nothing waits for a disk.

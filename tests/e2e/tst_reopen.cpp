@@ -39,8 +39,10 @@ QString paneText(WindowOnPort& w) {
     return w->mem->toPlainText();
 }
 
-// The board's end of the line goes away, as a USB adapter pulled out: the program's reads fail.
+// The board's end of the line goes away, as a USB adapter pulled out: its link goes first (as
+// udev's under /dev/serial), then the device, and the program's reads fail.
 void pullOut(WindowOnPort& w) {
+    QFile::remove(w.folder.ports() + "/COM1");
     w.pty.closeMaster();
 }
 } // namespace
@@ -67,6 +69,12 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     QCOMPARE(w->cmdCom->text(), QString("ON"));
     QVERIFY(w->cmdCom->toolTip().contains("Com1"));
     QVERIFY(paneText(w).contains("Com1 lost: "));
+    QVERIFY(!w->port.IsOpen());
+    // Its link gone, the name leads to a device of its own (Com1: /dev/ttyS0, where there is
+    // one): another board, not taken.
+    passUntil(
+        w, [] { return false; }, 1200);
+    QVERIFY(w->waitingForBoard);
     QVERIFY(!w->port.IsOpen());
 
     // The same name leads to a device again: opened within about a second, as it was set.
