@@ -46,7 +46,8 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     });
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler([this](const SystemFailure& failure) {
-        if (lookingForBoard || BoardLost(failure))
+        // While the board is away, or being looked for, its failures are the loss already said.
+        if (lookingForBoard || waitingForBoard || BoardLost(failure))
             return;
         LogPortFailure(failure);
         StopRepeat(); // a failed send, or a line that went away, ends a repeat

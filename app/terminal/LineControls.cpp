@@ -96,4 +96,5 @@ void TfrmMain::UpdateLineControls() {
     PulseDTR1->setEnabled(canAct && checkDTR->isChecked() && !pulseEnd.isActive());
     PulseRTS1->setEnabled(canAct && chectRTS->isChecked() && !pulseEnd.isActive());
     SendBreak1->setEnabled(canAct && !breakEnd.isActive());
+    RepeatEvery1->setEnabled(port.IsOpen()); // Send's menu: a repeat needs an open port
 }

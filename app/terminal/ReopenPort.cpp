@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QThreadPool>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {
@@ -37,13 +38,19 @@ bool TfrmMain::BoardLost(const SystemFailure& failure) {
     lostPath = openedPath;
     lostComIndex = cboComN->currentIndex();
     StopRepeat();
-    EndLinePulses();
     DropHeldBytes();
-    {
+    // The failure is reported from inside a call of the port, which may still use its line
+    // once the report returns: the port closes just after, from the event loop. Until then
+    // the same failure met again is part of this loss (the failure handler leaves it).
+    QTimer::singleShot(0, this, [this] {
+        if (!waitingForBoard)
+            return;
         // The close of a line that is gone may fail too: that is part of the loss.
         const QScopedValueRollback quiet(lookingForBoard, true);
+        EndLinePulses();
         port.Close();
-    }
+        UpdateLineControls();
+    });
     // In the log's own words, as its "ON" and "OFF" lines are, in either caption language.
     ShowPortEvent(QStringLiteral("%1 lost: %2").arg(cboComN->currentText(), FailureText(failure)));
     lastReopenMs = int64_t(MonotonicMsTime());

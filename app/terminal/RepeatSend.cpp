@@ -34,6 +34,8 @@ void TfrmMain::RepeatEvery1Click() {
 
 void TfrmMain::StartRepeat(qint64 periodMs) {
     repeatPeriodMs = periodMs;
+    if (!port.IsOpen())
+        return; // switched OFF while the box was open: nothing to repeat on
     repeatTimer.setInterval(int(periodMs));
     repeating = true;
     repeatCount = 0;

@@ -343,7 +343,7 @@ void TestNetwork::aServerThatComesBackIsReopened() {
     w->cmdCom->click();
     QVERIFY(w->port.IsOpen());
     server.stop();
-    QVERIFY(w.passUntil([&] { return w->waitingForBoard; }));
+    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->port.IsOpen(); }));
     QCOMPARE(boxes.boxes.size(), 0);
     QVERIFY(w->portOpen);
     w.passUntil([] { return false; }, 1200); // a server that is away: nothing but waiting

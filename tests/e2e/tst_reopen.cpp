@@ -62,7 +62,7 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     QVERIFY(passUntil(w, [&] { return paneText(w).contains("one"); }));
 
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard; }));
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
     // No box; the toggle stays ON, greyed, and says that it waits.
     QCOMPARE(boxes.boxes.size(), 0);
     QVERIFY(w->portOpen);
@@ -123,7 +123,7 @@ void TestReopen::offEndsTheWaiting() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard; }));
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
     w->cmdCom->click();
     QVERIFY(!w->waitingForBoard);
     QVERIFY(!w->portOpen);
@@ -144,7 +144,7 @@ void TestReopen::aFlappingDeviceOpensAtMostOnceASecond() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard; }));
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<PtyPair> flapping;
