@@ -131,6 +131,8 @@ int32_t TfrmMain::ReadConfiguration() {
     checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
     edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
 
+    // The pane's font size; one outside the range is brought into it.
+    mem->SetFontPixelSize(ini.ReadInteger(kWindowSection, "PaneFontSize", kPaneFontSize));
     // The window's inside as it was left; never smaller than the default.
     RestoreClientSize(QSize(ini.ReadInteger(kWindowSection, "Width", kDefaultClientSize.width()),
                             ini.ReadInteger(kWindowSection, "Height", kDefaultClientSize.height())),
@@ -200,6 +202,7 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, kWindowSection, "Width", client.width(), kDefaultClientSize.width());
     writeUnlessDefault(ini, kWindowSection, "Height", client.height(), kDefaultClientSize.height());
     writeUnlessDefault(ini, kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);
+    writeUnlessDefault(ini, kWindowSection, "PaneFontSize", mem->FontPixelSize(), kPaneFontSize);
 
     if (!ini.UpdateFile())
         ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ini.Path()));

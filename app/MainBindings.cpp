@@ -33,6 +33,13 @@ void TfrmMain::BindHandlers() {
     connect(menuAnsiColours, &QAction::triggered, this, &TfrmMain::menuAnsiColoursClick);
     connect(menuSavePane, &QAction::triggered, this, &TfrmMain::menuSavePaneClick);
     connect(menuFind, &QAction::triggered, this, &TfrmMain::menuFindClick);
+    connect(menuFontLarger, &QAction::triggered, this,
+            [this] { mem->SetFontPixelSize(mem->FontPixelSize() + 1); });
+    connect(menuFontSmaller, &QAction::triggered, this,
+            [this] { mem->SetFontPixelSize(mem->FontPixelSize() - 1); });
+    connect(menuFontReset, &QAction::triggered, this,
+            [this] { mem->SetFontPixelSize(kPaneFontSize); });
+    connect(mem, &ReceiveMemo::FontSizeChanged, this, &TfrmMain::PaneFontSizeChanged);
     for (const bool backward : {false, true}) {
         auto* again = new QAction(this);
         again->setShortcut(backward ? QKeySequence::FindPrevious : QKeySequence::FindNext);

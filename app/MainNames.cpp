@@ -81,6 +81,9 @@ void TfrmMain::NameControls() {
     menuAnsiColours->setObjectName(QStringLiteral("menuAnsiColours"));
     menuSavePane->setObjectName(QStringLiteral("menuSavePane"));
     menuFind->setObjectName(QStringLiteral("menuFind"));
+    menuFontLarger->setObjectName(QStringLiteral("menuFontLarger"));
+    menuFontSmaller->setObjectName(QStringLiteral("menuFontSmaller"));
+    menuFontReset->setObjectName(QStringLiteral("menuFontReset"));
     findBar->setObjectName(QStringLiteral("findBar"));
     cmdCom->setObjectName(QStringLiteral("cmdCom"));
     edtPrj->setObjectName(QStringLiteral("edtPrj"));

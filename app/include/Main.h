@@ -125,6 +125,14 @@ class TfrmMain : public QMainWindow {
     void menuFindClick();
     // The pane's context menu: the standard one with the items above.
     void ShowPaneMenu(const QPoint& where);
+    // The pane's font size (PaneTools.cpp): window shortcuts, Ctrl+wheel over the pane
+    // (ReceiveMemo), kept in Pellum.cfg.
+    QAction* menuFontLarger;                 // Ctrl+plus or Ctrl+=: a pixel larger
+    QAction* menuFontSmaller;                // Ctrl+minus: a pixel smaller
+    QAction* menuFontReset;                  // Ctrl+0: the design's size
+    static constexpr int kPaneFontSize = 12; // the design's size, in pixels
+    // The rulers number the design's grid: they stand beside the pane only at its size.
+    void PaneFontSizeChanged(int pixels);
     // The port's settings as the log names them.
     QString DescribePort() const;
     // A text log notes a port failure once ("ERROR Com1 Input/output error"), not at each

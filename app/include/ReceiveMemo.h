@@ -91,9 +91,19 @@ class ReceiveMemo : public QAbstractScrollArea {
     // Cut, Copy, Paste, Delete and Select All, as a text field offers them.
     QMenu* CreateContextMenu(QWidget* parent);
 
+    // The font's size in pixels, kept from kSmallestFont to kLargestFont; Ctrl+wheel over the
+    // pane steps it a pixel a notch. Rows, line height and scroll range follow the font, and
+    // rows wider than the view (a large font) scroll sideways.
+    static constexpr int kSmallestFont = 8;
+    static constexpr int kLargestFont = 48;
+    int FontPixelSize() const;
+    // Sets the size, kept within the range; FontSizeChanged tells of a change.
+    void SetFontPixelSize(int pixels);
+
   signals:
     void selectionChanged();
     void cursorPositionChanged();
+    void FontSizeChanged(int pixels);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,6 +119,7 @@ class ReceiveMemo : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     using Place = LineStore::Place;
@@ -119,6 +130,7 @@ class ReceiveMemo : public QAbstractScrollArea {
     Place ToPlace(qsizetype position) const { return Clamped(store.PlaceOf(position)); }
     qsizetype TopLine() const;
     int RowY(qsizetype line) const;
+    int ScrolledAcross() const; // pixels the rows are scrolled to the left
     int ColumnOf(qsizetype line, qsizetype index) const;
     void UpdateMetrics();
     void SyncTop();
@@ -148,4 +160,5 @@ class ReceiveMemo : public QAbstractScrollArea {
     int ascent = 10;
     qsizetype shownTop = 0; // the top row the viewport's pixels show
     bool selecting = false; // the left button is down
+    int wheelRemainder = 0; // Ctrl+wheel turned short of a whole step, in eighths of a degree
 };
