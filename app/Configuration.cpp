@@ -123,6 +123,9 @@ int32_t TfrmMain::ReadConfiguration() {
     SetTextLineEnd(lineEnd >= int32_t(LineEnd::None) && lineEnd <= int32_t(LineEnd::CrLf)
                        ? LineEnd(lineEnd)
                        : LineEnd::None);
+    // The ECC box's check; a file without it, or with a number the program does not know,
+    // reads as the XOR byte the box always added.
+    SetCheckKind(CheckKindFromNumber(ini.ReadInteger("LINES", "CheckKind", 0)));
 
     // The views and the command field, as they were left; a file without them reads as the
     // window starts: hex both ways, capitals only.
@@ -193,6 +196,7 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, "LINES", "DTR", checkDTR->isChecked() ? 1 : 0, 1);
     writeUnlessDefault(ini, "LINES", "RTS", chectRTS->isChecked() ? 1 : 0, 1);
     writeUnlessDefault(ini, "LINES", "TextLineEnd", int32_t(textLineEnd), int32_t(LineEnd::None));
+    writeUnlessDefault(ini, "LINES", "CheckKind", int32_t(checkKind), int32_t(CheckKind::Xor));
     writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "ShowAnsiColours", menuAnsiColours->isChecked() ? 1 : 0,
                        0);

@@ -69,7 +69,9 @@ void TfrmMain::BindHandlers() {
     connect(checkDTR, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
     connect(chectRTS, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
     const std::pair<QWidget*, QMenu*> menus[] = {
-        {checkDTR, menuDTR}, {chectRTS, menuRTS}, {cmdCom, menuCom}, {checkSasc, menuLineEnd}};
+        {checkDTR, menuDTR},      {chectRTS, menuRTS},       {cmdCom, menuCom},
+        {checkSasc, menuLineEnd}, {checkEcc, menuCheckKind},
+    };
     for (const auto& [owner, its] : menus) {
         QWidget* control = owner; // named again: not every compiler lets a lambda take a binding
         QMenu* menu = its;
@@ -94,6 +96,9 @@ void TfrmMain::BindHandlers() {
     for (int end = 0; end < 4; ++end)
         connect(LineEnd1[end], &QAction::triggered, this,
                 [this, end] { SetTextLineEnd(LineEnd(end)); });
+    for (int kind = 0; kind < kCheckKinds; ++kind)
+        connect(CheckKind1[kind], &QAction::triggered, this,
+                [this, kind] { SetCheckKind(CheckKind(kind)); });
     for (QComboBox* box : {cboComN, cboN, cboStop, cboEven})
         OnUserChange(box, this, [this] { PortSettingChange(); });
     // A rate is typed digit by digit: one reopen when the typing pauses, not one a digit

@@ -173,8 +173,17 @@ void TfrmMain::BuildContextMenus() {
         lineEnds->addAction(item);
     }
     LineEnd1[int(LineEnd::None)]->setChecked(true);
+    menuCheckKind = new QMenu(this);
+    auto* checkKinds = new QActionGroup(menuCheckKind);
+    for (QAction*& item : CheckKind1) {
+        item = menuCheckKind->addAction(QString());
+        item->setCheckable(true);
+        checkKinds->addAction(item);
+    }
+    CheckKind1[int(CheckKind::Xor)]->setChecked(true);
     for (QWidget* control : {static_cast<QWidget*>(checkDTR), static_cast<QWidget*>(chectRTS),
-                             static_cast<QWidget*>(cmdCom), static_cast<QWidget*>(checkSasc)})
+                             static_cast<QWidget*>(cmdCom), static_cast<QWidget*>(checkSasc),
+                             static_cast<QWidget*>(checkEcc)})
         control->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

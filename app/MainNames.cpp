@@ -97,4 +97,7 @@ void TfrmMain::NameControls() {
     menuLineEnd->setObjectName(QStringLiteral("menuLineEnd"));
     for (int end = 0; end < 4; ++end)
         LineEnd1[end]->setObjectName(QStringLiteral("LineEnd%1").arg(end));
+    menuCheckKind->setObjectName(QStringLiteral("menuCheckKind"));
+    for (int kind = 0; kind < kCheckKinds; ++kind)
+        CheckKind1[kind]->setObjectName(QStringLiteral("CheckKind%1").arg(kind));
 }

@@ -240,7 +240,7 @@ class TfrmMain : public QMainWindow {
 
     // --- Send controls: SendControls.cpp ---
     QPushButton* btnSend; // sends the command field
-    QCheckBox* checkEcc;  // add the XOR check byte
+    QCheckBox* checkEcc;  // add the chosen check (XOR byte by default)
     QCheckBox* checkSasc; // the command is text, not hex pairs
     QLineEdit* Edit1;     // yellow field beside the command (decoration)
     void btnSendClick();
@@ -250,6 +250,11 @@ class TfrmMain : public QMainWindow {
     QMenu* menuLineEnd;   // context menu of checkSasc
     QAction* LineEnd1[4]; // one item per LineEnd, the chosen one checked
     void SetTextLineEnd(LineEnd end);
+    // The check the ECC box adds; chosen in its context menu.
+    CheckKind checkKind = CheckKind::Xor;
+    QMenu* menuCheckKind;             // context menu of checkEcc
+    QAction* CheckKind1[kCheckKinds]; // one item per CheckKind, the chosen one checked
+    void SetCheckKind(CheckKind kind);
 
     // --- Counters: Counters.cpp ---
     QGroupBox* groupS;   // frame of the sent count
