@@ -144,6 +144,10 @@ class ReceiveMemo : public QAbstractScrollArea {
     // of the change (the last row's tail, keeping the colours of the rows before it).
     void ReplaceRange(Place from, Place to, QStringView text, bool wholeLine = true);
     void SetCaret(Place place, bool keepAnchor);
+    // Scrolls sideways, where rows are wider than the view, until the caret's column shows:
+    // after a selection made by the program (find) or a key, not while the pane follows a
+    // stream (the view would jump along the last row).
+    void ShowCaretColumn();
     void TellScreenReader();
     void PaintRow(QPainter& painter, qsizetype line, int y);
     // One stretch of a row without tabs, its characters at `column` (cells from the left).

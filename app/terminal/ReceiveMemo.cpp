@@ -217,11 +217,25 @@ QString ReceiveMemo::SelectedText() const {
 void ReceiveMemo::Select(qsizetype anchorAt, qsizetype caretAt) {
     anchor = ToPlace(anchorAt);
     SetCaret(ToPlace(caretAt), true);
+    ShowCaretColumn();
 }
 
 void ReceiveMemo::Select(Place anchorAt, Place caretAt) {
     anchor = Clamped(anchorAt);
     SetCaret(caretAt, true);
+    ShowCaretColumn();
+}
+
+void ReceiveMemo::ShowCaretColumn() {
+    QScrollBar* across = horizontalScrollBar();
+    if (across->maximum() == 0)
+        return;
+    const int left = int(ColumnOf(caret.line, caret.index) * cellWidth);
+    const int right = kMargin + left + int(std::ceil(cellWidth));
+    if (left < across->value())
+        across->setValue(left);
+    else if (right > across->value() + viewport()->width())
+        across->setValue(right - viewport()->width());
 }
 
 void ReceiveMemo::MoveCaretToEnd() {

@@ -124,6 +124,7 @@ void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
                 bar->setValue(bar->value() + (down ? page : -page));
             }
             SetCaret(move.to(), move.select);
+            ShowCaretColumn();
             if (move.select)
                 CopyToClipboard(true); // the X selection follows, as after a drag
             return;

@@ -758,8 +758,18 @@ void TestReceiveDisplay::fontSizeFollowsKeysAndWheel() {
     QScrollBar* across = w->mem->horizontalScrollBar();
     if (pixels <= 12)
         QCOMPARE(across->maximum(), 0);
-    if (pixels == 48)
+    if (pixels == 48) {
         QVERIFY(across->maximum() > 0);
+        QCOMPARE(across->value(), 0); // following the stream leaves the view at the left
+        // A selection the program makes (a match found) is scrolled into view sideways.
+        const qsizetype end = w->mem->CharacterCount() - 1;
+        w->mem->Select(end - 2, end);
+        QVERIFY(across->value() > 0);
+        const QRect caret = w->mem->CaretRect(end);
+        QVERIFY(caret.left() >= 0 && caret.right() < w->mem->viewport()->width());
+        w->mem->Select(2, 0);
+        QCOMPARE(across->value(), 0);
+    }
     // The rulers stand beside the pane only where their numbers match its grid.
     QCOMPARE(w->Memo2->isVisible(), pixels == 12);
     QCOMPARE(w->Memo1->isVisible(), pixels == 12);
