@@ -301,7 +301,8 @@ void TestCommandList::checkIsChosenFromItsMenu() {
     QCOMPARE(w->checkEcc->accessibleName(), QString("Check: XOR"));
     // The menu key on the focused box opens its menu; the window goes on meanwhile.
     w->checkEcc->setFocus();
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                          w->checkEcc->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(w->checkEcc, &key);
     QTRY_VERIFY(w->menuCheckKind->isVisible());
     QCOMPARE(w->menuCheckKind->actions().size(), 5);
