@@ -91,9 +91,6 @@ void TfrmMain::ApplyAccessibleNames(Language language) {
         {checkN,
          {"斜杠换行", "Line break before slash", "在每个 '/' 之前换行（文本显示）",
           "Starts a line before each '/' (text view)"}},
-        {checkEcc,
-         {"校验字节", "Check byte", "在命令后加异或校验字节",
-          "Adds the XOR check byte after the command"}},
         {checkSasc,
          {"文本命令", "Send as text", "命令按文本发送，不选则为十六进制",
           "Sends the command as text; unticked, as hex pairs"}},
@@ -109,10 +106,13 @@ void TfrmMain::ApplyAccessibleNames(Language language) {
     cmdCom->setAccessibleDescription(
         QString::fromUtf8(ControlCaptionsFor(language).comDescription));
     // The line boxes and the ASC box describe themselves by their tooltips (LineControls.cpp,
-    // SendControls.cpp); their menus by their items.
+    // SendControls.cpp); the ECC box is named by its check there too; their menus by their
+    // items.
     menuDTR->setAccessibleName(QStringLiteral("DTR"));
     menuRTS->setAccessibleName(QStringLiteral("RTS"));
     menuCom->setAccessibleName(QStringLiteral("ON/OFF"));
     menuLineEnd->setAccessibleName(
         QString::fromUtf8(language == English ? "Line end of text commands" : "文本命令的结尾"));
+    menuCheckKind->setAccessibleName(
+        QString::fromUtf8(language == English ? "Check after commands" : "命令后的校验"));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two caption languages: the window caption, nineteen control captions, and the control
-// lines' and line ends' menus.
+// lines', line ends' and checks' menus.
 #include "Main.h"
 
 #include "UpperCaseLineEdit.h"
@@ -97,6 +97,11 @@ constexpr ControlCaptions kChineseControls = {
     "勾选时，串口打开期间 %1 为高电平（右键菜单：脉冲 100 毫秒）",
     "%1：tcp:// 端口没有控制线",
     "打开或关闭串口；右键菜单发送中断信号",
+    {"异或 (0x7F ^ 各字节)", "8 位累加和", "CRC-16/MODBUS（低字节在前）",
+     "CRC-16/CCITT-FALSE（高字节在前）", "CRC-32（低字节在前）"},
+    {"异或", "8 位累加和", "CRC-16/MODBUS", "CRC-16/CCITT-FALSE", "CRC-32"},
+    "勾选时在命令后加 %1 校验（右键菜单选择）",
+    "校验：%1",
 };
 
 constexpr ControlCaptions kEnglishControls = {
@@ -108,6 +113,11 @@ constexpr ControlCaptions kEnglishControls = {
     "%1 is raised while the port is ON when ticked (context menu: Pulse for 100 ms)",
     "%1: a tcp:// port has no control lines",
     "Switches the port on or off; its context menu sends a break",
+    {"XOR (0x7F ^ each byte)", "8-bit sum", "CRC-16/MODBUS (low byte first)",
+     "CRC-16/CCITT-FALSE (high byte first)", "CRC-32 (low byte first)"},
+    {"XOR", "8-bit sum", "CRC-16/MODBUS", "CRC-16/CCITT-FALSE", "CRC-32"},
+    "Adds the %1 check after the command when ticked (context menu)",
+    "Check: %1",
 };
 } // namespace
 
@@ -157,9 +167,12 @@ void TfrmMain::ApplyCaptions(Language language) {
     SendBreak1->setText(text(controls.sendBreak));
     for (int end = 0; end < 4; ++end)
         LineEnd1[end]->setText(text(controls.lineEnds[end]));
+    for (int kind = 0; kind < kCheckKinds; ++kind)
+        CheckKind1[kind]->setText(text(controls.checkKinds[kind]));
     ApplyAccessibleNames(language);
     UpdateLineControls();
     SetTextLineEnd(textLineEnd); // its tooltip
+    SetCheckKind(checkKind);     // its tooltip and name
     ApplySessionCaptions(language);
 }
 

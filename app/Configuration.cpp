@@ -124,6 +124,9 @@ int32_t TfrmMain::ReadConfiguration() {
     SetTextLineEnd(lineEnd >= int32_t(LineEnd::None) && lineEnd <= int32_t(LineEnd::CrLf)
                        ? LineEnd(lineEnd)
                        : LineEnd::None);
+    // The ECC box's check; a file without it, or with a number the program does not know,
+    // reads as the XOR byte the box always added.
+    SetCheckKind(CheckKindFromNumber(ini.ReadInteger("LINES", "CheckKind", 0)));
 
     // The views and the command field, as they were left; a file without them reads as the
     // window starts: hex both ways, capitals only.
@@ -132,6 +135,8 @@ int32_t TfrmMain::ReadConfiguration() {
     checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
     edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
 
+    // The pane's font size; one outside the range is brought into it.
+    mem->SetFontPixelSize(ini.ReadInteger(kWindowSection, "PaneFontSize", kPaneFontSize));
     // The window's inside as it was left; never smaller than the default.
     RestoreClientSize(QSize(ini.ReadInteger(kWindowSection, "Width", kDefaultClientSize.width()),
                             ini.ReadInteger(kWindowSection, "Height", kDefaultClientSize.height())),
@@ -193,6 +198,7 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, "LINES", "RTS", chectRTS->isChecked() ? 1 : 0, 1);
     writeUnlessDefault(ini, "LINES", "TextLineEnd", int32_t(textLineEnd), int32_t(LineEnd::None));
     writeUnlessDefault(ini, "LINES", "ReopenWhenBack", ReopenWhenBack1->isChecked() ? 1 : 0, 0);
+    writeUnlessDefault(ini, "LINES", "CheckKind", int32_t(checkKind), int32_t(CheckKind::Xor));
     writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "ShowAnsiColours", menuAnsiColours->isChecked() ? 1 : 0,
                        0);
@@ -202,6 +208,7 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, kWindowSection, "Width", client.width(), kDefaultClientSize.width());
     writeUnlessDefault(ini, kWindowSection, "Height", client.height(), kDefaultClientSize.height());
     writeUnlessDefault(ini, kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);
+    writeUnlessDefault(ini, kWindowSection, "PaneFontSize", mem->FontPixelSize(), kPaneFontSize);
 
     if (!ini.UpdateFile())
         ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ini.Path()));

@@ -33,6 +33,13 @@ void TfrmMain::BindHandlers() {
     connect(menuAnsiColours, &QAction::triggered, this, &TfrmMain::menuAnsiColoursClick);
     connect(menuSavePane, &QAction::triggered, this, &TfrmMain::menuSavePaneClick);
     connect(menuFind, &QAction::triggered, this, &TfrmMain::menuFindClick);
+    connect(menuFontLarger, &QAction::triggered, this,
+            [this] { mem->SetFontPixelSize(mem->FontPixelSize() + 1); });
+    connect(menuFontSmaller, &QAction::triggered, this,
+            [this] { mem->SetFontPixelSize(mem->FontPixelSize() - 1); });
+    connect(menuFontReset, &QAction::triggered, this,
+            [this] { mem->SetFontPixelSize(kPaneFontSize); });
+    connect(mem, &ReceiveMemo::FontSizeChanged, this, &TfrmMain::PaneFontSizeChanged);
     for (const bool backward : {false, true}) {
         auto* again = new QAction(this);
         again->setShortcut(backward ? QKeySequence::FindPrevious : QKeySequence::FindNext);
@@ -61,11 +68,10 @@ void TfrmMain::BindHandlers() {
     // receive loop goes on while one is shown.
     connect(checkDTR, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
     connect(chectRTS, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
-    const std::pair<QWidget*, QMenu*> menus[] = {{checkDTR, menuDTR},
-                                                 {chectRTS, menuRTS},
-                                                 {cmdCom, menuCom},
-                                                 {checkSasc, menuLineEnd},
-                                                 {btnSend, menuSend}};
+    const std::pair<QWidget*, QMenu*> menus[] = {
+        {checkDTR, menuDTR},      {chectRTS, menuRTS},       {cmdCom, menuCom},
+        {checkSasc, menuLineEnd}, {checkEcc, menuCheckKind}, {btnSend, menuSend},
+    };
     for (const auto& [owner, its] : menus) {
         QWidget* control = owner; // named again: not every compiler lets a lambda take a binding
         QMenu* menu = its;
@@ -102,9 +108,17 @@ void TfrmMain::BindHandlers() {
             port.SetBreak(false);
         UpdateLineControls();
     });
+    // Another line end or check is another command: a repeat of the old one ends.
     for (int end = 0; end < 4; ++end)
-        connect(LineEnd1[end], &QAction::triggered, this,
-                [this, end] { SetTextLineEnd(LineEnd(end)); });
+        connect(LineEnd1[end], &QAction::triggered, this, [this, end] {
+            StopRepeat();
+            SetTextLineEnd(LineEnd(end));
+        });
+    for (int kind = 0; kind < kCheckKinds; ++kind)
+        connect(CheckKind1[kind], &QAction::triggered, this, [this, kind] {
+            StopRepeat();
+            SetCheckKind(CheckKind(kind));
+        });
     for (QComboBox* box : {cboComN, cboN, cboStop, cboEven})
         OnUserChange(box, this, [this] { PortSettingChange(); });
     // A rate is typed digit by digit: one reopen when the typing pauses, not one a digit

@@ -177,8 +177,17 @@ void TfrmMain::BuildContextMenus() {
     LineEnd1[int(LineEnd::None)]->setChecked(true);
     menuSend = new QMenu(this);
     RepeatEvery1 = menuSend->addAction(QString());
+    menuCheckKind = new QMenu(this);
+    auto* checkKinds = new QActionGroup(menuCheckKind);
+    for (QAction*& item : CheckKind1) {
+        item = menuCheckKind->addAction(QString());
+        item->setCheckable(true);
+        checkKinds->addAction(item);
+    }
+    CheckKind1[int(CheckKind::Xor)]->setChecked(true);
     for (QWidget* control : {static_cast<QWidget*>(checkDTR), static_cast<QWidget*>(chectRTS),
-                             static_cast<QWidget*>(cmdCom), static_cast<QWidget*>(checkSasc)})
+                             static_cast<QWidget*>(cmdCom), static_cast<QWidget*>(checkSasc),
+                             static_cast<QWidget*>(checkEcc)})
         control->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
@@ -261,12 +270,14 @@ void TfrmMain::BuildDesign() {
     Memo1 = place(ruler(client, RowRulerText(18)), 8, 288, 25, 201);
     mem = place(new ReceiveMemo(client), 32, 288, 593, 201);
     mem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows scroll sideways only where a large font makes them wider than the pane.
+    mem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mem->setFrameShape(QFrame::NoFrame);
     {
         // Received text is drawn row by row as it streams in: skip shaping where the font
         // needs none (Latin and CJK text, the hex pairs).
         QFont paneFont = font();
+        paneFont.setPixelSize(kPaneFontSize);
         paneFont.setStyleStrategy(QFont::PreferNoShaping);
         mem->setFont(paneFont);
     }
@@ -359,6 +370,15 @@ void TfrmMain::BuildDesign() {
     menuFind = new QAction(this);
     menuFind->setShortcut(QKeySequence::Find);
     addAction(menuFind);
+    // The pane's font size, from anywhere in the window (no field takes these keys).
+    menuFontLarger = new QAction(this);
+    menuFontLarger->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    menuFontSmaller = new QAction(this);
+    menuFontSmaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    menuFontReset = new QAction(this);
+    menuFontReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    addActions({menuFontLarger, menuFontSmaller, menuFontReset});
     findBar = new FindBar(mem);
     labelLogging = place(new QLabel(QStringLiteral("\u25CF"), client), 607, 272, 16, 17);
     labelLogging->setAlignment(Qt::AlignCenter);

@@ -81,6 +81,9 @@ void TfrmMain::NameControls() {
     menuAnsiColours->setObjectName(QStringLiteral("menuAnsiColours"));
     menuSavePane->setObjectName(QStringLiteral("menuSavePane"));
     menuFind->setObjectName(QStringLiteral("menuFind"));
+    menuFontLarger->setObjectName(QStringLiteral("menuFontLarger"));
+    menuFontSmaller->setObjectName(QStringLiteral("menuFontSmaller"));
+    menuFontReset->setObjectName(QStringLiteral("menuFontReset"));
     findBar->setObjectName(QStringLiteral("findBar"));
     cmdCom->setObjectName(QStringLiteral("cmdCom"));
     edtPrj->setObjectName(QStringLiteral("edtPrj"));
@@ -97,4 +100,7 @@ void TfrmMain::NameControls() {
     RepeatEvery1->setObjectName(QStringLiteral("RepeatEvery1"));
     for (int end = 0; end < 4; ++end)
         LineEnd1[end]->setObjectName(QStringLiteral("LineEnd%1").arg(end));
+    menuCheckKind->setObjectName(QStringLiteral("menuCheckKind"));
+    for (int kind = 0; kind < kCheckKinds; ++kind)
+        CheckKind1[kind]->setObjectName(QStringLiteral("CheckKind%1").arg(kind));
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TComPort's command sends: parse, add the check byte, write through the paced write.
+// TComPort's command sends: parse, add the chosen check, write through the paced write.
 #include "ComPort.h"
 
 #include "CommandEncoding.h"
@@ -7,16 +7,15 @@
 #include <array>
 
 template <typename Parser>
-std::optional<int32_t> TComPort::Send(Parser parse, const char* text, uint8_t checkByteFlag) {
-    // One byte beyond the parse limit, so a full command still takes its check byte.
-    std::array<uint8_t, kParseLimit + 1> buffer;
+std::optional<int32_t> TComPort::Send(Parser parse, const char* text, uint8_t checkByteFlag,
+                                      CheckKind kind) {
+    // Room beyond the parse limit, so a full command still takes its longest check.
+    std::array<uint8_t, kParseLimit + kLargestCheck> buffer;
     int32_t count = parse(buffer.data(), text, kParseLimit);
     if (count == 0)
         return std::nullopt;
-    if (checkByteFlag == 1) {
-        buffer[size_t(count)] = XorCheckByte(buffer.data(), uint32_t(count));
-        ++count;
-    }
+    if (checkByteFlag == 1)
+        count += WriteCheck(kind, buffer.data(), uint32_t(count), buffer.data() + count);
     // Only bytes the system took are counted as sent.
     if (!Write(buffer.data(), uint32_t(count)))
         return 0;
@@ -25,10 +24,10 @@ std::optional<int32_t> TComPort::Send(Parser parse, const char* text, uint8_t ch
     return count;
 }
 
-std::optional<int32_t> TComPort::SendText(const char* text, uint8_t checkByteFlag) {
-    return Send(TextToBytes, text, checkByteFlag);
+std::optional<int32_t> TComPort::SendText(const char* text, uint8_t checkByteFlag, CheckKind kind) {
+    return Send(TextToBytes, text, checkByteFlag, kind);
 }
 
-std::optional<int32_t> TComPort::SendHex(const char* text, uint8_t checkByteFlag) {
-    return Send(HexTextToBytes, text, checkByteFlag);
+std::optional<int32_t> TComPort::SendHex(const char* text, uint8_t checkByteFlag, CheckKind kind) {
+    return Send(HexTextToBytes, text, checkByteFlag, kind);
 }

@@ -127,6 +127,14 @@ class TfrmMain : public QMainWindow {
     void menuFindClick();
     // The pane's context menu: the standard one with the items above.
     void ShowPaneMenu(const QPoint& where);
+    // The pane's font size (PaneTools.cpp): window shortcuts, Ctrl+wheel over the pane
+    // (ReceiveMemo), kept in Pellum.cfg.
+    QAction* menuFontLarger;                 // Ctrl+plus or Ctrl+=: a pixel larger
+    QAction* menuFontSmaller;                // Ctrl+minus: a pixel smaller
+    QAction* menuFontReset;                  // Ctrl+0: the design's size
+    static constexpr int kPaneFontSize = 12; // the design's size, in pixels
+    // The rulers number the design's grid: they stand beside the pane only at its size.
+    void PaneFontSizeChanged(int pixels);
     // The port's settings as the log names them.
     QString DescribePort() const;
     // A text log notes a port failure once ("ERROR Com1 Input/output error"), not at each
@@ -261,7 +269,7 @@ class TfrmMain : public QMainWindow {
 
     // --- Send controls: SendControls.cpp ---
     QPushButton* btnSend; // sends the command field
-    QCheckBox* checkEcc;  // add the XOR check byte
+    QCheckBox* checkEcc;  // add the chosen check (XOR byte by default)
     QCheckBox* checkSasc; // the command is text, not hex pairs
     QLineEdit* Edit1;     // yellow field beside the command (decoration)
     void btnSendClick();
@@ -274,6 +282,11 @@ class TfrmMain : public QMainWindow {
     QMenu* menuLineEnd;   // context menu of checkSasc
     QAction* LineEnd1[4]; // one item per LineEnd, the chosen one checked
     void SetTextLineEnd(LineEnd end);
+    // The check the ECC box adds; chosen in its context menu.
+    CheckKind checkKind = CheckKind::Xor;
+    QMenu* menuCheckKind;             // context menu of checkEcc
+    QAction* CheckKind1[kCheckKinds]; // one item per CheckKind, the chosen one checked
+    void SetCheckKind(CheckKind kind);
 
     // --- Repeated send: RepeatSend.cpp (btnSend's context menu) ---
     QMenu* menuSend;              // context menu of btnSend

@@ -91,9 +91,19 @@ class ReceiveMemo : public QAbstractScrollArea {
     // Cut, Copy, Paste, Delete and Select All, as a text field offers them.
     QMenu* CreateContextMenu(QWidget* parent);
 
+    // The font's size in pixels, kept from kSmallestFont to kLargestFont; Ctrl+wheel over the
+    // pane steps it a pixel a notch. Rows, line height and scroll range follow the font, and
+    // rows wider than the view (a large font) scroll sideways.
+    static constexpr int kSmallestFont = 8;
+    static constexpr int kLargestFont = 48;
+    int FontPixelSize() const;
+    // Sets the size, kept within the range; FontSizeChanged tells of a change.
+    void SetFontPixelSize(int pixels);
+
   signals:
     void selectionChanged();
     void cursorPositionChanged();
+    void FontSizeChanged(int pixels);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,6 +119,7 @@ class ReceiveMemo : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     using Place = LineStore::Place;
@@ -119,6 +130,7 @@ class ReceiveMemo : public QAbstractScrollArea {
     Place ToPlace(qsizetype position) const { return Clamped(store.PlaceOf(position)); }
     qsizetype TopLine() const;
     int RowY(qsizetype line) const;
+    int ScrolledAcross() const; // pixels the rows are scrolled to the left
     int ColumnOf(qsizetype line, qsizetype index) const;
     void UpdateMetrics();
     void SyncTop();
@@ -132,6 +144,10 @@ class ReceiveMemo : public QAbstractScrollArea {
     // of the change (the last row's tail, keeping the colours of the rows before it).
     void ReplaceRange(Place from, Place to, QStringView text, bool wholeLine = true);
     void SetCaret(Place place, bool keepAnchor);
+    // Scrolls sideways, where rows are wider than the view, until the caret's column shows:
+    // after a selection made by the program (find) or a key, not while the pane follows a
+    // stream (the view would jump along the last row).
+    void ShowCaretColumn();
     void TellScreenReader();
     void PaintRow(QPainter& painter, qsizetype line, int y);
     // One stretch of a row without tabs, its characters at `column` (cells from the left).
@@ -148,4 +164,5 @@ class ReceiveMemo : public QAbstractScrollArea {
     int ascent = 10;
     qsizetype shownTop = 0; // the top row the viewport's pixels show
     bool selecting = false; // the left button is down
+    int wheelRemainder = 0; // Ctrl+wheel turned short of a whole step, in eighths of a degree
 };

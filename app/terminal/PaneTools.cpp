@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The receive pane's own tools: arrival times, find, and saving what it shows.
+// The receive pane's own tools: arrival times, find, saving what it shows, and its font size.
 #include "Main.h"
 
 #include "FileAside.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 void TfrmMain::menuArrivalTimesClick() {
     pane->Flush(); // lines already waiting keep the look they came with
@@ -78,4 +79,11 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     menu->addAction(menuSavePane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mem->viewport()->mapToGlobal(where));
+}
+
+void TfrmMain::PaneFontSizeChanged(int pixels) {
+    // At another size the rulers' numbers would stand beside the wrong columns and rows.
+    const bool designSize = pixels == kPaneFontSize;
+    Memo2->setVisible(designSize);
+    Memo1->setVisible(designSize);
 }

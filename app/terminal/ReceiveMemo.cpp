@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Rows a selection may span to be copied at once; a longer one is joined on another thread.
@@ -216,11 +217,25 @@ QString ReceiveMemo::SelectedText() const {
 void ReceiveMemo::Select(qsizetype anchorAt, qsizetype caretAt) {
     anchor = ToPlace(anchorAt);
     SetCaret(ToPlace(caretAt), true);
+    ShowCaretColumn();
 }
 
 void ReceiveMemo::Select(Place anchorAt, Place caretAt) {
     anchor = Clamped(anchorAt);
     SetCaret(caretAt, true);
+    ShowCaretColumn();
+}
+
+void ReceiveMemo::ShowCaretColumn() {
+    QScrollBar* across = horizontalScrollBar();
+    if (across->maximum() == 0)
+        return;
+    const int left = int(ColumnOf(caret.line, caret.index) * cellWidth);
+    const int right = kMargin + left + int(std::ceil(cellWidth));
+    if (left < across->value())
+        across->setValue(left);
+    else if (right > across->value() + viewport()->width())
+        across->setValue(right - viewport()->width());
 }
 
 void ReceiveMemo::MoveCaretToEnd() {
@@ -312,6 +327,8 @@ void ReceiveMemo::ReplaceRange(Place from, Place to, QStringView text, bool whol
 }
 
 void ReceiveMemo::UpdateMetrics() {
+    // A view at the end stays there; otherwise its top row stays on top.
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     const QFontMetricsF metrics(font());
     // The grid's cell: a half-width digit; the rulers over and beside the pane use the same.
     cellWidth = metrics.horizontalAdvance(QLatin1Char('0'));
@@ -321,7 +338,25 @@ void ReceiveMemo::UpdateMetrics() {
     ascent = whole.ascent();
     glyphs = QRawFont::fromFont(font());
     UpdateScrollRange();
+    if (atEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    shownTop = TopLine();
     viewport()->update();
+}
+
+int ReceiveMemo::FontPixelSize() const {
+    const int pixels = font().pixelSize();
+    return pixels > 0 ? pixels : QFontInfo(font()).pixelSize();
+}
+
+void ReceiveMemo::SetFontPixelSize(int pixels) {
+    pixels = std::clamp(pixels, kSmallestFont, kLargestFont);
+    if (pixels == FontPixelSize())
+        return;
+    QFont larger = font();
+    larger.setPixelSize(pixels);
+    setFont(larger); // FontChange: UpdateMetrics
+    emit FontSizeChanged(pixels);
 }
 
 int ReceiveMemo::RowsInView() const {
@@ -334,6 +369,18 @@ void ReceiveMemo::UpdateScrollRange() {
     bar->setRange(0, int(std::max<qsizetype>(0, RowCount() - rows)));
     bar->setPageStep(rows);
     bar->setSingleStep(1);
+    // Rows wider than the view scroll sideways; a sliver narrower than a cell (the caret's
+    // pixel at the design's font) is not worth a bar.
+    QScrollBar* across = horizontalScrollBar();
+    const int width = viewport()->width();
+    const int hidden = kMargin + int(std::ceil(kColumns * cellWidth)) + 1 - width;
+    across->setRange(0, hidden > cellWidth ? hidden : 0);
+    across->setPageStep(std::max(1, width));
+    across->setSingleStep(std::max(1, int(3 * cellWidth))); // a hex pair
+}
+
+int ReceiveMemo::ScrolledAcross() const {
+    return horizontalScrollBar()->value();
 }
 
 qsizetype ReceiveMemo::TopLine() const {
@@ -373,7 +420,7 @@ qsizetype ReceiveMemo::PositionAt(QPoint point) const {
     const qsizetype row = qsizetype(std::floor(double(point.y() - kMargin) / lineHeight));
     const qsizetype line = std::clamp<qsizetype>(TopLine() + row, store.First(), store.End() - 1);
     const QStringView text = store.Line(line);
-    const double target = (point.x() - kMargin) / cellWidth;
+    const double target = (point.x() + ScrolledAcross() - kMargin) / cellWidth;
     int used = 0;
     qsizetype index = 0;
     while (index < text.size()) {
@@ -390,7 +437,7 @@ qsizetype ReceiveMemo::PositionAt(QPoint point) const {
 
 QRect ReceiveMemo::CaretRect(qsizetype position) const {
     const Place place = ToPlace(position);
-    const int x = kMargin + int(ColumnOf(place.line, place.index) * cellWidth);
+    const int x = kMargin + int(ColumnOf(place.line, place.index) * cellWidth) - ScrolledAcross();
     return QRect(x, RowY(place.line), 1, lineHeight);
 }
 
@@ -418,7 +465,9 @@ void ReceiveMemo::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
 }
 
-void ReceiveMemo::scrollContentsBy(int, int) {
+void ReceiveMemo::scrollContentsBy(int dx, int) {
+    if (dx != 0)
+        viewport()->update();
     SyncTop();
 }
 
@@ -450,6 +499,8 @@ void ReceiveMemo::paintEvent(QPaintEvent* event) {
                              std::min(kFillStrip, area.bottom() + 1 - top), base);
     }
     painter.setFont(font());
+    // The rows are drawn where they stand on the grid; the view shows them from ScrolledAcross.
+    painter.translate(-ScrolledAcross(), 0);
     const QRect bounds = event->region().boundingRect();
     const qsizetype top = TopLine();
     const qsizetype from = top + std::max(0, (bounds.top() - kMargin) / lineHeight);

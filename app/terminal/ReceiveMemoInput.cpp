@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pane's keyboard, mouse and menu: moving the caret, selecting, copying, and typing, as a
-// plain text field does.
+// plain text field does; Ctrl+wheel sizes its font.
 #include "ReceiveMemo.h"
 
 #include "PaneColumns.h"
@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 bool isWordCharacter(QChar c) {
@@ -123,6 +124,7 @@ void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
                 bar->setValue(bar->value() + (down ? page : -page));
             }
             SetCaret(move.to(), move.select);
+            ShowCaretColumn();
             if (move.select)
                 CopyToClipboard(true); // the X selection follows, as after a drag
             return;
@@ -214,6 +216,22 @@ void ReceiveMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     anchor = WordStart(at);
     SetCaret(WordEnd(at), true);
     CopyToClipboard(true);
+}
+
+void ReceiveMemo::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        wheelRemainder = 0;
+        QAbstractScrollArea::wheelEvent(event); // scrolls, as a text field does
+        return;
+    }
+    // Ctrl+wheel: a pixel of font size a notch, away from the user larger; a fine-stepped
+    // wheel adds up to whole notches.
+    wheelRemainder += event->angleDelta().y();
+    const int steps = wheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+    wheelRemainder -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0)
+        SetFontPixelSize(FontPixelSize() + steps);
+    event->accept();
 }
 
 QMenu* ReceiveMemo::CreateContextMenu(QWidget* parent) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sending the command field as hex pairs or text (with the chosen line end), with or without
-// the check byte.
+// the chosen check.
 #include "Main.h"
 
 #include "ControlCaptions.h"
@@ -26,6 +26,16 @@ void TfrmMain::SetTextLineEnd(LineEnd end) {
     checkSasc->setAccessibleDescription(checkSasc->toolTip());
 }
 
+void TfrmMain::SetCheckKind(CheckKind kind) {
+    checkKind = kind;
+    CheckKind1[int(kind)]->setChecked(true);
+    const ControlCaptions& captions = ControlCaptionsFor(languageCode);
+    const QString name = QString::fromUtf8(captions.checkKindNames[int(kind)]);
+    checkEcc->setToolTip(QString::fromUtf8(captions.checkTip).arg(name));
+    checkEcc->setAccessibleName(QString::fromUtf8(captions.checkName).arg(name));
+    checkEcc->setAccessibleDescription(checkEcc->toolTip());
+}
+
 void TfrmMain::btnSendClick() {
     // While the command repeats, the button stops it.
     if (repeating) {
@@ -39,13 +49,13 @@ void TfrmMain::btnSendClick() {
 std::optional<int32_t> TfrmMain::SendCommand() {
     const uint8_t checkByteFlag = checkEcc->isChecked() ? 1 : 0;
     QByteArray text = LocaleCodec::FromQString(edtCmd->text());
-    // The line end belongs to the command: counted, and under the check byte. An empty
+    // The line end belongs to the command: counted, and under the check. An empty
     // command stays invalid, line end or not.
     if (checkSasc->isChecked() && !text.isEmpty())
         text += kLineEndBytes[int(textLineEnd)];
-    const std::optional<int32_t> sent = checkSasc->isChecked()
-                                            ? port.SendText(text.constData(), checkByteFlag)
-                                            : port.SendHex(text.constData(), checkByteFlag);
+    const std::optional<int32_t> sent =
+        checkSasc->isChecked() ? port.SendText(text.constData(), checkByteFlag, checkKind)
+                               : port.SendHex(text.constData(), checkByteFlag, checkKind);
     txTotal = int32_t(uint32_t(txTotal) + uint32_t(sent.value_or(0)));
     ShowCount(labelSend, txTotal);
     return sent;

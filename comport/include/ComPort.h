@@ -5,6 +5,7 @@
 // line changes (3 s for an answer) and its close (at most 0.5 s).
 #pragma once
 
+#include "CheckBytes.h"
 #include "ControlLines.h"
 #include "SystemError.h"
 
@@ -90,10 +91,13 @@ class TComPort {
     // a failure, none of the bytes kept then.
     bool Write(const uint8_t* bytes, uint32_t count);
 
-    // Command sends: the count of bytes the port took (check byte included), 0 when it took
-    // none, nothing when the text is no valid command. Never wait, as Write.
-    std::optional<int32_t> SendText(const char* text, uint8_t checkByteFlag);
-    std::optional<int32_t> SendHex(const char* text, uint8_t checkByteFlag);
+    // Command sends: the count of bytes the port took (check included), 0 when it took none,
+    // nothing when the text is no valid command. A flag of 1 adds the check `kind` after the
+    // command's bytes (CheckBytes.h); any other adds nothing. Never wait, as Write.
+    std::optional<int32_t> SendText(const char* text, uint8_t checkByteFlag,
+                                    CheckKind kind = CheckKind::Xor);
+    std::optional<int32_t> SendHex(const char* text, uint8_t checkByteFlag,
+                                   CheckKind kind = CheckKind::Xor);
 
     // DTR and RTS as the window's boxes say; both raised until told otherwise, and kept across
     // Close. Each open raises both and then drops those cleared here, before the first byte
@@ -121,7 +125,7 @@ class TComPort {
     using RefusedHandler = std::function<void(const RefusedChange&)>;
     void SetRefusedHandler(RefusedHandler handler) { refusedHandler = std::move(handler); }
 
-    // Told of every command the port took: its bytes, check byte included.
+    // Told of every command the port took: its bytes, check included.
     using SentObserver = std::function<void(const uint8_t* bytes, uint32_t count)>;
     void SetSentObserver(SentObserver observer) { sentObserver = std::move(observer); }
 
@@ -129,12 +133,12 @@ class TComPort {
     void SetPortsFolder(const std::string& folder) { portsFolder = folder; }
     const std::string& PortsFolder() const { return portsFolder; }
 
-    // The largest command, and the buffer that holds it with its check byte.
+    // The largest command; the buffer that holds it has room for its longest check too.
     static constexpr int kParseLimit = 65536;
 
   private:
     template <typename Parser>
-    std::optional<int32_t> Send(Parser parse, const char* text, uint8_t flag);
+    std::optional<int32_t> Send(Parser parse, const char* text, uint8_t flag, CheckKind kind);
 
     uint64_t readyAt = 0; // GetMsTime before which no write starts
     uint32_t baudRate = 0;

@@ -33,6 +33,7 @@ class TestCommandList : public QObject {
     void sendWritesAndCounts_data();
     void sendWritesAndCounts();
     void lineEndIsChosenFromTheKeyboard();
+    void checkIsChosenFromItsMenu();
     void invalidCommandCountsNothing();
     void sendWhileClosedCountsNothing();
     void clearAndClearCount();
@@ -202,21 +203,36 @@ void TestCommandList::sendWritesAndCounts_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("text");
     QTest::addColumn<bool>("check");
-    QTest::addColumn<int>("lineEnd"); // the item of the ASC box's menu
+    QTest::addColumn<int>("lineEnd");   // the item of the ASC box's menu
+    QTest::addColumn<int>("checkKind"); // the item of the ECC box's menu; -1: left as it starts
     QTest::addColumn<QByteArray>("wire");
     QTest::newRow("hex with check byte")
-        << "01 02 " << false << true << 0 << QByteArray("\x01\x02\x7C");
+        << "01 02 " << false << true << 0 << -1 << QByteArray("\x01\x02\x7C");
     QTest::newRow("text with check byte")
-        << "01 02" << true << true << 0 << QByteArray("01 02\x5C");
-    QTest::newRow("hex without") << "0a0B" << false << false << 0 << QByteArray("\x0A\x0B");
-    QTest::newRow("text upper-cased") << "at+x" << true << false << 0 << QByteArray("AT+X");
-    QTest::newRow("text, CR") << "at" << true << false << 1 << QByteArray("AT\r");
-    QTest::newRow("text, LF") << "at" << true << false << 2 << QByteArray("AT\n");
+        << "01 02" << true << true << 0 << -1 << QByteArray("01 02\x5C");
+    QTest::newRow("hex without") << "0a0B" << false << false << 0 << -1 << QByteArray("\x0A\x0B");
+    QTest::newRow("text upper-cased") << "at+x" << true << false << 0 << -1 << QByteArray("AT+X");
+    QTest::newRow("text, CR") << "at" << true << false << 1 << -1 << QByteArray("AT\r");
+    QTest::newRow("text, LF") << "at" << true << false << 2 << -1 << QByteArray("AT\n");
     // The line end is part of the command: counted, and under the check byte.
     QTest::newRow("text, CR LF, check byte")
-        << "at" << true << true << 3 << QByteArray("AT\r\n\x6D");
+        << "at" << true << true << 3 << -1 << QByteArray("AT\r\n\x6D");
     QTest::newRow("hex takes no line end")
-        << "01 02" << false << false << 3 << QByteArray("\x01\x02");
+        << "01 02" << false << false << 3 << -1 << QByteArray("\x01\x02");
+    // The chosen check, on the catalogue's input; XOR chosen again is the byte as ever.
+    QTest::newRow("XOR chosen") << "01 02" << false << true << 0 << 0 << QByteArray("\x01\x02\x7C");
+    QTest::newRow("hex, 8-bit sum")
+        << "31 32 33 34 35 36 37 38 39" << false << true << 0 << 1 << QByteArray("123456789\xDD");
+    QTest::newRow("hex, CRC-16/MODBUS")
+        << "313233343536373839" << false << true << 0 << 2 << QByteArray("123456789\x37\x4B");
+    QTest::newRow("text, CRC-16/CCITT-FALSE")
+        << "123456789" << true << true << 0 << 3 << QByteArray("123456789\x29\xB1");
+    QTest::newRow("text, CRC-32") << "123456789" << true << true << 0 << 4
+                                  << QByteArray("123456789\x26\x39\xF4\xCB");
+    QTest::newRow("text, CR, CRC-32 over the line end")
+        << "12345678" << true << true << 1 << 4 << QByteArray("12345678\r\x93\xCD\x40\xEA");
+    QTest::newRow("CRC-32 chosen, box clear")
+        << "123456789" << true << false << 0 << 4 << QByteArray("123456789");
 }
 
 void TestCommandList::sendWritesAndCounts() {
@@ -224,9 +240,12 @@ void TestCommandList::sendWritesAndCounts() {
     QFETCH(bool, text);
     QFETCH(bool, check);
     QFETCH(int, lineEnd);
+    QFETCH(int, checkKind);
     QFETCH(QByteArray, wire);
     WindowOnPort w;
     w->LineEnd1[lineEnd]->trigger();
+    if (checkKind >= 0)
+        w->CheckKind1[checkKind]->trigger();
     w->edtCmd->setText(command);
     w->checkSasc->setChecked(text);
     w->checkEcc->setChecked(check);
@@ -235,6 +254,9 @@ void TestCommandList::sendWritesAndCounts() {
     QCOMPARE(w->txTotal, int32_t(wire.size()));
     QCOMPARE(w->labelSend->text(), QString::number(wire.size()));
     QCOMPARE(w.pty.receive(1, 100), QByteArray()); // nothing more
+    // The menu chooses the check and nothing else.
+    QCOMPARE(w->checkEcc->isChecked(), check);
+    QCOMPARE(int(w->textLineEnd), lineEnd);
 }
 
 void TestCommandList::lineEndIsChosenFromTheKeyboard() {
@@ -265,6 +287,43 @@ void TestCommandList::lineEndIsChosenFromTheKeyboard() {
     w->btnSend->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QCOMPARE(w.pty.receive(1, 100), QByteArray());
+    QCOMPARE(w->txTotal, 0);
+}
+
+void TestCommandList::checkIsChosenFromItsMenu() {
+    WindowOnPort w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w->menuEnglish->trigger();
+    QCOMPARE(w->checkEcc->toolTip(),
+             QString("Adds the XOR check after the command when ticked (context menu)"));
+    QCOMPARE(w->checkEcc->accessibleName(), QString("Check: XOR"));
+    // The menu key on the focused box opens its menu; the window goes on meanwhile.
+    w->checkEcc->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                          w->checkEcc->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w->checkEcc, &key);
+    QTRY_VERIFY(w->menuCheckKind->isVisible());
+    QCOMPARE(w->menuCheckKind->actions().size(), 5);
+    QVERIFY(w->CheckKind1[0]->isChecked());
+    QCOMPARE(w->CheckKind1[2]->text(), QString("CRC-16/MODBUS (low byte first)"));
+    w->menuCheckKind->hide();
+    w->CheckKind1[4]->trigger();
+    QVERIFY(w->CheckKind1[4]->isChecked() && !w->CheckKind1[0]->isChecked());
+    QCOMPARE(w->checkKind, CheckKind::Crc32);
+    QCOMPARE(w->checkEcc->toolTip(),
+             QString("Adds the CRC-32 check after the command when ticked (context menu)"));
+    QCOMPARE(w->checkEcc->accessibleName(), QString("Check: CRC-32"));
+    QCOMPARE(w->checkEcc->accessibleDescription(), w->checkEcc->toolTip());
+    w->menuChinesesimple->trigger();
+    QCOMPARE(w->checkEcc->toolTip(), QString("勾选时在命令后加 CRC-32 校验（右键菜单选择）"));
+    QCOMPARE(w->checkEcc->accessibleName(), QString("校验：CRC-32"));
+    QCOMPARE(w->CheckKind1[1]->text(), QString("8 位累加和"));
+    // Choosing leaves the box, the line end and the ASC box's tip as they were.
+    QVERIFY(!w->checkEcc->isChecked());
+    QVERIFY(w->LineEnd1[0]->isChecked());
+    QCOMPARE(w->checkSasc->toolTip(), QString("文本命令的结尾：无（右键菜单选择）"));
     QCOMPARE(w.pty.receive(1, 100), QByteArray());
     QCOMPARE(w->txTotal, 0);
 }

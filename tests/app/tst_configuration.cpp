@@ -46,6 +46,8 @@ class TestConfiguration : public QObject {
     void unreadableFileIsNeverOverwritten();
     void linesAndLineEnd_data();
     void linesAndLineEnd();
+    void checkKindAndPaneFont_data();
+    void checkKindAndPaneFont();
     void settingsFolderOption();
 };
 
@@ -504,6 +506,56 @@ void TestConfiguration::linesAndLineEnd() {
     QCOMPARE(w->chectRTS->isChecked(), rts);
     QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::Cr);
     QVERIFY(w.configText().startsWith(before + "[LINES]\n"));
+}
+
+void TestConfiguration::checkKindAndPaneFont_data() {
+    QTest::addColumn<QByteArray>("stored"); // sections after the whole file, empty: none
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QByteArray>("written"); // the same at exit after a change of nothing
+    QTest::newRow("a file from before the keys") << QByteArray() << 0 << 12 << QByteArray();
+    QTest::newRow("CRC-32, 20 px")
+        << QByteArray("[LINES]\nCheckKind=4\n[WINDOW]\nPaneFontSize=20\n") << 4 << 20
+        << QByteArray("[LINES]\nCheckKind=4\n[WINDOW]\nPaneFontSize=20\n");
+    QTest::newRow("unknown check, font too large")
+        << QByteArray("[LINES]\nCheckKind=9\n[WINDOW]\nPaneFontSize=100\n") << 0 << 48
+        << QByteArray("[LINES]\nCheckKind=0\n[WINDOW]\nPaneFontSize=48\n");
+    QTest::newRow("negative check, font too small")
+        << QByteArray("[LINES]\nCheckKind=-1\n[WINDOW]\nPaneFontSize=2\n") << 0 << 8
+        << QByteArray("[LINES]\nCheckKind=0\n[WINDOW]\nPaneFontSize=8\n");
+}
+
+void TestConfiguration::checkKindAndPaneFont() {
+    QFETCH(QByteArray, stored);
+    QFETCH(int, kind);
+    QFETCH(int, pixels);
+    QFETCH(QByteArray, written);
+    const QByteArray before = wholeFile("p", "t");
+    TestWindow w(before + stored);
+    QCOMPARE(int(w->checkKind), kind);
+    QVERIFY(w->CheckKind1[kind]->isChecked());
+    QCOMPARE(w->mem->FontPixelSize(), pixels);
+    QCOMPARE(w->mem->font().pixelSize(), pixels);
+    w.destroy();
+    QCOMPARE(w.configText(), before + written);
+
+    // A change comes back at the next start; the line end and the lines stay as they were.
+    w.start();
+    w->CheckKind1[2]->trigger();
+    w->menuFontLarger->trigger();
+    w->menuFontLarger->trigger();
+    const int larger = std::min(pixels + 2, 48);
+    QCOMPARE(w->mem->FontPixelSize(), larger);
+    w.destroy();
+    w.start();
+    QCOMPARE(w->checkKind, CheckKind::Crc16Modbus);
+    QCOMPARE(w->mem->FontPixelSize(), larger);
+    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::None);
+    QVERIFY(w->checkDTR->isChecked() && w->chectRTS->isChecked());
+    QVERIFY(!w->checkEcc->isChecked());
+    QVERIFY(w.configText().startsWith(before));
+    QVERIFY(w.configText().contains("CheckKind=2\n"));
+    QVERIFY(w.configText().contains(QByteArray("PaneFontSize=") + QByteArray::number(larger)));
 }
 
 void TestConfiguration::settingsFolderOption() {

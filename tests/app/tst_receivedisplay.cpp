@@ -6,6 +6,7 @@
 #include "LocaleCodec.h"
 #include "ReceivePane.h"
 #include "TestWindow.h"
+#include "UpperCaseLineEdit.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QWheelEvent>
 #include <QtEndian>
 
 class TestReceiveDisplay : public QObject {
@@ -51,6 +53,8 @@ class TestReceiveDisplay : public QObject {
     void enterTypedIntoAWrappedLineIsALineBreak();
     void screenReaderReadsThePane();
     void ansiColoursShowAsColour();
+    void fontSizeFollowsKeysAndWheel_data();
+    void fontSizeFollowsKeysAndWheel();
 
   private:
     // A chunk as the loop shows it, on the pane at once rather than at the next frame.
@@ -692,6 +696,86 @@ void TestReceiveDisplay::ansiColoursShowAsColour() {
     w->checkAsc->setChecked(true);
     show(*w, "after");
     QCOMPARE(runs(w->mem->RowCount() - 1), Runs{});
+}
+
+void TestReceiveDisplay::fontSizeFollowsKeysAndWheel_data() {
+    // Key sequences typed in the command field, or "wheel N" / "Ctrl+wheel N" over the pane.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("scrolled"); // the view left the end
+    QTest::newRow("Ctrl+plus") << QStringList{"Ctrl++"} << 13 << false;
+    QTest::newRow("Ctrl+=") << QStringList{"Ctrl+="} << 13 << false;
+    QTest::newRow("Ctrl+minus") << QStringList{"Ctrl+-"} << 11 << false;
+    QTest::newRow("Ctrl+0 goes back") << QStringList{"Ctrl++", "Ctrl++", "Ctrl+0"} << 12 << false;
+    QTest::newRow("not above 48") << QStringList(40, "Ctrl++") << 48 << false;
+    QTest::newRow("not below 8") << QStringList(6, "Ctrl+-") << 8 << false;
+    QTest::newRow("Ctrl+wheel away, two notches") << QStringList{"Ctrl+wheel 240"} << 14 << false;
+    QTest::newRow("Ctrl+wheel towards") << QStringList{"Ctrl+wheel -120"} << 11 << false;
+    QTest::newRow("Ctrl+wheel in fine steps")
+        << QStringList{"Ctrl+wheel 60", "Ctrl+wheel 40", "Ctrl+wheel 20", "Ctrl+wheel -60"} << 13
+        << false;
+    QTest::newRow("plain wheel scrolls") << QStringList{"wheel 120"} << 12 << true;
+}
+
+void TestReceiveDisplay::fontSizeFollowsKeysAndWheel() {
+    QFETCH(QStringList, steps);
+    QFETCH(int, pixels);
+    QFETCH(bool, scrolled);
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QByteArray bytes;
+    for (int i = 0; i < 100 * 32; ++i)
+        bytes += char(i);
+    show(*w, bytes); // a hundred rows of hex pairs, the view at the end
+    const QStringList shown = lines(*w);
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    w->edtCmd->setFocus();
+    for (const QString& step : steps) {
+        if (step.contains("wheel")) {
+            const int delta = step.section(' ', 1).toInt();
+            const QPointF at(20, 20);
+            QWheelEvent wheel(at, w->mem->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton,
+                              step.startsWith("Ctrl") ? Qt::ControlModifier : Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w->mem->viewport(), &wheel);
+        } else {
+            QTest::keySequence(w->edtCmd, QKeySequence(step));
+        }
+    }
+    QCOMPARE(w->mem->FontPixelSize(), pixels);
+    QCOMPARE(w->mem->font().pixelSize(), pixels);
+    // Rows, line height and scroll range follow the font; the view stays at the end.
+    const int lineHeight = QFontMetrics(w->mem->font()).lineSpacing();
+    const int rows =
+        std::max(1, (w->mem->viewport()->height() - ReceiveMemo::kMargin) / lineHeight);
+    QCOMPARE(w->mem->RowsInView(), rows);
+    QCOMPARE(bar->maximum(), int(w->mem->RowCount()) - rows);
+    QCOMPARE(bar->value() < bar->maximum(), scrolled);
+    // Rows scroll sideways only when they are wider than the pane: never at the design's size.
+    QScrollBar* across = w->mem->horizontalScrollBar();
+    if (pixels <= 12)
+        QCOMPARE(across->maximum(), 0);
+    if (pixels == 48) {
+        QVERIFY(across->maximum() > 0);
+        QCOMPARE(across->value(), 0); // following the stream leaves the view at the left
+        // A selection the program makes (a match found) is scrolled into view sideways.
+        const qsizetype end = w->mem->CharacterCount() - 1;
+        w->mem->Select(end - 2, end);
+        QVERIFY(across->value() > 0);
+        const QRect caret = w->mem->CaretRect(end);
+        QVERIFY(caret.left() >= 0 && caret.right() < w->mem->viewport()->width());
+        w->mem->Select(2, 0);
+        QCOMPARE(across->value(), 0);
+    }
+    // The rulers stand beside the pane only where their numbers match its grid.
+    QCOMPARE(w->Memo2->isVisible(), pixels == 12);
+    QCOMPARE(w->Memo1->isVisible(), pixels == 12);
+    // What the pane holds and the command field are left alone.
+    QCOMPARE(lines(*w), shown);
+    QCOMPARE(w->edtCmd->text(), QString("COMMAND"));
 }
 
 QTEST_MAIN(TestReceiveDisplay)

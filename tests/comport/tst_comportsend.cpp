@@ -13,7 +13,8 @@ class TestComPortSend : public QObject {
     void sendsCommands();
     void refusedTextSendsNothing_data();
     void refusedTextSendsNothing();
-    void fullCommandTakesItsCheckByte();
+    void fullCommandTakesItsCheck_data();
+    void fullCommandTakesItsCheck();
     void unsentCommandCountsNothing();
 };
 
@@ -70,25 +71,38 @@ void TestComPortSend::refusedTextSendsNothing() {
     QCOMPARE(line.pty.receive(1, 50), QByteArray());
 }
 
-void TestComPortSend::fullCommandTakesItsCheckByte() {
+void TestComPortSend::fullCommandTakesItsCheck_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("check");
+    // An even count of equal bytes cancels out.
+    QTest::newRow("XOR byte") << int(CheckKind::Xor) << QByteArray("\x7F");
+    // The longest check: four bytes past the largest command.
+    QTest::newRow("CRC-32") << int(CheckKind::Crc32) << QByteArray("\x8E\x84\x89\xF4");
+}
+
+void TestComPortSend::fullCommandTakesItsCheck() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, check);
     LinkedPort line("COM3");
     FakeClock clock;
     QVERIFY(line.port.Open(3, 0, 4000000, 8, 0, 0));
     QByteArray text;
     for (int i = 0; i < 65536; ++i)
         text += "5A ";
+    const int total = 65536 + int(check.size());
     // The port takes all of it at once; the passes write the rest as the line takes it.
-    const std::optional<int32_t> n = line.port.SendHex(text.constData(), 1);
+    const std::optional<int32_t> n = line.port.SendHex(text.constData(), 1, CheckKind(kind));
     QByteArray wire;
-    for (int pass = 0; pass < 2000 && wire.size() < 65537; ++pass) {
+    for (int pass = 0; pass < 2000 && wire.size() < total; ++pass) {
         line.port.CanSend();
-        wire += line.pty.receive(65537 - int(wire.size()), 5);
+        wire += line.pty.receive(total - int(wire.size()), 5);
     }
-    clock.now += 65537 * 11000 / 4000000; // the pacing of 65537 bytes: 180 ms
+    clock.now += uint64_t(total) * 11000 / 4000000; // the pacing of the bytes: 180 ms
     QVERIFY(line.port.CanSend());
-    QCOMPARE(n.value_or(-1), 65537);
-    QCOMPARE(wire.size(), 65537);
-    QCOMPARE(uchar(wire.back()), uchar(0x7F)); // an even count of equal bytes cancels out
+    QCOMPARE(n.value_or(-1), total);
+    QCOMPARE(wire.size(), total);
+    QCOMPARE(wire.first(65536), QByteArray(65536, 'Z'));
+    QCOMPARE(wire.sliced(65536), check);
 }
 
 void TestComPortSend::unsentCommandCountsNothing() {
