@@ -177,6 +177,8 @@ void TfrmMain::ApplySessionCaptions(Language language) {
                                       : QStringLiteral("显示接收时间"));
     menuAnsiColours->setText(english ? QStringLiteral("Show ANSI colours")
                                      : QStringLiteral("显示 ANSI 颜色"));
+    menuHexWithText->setText(english ? QStringLiteral("Hex with text beside")
+                                     : QStringLiteral("十六进制并列文本"));
     // The buttons' tooltips name their keyboard shortcuts (MainBindings.cpp).
     btnSend->setToolTip(english ? QStringLiteral("Send the command (Ctrl+Return)")
                                 : QStringLiteral("发送命令 (Ctrl+Return)"));
