@@ -190,6 +190,8 @@ void TfrmMain::ApplySessionCaptions(Language language) {
                                       : QStringLiteral("显示接收时间"));
     menuAnsiColours->setText(english ? QStringLiteral("Show ANSI colours")
                                      : QStringLiteral("显示 ANSI 颜色"));
+    menuHexWithText->setText(english ? QStringLiteral("Hex with text beside")
+                                     : QStringLiteral("十六进制并列文本"));
     // The buttons' tooltips name their keyboard shortcuts (MainBindings.cpp).
     ShowRepeatState(); // Send's, with the repeat's count while one runs
     ShowPortToggle();  // the toggle's tooltip, and its menu's reopen item

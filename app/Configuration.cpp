@@ -132,6 +132,7 @@ int32_t TfrmMain::ReadConfiguration() {
     // window starts: hex both ways, capitals only.
     checkAsc->setChecked(ini.ReadInteger(kModesSection, "ReceiveAsText", 0) != 0);
     menuAnsiColours->setChecked(ini.ReadInteger(kModesSection, "ShowAnsiColours", 0) != 0);
+    menuHexWithText->setChecked(ini.ReadInteger(kModesSection, "HexWithText", 0) != 0);
     checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
     edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
 
@@ -202,6 +203,7 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "ShowAnsiColours", menuAnsiColours->isChecked() ? 1 : 0,
                        0);
+    writeUnlessDefault(ini, kModesSection, "HexWithText", menuHexWithText->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);
     const QSize client = ClientSizeToKeep();

@@ -31,6 +31,8 @@ void TfrmMain::BindHandlers() {
     connect(mem, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowPaneMenu);
     connect(menuArrivalTimes, &QAction::triggered, this, &TfrmMain::menuArrivalTimesClick);
     connect(menuAnsiColours, &QAction::triggered, this, &TfrmMain::menuAnsiColoursClick);
+    // Also when the settings set it.
+    connect(menuHexWithText, &QAction::toggled, this, &TfrmMain::menuHexWithTextClick);
     connect(menuSavePane, &QAction::triggered, this, &TfrmMain::menuSavePaneClick);
     connect(menuFind, &QAction::triggered, this, &TfrmMain::menuFindClick);
     connect(menuFontLarger, &QAction::triggered, this,

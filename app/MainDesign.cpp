@@ -366,6 +366,8 @@ void TfrmMain::BuildDesign() {
     menuArrivalTimes->setCheckable(true);
     menuAnsiColours = new QAction(this);
     menuAnsiColours->setCheckable(true);
+    menuHexWithText = new QAction(this);
+    menuHexWithText->setCheckable(true);
     menuSavePane = new QAction(this);
     menuFind = new QAction(this);
     menuFind->setShortcut(QKeySequence::Find);

@@ -79,6 +79,7 @@ void TfrmMain::NameControls() {
     labelLogging->setObjectName(QStringLiteral("labelLogging"));
     menuArrivalTimes->setObjectName(QStringLiteral("menuArrivalTimes"));
     menuAnsiColours->setObjectName(QStringLiteral("menuAnsiColours"));
+    menuHexWithText->setObjectName(QStringLiteral("menuHexWithText"));
     menuSavePane->setObjectName(QStringLiteral("menuSavePane"));
     menuFind->setObjectName(QStringLiteral("menuFind"));
     menuFontLarger->setObjectName(QStringLiteral("menuFontLarger"));

@@ -6,6 +6,7 @@
 #include "BenchWindow.h"
 #include "ReceivePane.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -107,6 +108,19 @@ void DisplayCostBench() {
                 "1 MB continuous line %.0f us (ratio %.2f), pane at 90%% (%d lines) %.0f us "
                 "(ratio %.2f)\n",
                 empty, longLine, longLine / empty, int(w.mem->RowCount()), full, full / empty);
+
+    // The same frame as hex rows with their text beside: 16 bytes a row instead of 32, and
+    // each frame's last row taken back and completed by the next.
+    w.btnClear->click();
+    const double frameHex = meanFrameMicros(w, 200);
+    w.menuHexWithText->trigger();
+    w.btnClear->click();
+    double longestRows = 0;
+    const double frameRows = meanFrameMicros(w, 200, &longestRows);
+    w.menuHexWithText->trigger();
+    std::printf("display: one frame at 3,000,000 baud on an emptied pane, mean: hex %.0f us, "
+                "hex with text beside %.0f us (ratio %.2f, longest %.0f us)\n",
+                frameHex, frameRows, frameRows / frameHex, longestRows);
 
     // At capacity every frame makes the oldest lines leave: a whole frame of the fastest rate
     // (3,000,000 baud: 15,000 bytes in 50 ms) on an empty pane against a full one.

@@ -41,6 +41,9 @@ class LineStore {
 
     // Adds to the last line; each '\n' ends it and starts a new, empty one.
     void Append(QStringView text);
+    // Takes the last `count` characters off the last line (at most all of it); what is
+    // appended next still has the current style.
+    void ChopLast(qsizetype count);
     // Cuts the last line `at` characters into it (0 <= at <= its length); the rest becomes a
     // new last line that goes on from it (the pane wraps a line this way).
     void Wrap(qsizetype at);

@@ -6,6 +6,7 @@
 #include "ComPort.h"
 #include "ControlLines.h"
 #include "HeldCharacter.h"
+#include "HexRows.h"
 #include "ReceiveMemo.h"
 #include "ReceivePane.h"
 #include "SessionLog.h"
@@ -99,6 +100,7 @@ class TfrmMain : public QMainWindow {
     QLabel* labelLogging;      // the mark over the pane's ruler while a log runs
     QAction* menuArrivalTimes; // pane context menu: each line led by its arrival time
     QAction* menuAnsiColours;  // pane context menu: SGR colours shown, other CSI left out
+    QAction* menuHexWithText;  // pane context menu: hex rows of 16 with their text beside
     QAction* menuSavePane;     // pane context menu: what copying all would give, to a file
     QAction* menuFind;         // Ctrl+F: the find box over the pane
     FindBar* findBar;          // the find box
@@ -248,6 +250,15 @@ class TfrmMain : public QMainWindow {
     void checkNClick();
     void checkAscClick();
 
+    // --- "Hex with text beside": HexRowsView.cpp (the rows: HexRows.cpp) ---
+    void menuHexWithTextClick();
+    // The hex rows on or off as the menu item and the view box say, the item greyed in the text
+    // view. Each start of the rows is offset 0.
+    void FollowHexRowsChoice();
+    // What comes next begins the rows again at offset 0, on a line of its own; a partial row
+    // shown stays as it stands.
+    void RestartHexRows();
+
     // --- Command list and its entry fields: CommandList.cpp ---
     QTreeWidget* lstvCmd;      // the stored commands: project, command, comment
     QLineEdit* edtPrj;         // the entry's project name
@@ -394,7 +405,13 @@ class TfrmMain : public QMainWindow {
     QString settingsFolder;               // where Pellum.cfg and ports/ live
     bool configurationUnreadable = false; // Pellum.cfg is there but could not be read
     std::unique_ptr<ReceivePane> pane;
-    HeldCharacter heldCharacter;    // received text's last bytes, waiting for the rest
+    HeldCharacter heldCharacter; // received text's last bytes, waiting for the rest
+    HexRows hexRows;             // the hex rows' offset and the row still filling
+    bool hexRowsOn = false;      // received bytes show as hex rows with their text
+    // A chunk as hex rows; the line pause does not cut them.
+    void ShowHexRows(const uint8_t* bytes, uint32_t count);
+    // Adds to the Receive counter, shown with the next frame.
+    void CountReceived(uint64_t count);
     AnsiColours::Filter ansiFilter; // colour sequences, carried from one read to the next
     // Text from now on in the pane's own look; the filter forgets what it held.
     void EndColours();

@@ -53,8 +53,9 @@ class ReceivePane : public QObject {
     // Text after everything the pane holds; a line break that came ends its line there.
     void ContinueLastLine(const QString& text, bool pairs);
     // Replaces the pane's last characters, when they are still `old`, by `now` (a mark shown
-    // for a cut character, completed by its rest). False when the pane changed since.
-    bool ReplaceTail(const QString& old, const QString& now);
+    // for a cut character, completed by its rest; a partial hex row, `pairs`, taken back for
+    // its longer self). False when the pane changed since.
+    bool ReplaceTail(const QString& old, const QString& now, bool pairs = false);
     // Makes sure the next frame comes, though nothing new waits to be shown.
     void RequestFrame();
     // Milliseconds until the pane may show a frame again: 0 once kFlushIntervalMs have passed

@@ -25,8 +25,10 @@ class SessionLog : public PaneListener {
                std::chrono::milliseconds bound = std::chrono::milliseconds::max()) {
         return file.Start(reason, bound);
     }
-    // Hands what waits to the file's writer and wakes it (once a second).
-    void Flush();
+    // Hands what waits to the file's writer and wakes it (once a second). `replaceable`: the
+    // pane's last characters that it may still replace (a partial hex row), kept back with an
+    // open line's end.
+    void Flush(QStringView replaceable = {});
     // Writes the rest and closes, waiting for the writer at most `bound` (see LogFile::Stop).
     bool Stop(std::chrono::milliseconds bound,
               std::function<void(const QString&)> lateFailure = {});

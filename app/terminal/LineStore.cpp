@@ -125,6 +125,20 @@ void LineStore::Append(QStringView text) {
     DropOldest();
 }
 
+void LineStore::ChopLast(qsizetype count) {
+    // The last line is always whole in the last block: only that block's end changes.
+    Block& last = blocks.back();
+    const qsizetype start = last.StartOf(last.Lines() - 1);
+    count = std::clamp<qsizetype>(count, 0, last.text.size() - start);
+    const qsizetype end = last.text.size() - count;
+    last.text.truncate(end);
+    chars -= count;
+    while (!last.changes.isEmpty() && last.changes.back().at >= end)
+        last.changes.pop_back();
+    if (last.StyleAt(end) != style)
+        last.changes.push_back({uint32_t(end), style});
+}
+
 void LineStore::Wrap(qsizetype at) {
     Block& last = blocks.back();
     const qsizetype start = last.StartOf(last.Lines() - 1);

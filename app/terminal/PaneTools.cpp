@@ -76,6 +76,7 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     menu->addAction(menuFind);
     menu->addAction(menuArrivalTimes);
     menu->addAction(menuAnsiColours);
+    menu->addAction(menuHexWithText);
     menu->addAction(menuSavePane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mem->viewport()->mapToGlobal(where));

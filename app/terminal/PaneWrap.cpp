@@ -33,7 +33,18 @@ qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs) {
             runStart = ++i;
             continue;
         }
-        const qsizetype unit = pairs ? std::min<qsizetype>(3, n - i) : 1;
+        qsizetype unit = 1;
+        if (pairs) {
+            // A pair and its blank, or less where a line break comes first (after an arrival
+            // time the pairs do not start on a multiple of three).
+            unit = std::min<qsizetype>(3, n - i);
+            for (qsizetype k = 1; k < unit; ++k) {
+                if (text[i + k] == QLatin1Char('\n')) {
+                    unit = k;
+                    break;
+                }
+            }
+        }
         const int columns = pairs ? int(unit) : Advance(c, used) - used;
         if (used > 0 && used + columns > kPaneColumns) {
             flush(i);

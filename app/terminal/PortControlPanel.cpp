@@ -94,8 +94,10 @@ void TfrmMain::SwitchPort(bool on) {
     if (rateTyping)
         rateTyping->stop();
     loggedFailure.clear(); // a new session's failure is a line of its own
-    // The start of a character cut at the end of the last session never gets its rest.
+    // The start of a character cut at the end of the last session never gets its rest, and
+    // the hex rows begin again with the next.
     DropHeldBytes();
+    RestartHexRows();
     // A pulse or break does not outlive its session; the open sets the lines as the boxes say.
     EndLinePulses();
     if (!portOpen) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The receive display: each chunk shown as hex pairs or text, grouped into lines by time;
-// its Clear button and mode boxes.
+// The receive display: each chunk shown as hex pairs, hex rows or text, grouped into lines by
+// time; its Clear button and mode boxes.
 #include "Main.h"
 
 #include "HeldCharacter.h"
@@ -18,6 +18,13 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrival
     if (sessionLog && !showingReadChunks)
         sessionLog->Received(bytes, count);
     pane->SetArrivalTime(arrivalMs < 0 ? QDateTime::currentMSecsSinceEpoch() : arrivalMs);
+    if (hexRowsOn) {
+        heldCharacter.EndText();
+        CountReceived(count);
+        ShowHexRows(bytes, count);
+        lastRxTime = readMs != 0 ? readMs : GetMsTime();
+        return;
+    }
     const bool textMode = checkAsc->isChecked();
     const bool lineBreaks = checkN->isChecked();
     const ReceivedText built = BuildReceivedText(bytes, count, textMode, lineBreaks);
@@ -31,12 +38,7 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrival
         joined.text = QString::fromLatin1(built.bytes);
     }
 
-    // The counter wraps like the 32-bit counter it is, instead of overflowing.
-    rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(built.count));
-    // The window paints once a frame, so the label takes the count once a frame too: setting
-    // a label's text re-lays it out, and at every pass that cost more than the rest of it.
-    if (!countRefresh.isActive())
-        countRefresh.start();
+    CountReceived(uint32_t(built.count));
 
     const bool empty = pane->IsEmpty();
     try {
@@ -56,11 +58,21 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrival
     lastRxTime = readMs != 0 ? readMs : GetMsTime();
 }
 
-void TfrmMain::ShowSkipped(uint64_t count, qint64 arrivalMs) {
+void TfrmMain::CountReceived(uint64_t count) {
+    // The counter wraps like the 32-bit counter it is, instead of overflowing.
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(count));
+    // The window paints once a frame, so the label takes the count once a frame too: setting
+    // a label's text re-lays it out, and at every pass that cost more than the rest of it.
     if (!countRefresh.isActive())
         countRefresh.start();
+}
+
+void TfrmMain::ShowSkipped(uint64_t count, qint64 arrivalMs) {
+    CountReceived(count);
     ShowHeldCharacter(true);
+    // The bytes keep their offsets: the rows after the note go on where they would have been.
+    if (hexRowsOn)
+        hexRows.Skip(count);
     const QString text = languageCode == English
                              ? QStringLiteral("[%1 bytes not shown: the window fell behind]")
                              : QStringLiteral("[%1 字节未显示：窗口跟不上]");
@@ -78,6 +90,7 @@ void TfrmMain::ShowHeldCharacter(bool final) {
 
 void TfrmMain::btnClearClick() {
     pane->Clear();
+    hexRows.Restart();
     ansiFilter.Reset();
     DropHeldBytes();
 }
@@ -97,4 +110,5 @@ void TfrmMain::checkAscClick() {
     EndColours();
     if (!checkAsc->isChecked())
         checkN->setChecked(false);
+    FollowHexRowsChoice();
 }

@@ -136,7 +136,19 @@ bool ReceiveMemo::ReplaceTail(QStringView old, QStringView now) {
     auto atEnd = [&](Place place) { return place.line == last && place.index == line.size(); };
     const bool anchorAtEnd = atEnd(anchor), caretAtEnd = atEnd(caret);
     const Place keptAnchor = anchor, keptCaret = caret;
-    ReplaceRange({last, line.size() - old.size()}, {last, line.size()}, now, false);
+    // A tail only taken back (a hex row still filling, at every frame of a stream) leaves the
+    // rows as they are: the block is not built again.
+    if (now.isEmpty()) {
+        if (QAccessible::isActive()) {
+            // A screen reader hears the row go, as it heard it come.
+            QAccessibleTextRemoveEvent removed(
+                this, int(ToPosition({last, line.size() - old.size()})), old.toString());
+            QAccessible::updateAccessibility(&removed);
+        }
+        store.ChopLast(old.size());
+    } else {
+        ReplaceRange({last, line.size() - old.size()}, {last, line.size()}, now, false);
+    }
     const Place end{store.End() - 1, store.Line(store.End() - 1).size()};
     anchor = anchorAtEnd ? end : Clamped(keptAnchor);
     caret = caretAtEnd ? end : Clamped(keptCaret);

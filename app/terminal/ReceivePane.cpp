@@ -162,17 +162,21 @@ void ReceivePane::AppendToPending(const QString& piece, bool atLineStart) {
     }
 }
 
-bool ReceivePane::ReplaceTail(const QString& old, const QString& now) {
-    if (listener)
-        listener->Replaced(old, now);
+bool ReceivePane::ReplaceTail(const QString& old, const QString& now, bool pairs) {
+    bool replaced = false;
     if (hasPending && !pendingText.isEmpty()) {
-        if (pendingPairs || !pendingText.endsWith(old))
-            return false;
-        pendingText.chop(old.size());
-        pendingText += now;
-        return true;
+        replaced = pendingPairs == pairs && pendingText.endsWith(old);
+        if (replaced) {
+            pendingText.chop(old.size());
+            pendingText += now;
+        }
+    } else {
+        replaced = memo->ReplaceTail(old, now);
     }
-    return memo->ReplaceTail(old, now);
+    // The record beside the pane follows only what the pane did.
+    if (replaced && listener)
+        listener->Replaced(old, now);
+    return replaced;
 }
 
 void ReceivePane::Flush() {

@@ -4,6 +4,7 @@
 
 #include "TimeStamp.h"
 
+#include <algorithm>
 #include <utility>
 
 SessionLog::Kind SessionLog::KindOf(const QString& path) {
@@ -16,13 +17,16 @@ QString SessionLog::Stamp(qint64 msSinceEpoch) {
     return LocalTimeStamp(msSinceEpoch);
 }
 
-void SessionLog::Flush() {
-    // Marks at the end of an open line may stand for a character cut by the hand-over: they
-    // wait for the next one, where its rest can still take their place.
+void SessionLog::Flush(QStringView replaceable) {
+    // Marks at the end of an open line may stand for a character cut by the hand-over, and a
+    // partial hex row may still be completed: they wait for the next one, where their rest
+    // can still take their place.
     qsizetype keep = 0;
     while (lineOpen && keep < unwritten.size() &&
            unwritten[unwritten.size() - 1 - keep] == QChar::ReplacementCharacter)
         ++keep;
+    if (lineOpen && !replaceable.isEmpty() && unwritten.endsWith(replaceable))
+        keep = std::max(keep, replaceable.size());
     if (unwritten.size() > keep) {
         const QString kept = unwritten.right(keep);
         unwritten.chop(keep);

@@ -129,7 +129,7 @@ void TfrmMain::StopLogging(bool windowClosing) {
 void TfrmMain::LogTick() {
     if (!sessionLog)
         return;
-    sessionLog->Flush();
+    sessionLog->Flush(hexRows.Shown());
     if (!sessionLog->Failure().isEmpty())
         StopLogging(); // says why, in one box
 }

@@ -36,10 +36,11 @@ class TestLineStore : public QObject {
     void newestKeptAgainstAModel_data();
     void newestKeptAgainstAModel();
     void clearKeepsTheNumbering();
+    void tailTakenBackKeepsTheStyleGoingOn();
 };
 
 void TestLineStore::linesAsAppended_data() {
-    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QStringList>("chunks"); // "-N" takes N characters back
     QTest::addColumn<int>("blockChars");
     QTest::addColumn<int>("maxLines");
     QTest::addColumn<int>("maxChars");
@@ -68,6 +69,10 @@ void TestLineStore::linesAsAppended_data() {
         << QStringList{"abcdefgh", "ij"} << 4 << 100 << 6 << QStringList{"+efgh", "+ij"} << 1;
     QTest::newRow("the newest block stays, whatever its size")
         << QStringList{"abcdef"} << 100 << 100 << 3 << QStringList{"abcdef"} << 0;
+    QTest::newRow("the last line's end taken back")
+        << QStringList{"ab\ncdef", "-2", "gh"} << 8 << 100 << 100 << QStringList{"ab", "cdgh"} << 0;
+    QTest::newRow("taking back stops at the last line's start")
+        << QStringList{"ab\ncd", "-5", "x"} << 8 << 100 << 100 << QStringList{"ab", "x"} << 0;
     QTest::newRow("double-width characters and surrogates are characters as any")
         << QStringList{"中文\n😀"} << 4 << 100 << 100 << QStringList{"中文", "😀"} << 0;
 }
@@ -80,8 +85,12 @@ void TestLineStore::linesAsAppended() {
     QFETCH(QStringList, lines);
     QFETCH(int, first);
     LineStore store({maxLines, maxChars, blockChars});
-    for (const QString& chunk : chunks)
-        store.Append(chunk);
+    for (const QString& chunk : chunks) {
+        if (chunk.startsWith('-'))
+            store.ChopLast(chunk.mid(1).toInt());
+        else
+            store.Append(chunk);
+    }
     QCOMPARE(shown(store), lines);
     QCOMPARE(store.First(), first);
     QCOMPARE(store.End(), first + lines.size());
@@ -156,6 +165,24 @@ void TestLineStore::clearKeepsTheNumbering() {
     QVERIFY(store.Line(store.First()).isEmpty());
     store.Append(QStringLiteral("k\nl"));
     QCOMPARE(shown(store), (QStringList{"k", "l"}));
+}
+
+void TestLineStore::tailTakenBackKeepsTheStyleGoingOn() {
+    LineStore store;
+    store.SetStyle(3);
+    store.Append(QStringLiteral("ab"));
+    store.SetStyle(0);
+    store.Append(QStringLiteral("cd"));
+    store.ChopLast(3); // "a" in style 3 is left; what comes is style 0, as before
+    store.Append(QStringLiteral("x"));
+    const QList<LineStore::StyleRun> runs = store.Styles(store.End() - 1);
+    QCOMPARE(store.Line(store.End() - 1), QStringView(u"ax"));
+    QCOMPARE(store.Chars(), 2);
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs[0].index, 0);
+    QCOMPARE(runs[0].style, LineStore::Style(3));
+    QCOMPARE(runs[1].index, 1);
+    QCOMPARE(runs[1].style, LineStore::Style(0));
 }
 
 QTEST_MAIN(TestLineStore)
