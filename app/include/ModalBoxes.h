@@ -33,7 +33,11 @@ void ShowLastException();
 // with the path once the user picks one, and not at all when the dialog is cancelled or closed.
 void AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters,
                     std::function<void(const QString& path)> chosen);
-// Tests answer the question themselves: the path the dialog would return (empty: cancelled).
+// Asks for an existing file to read, in `folder` first, as AskFileToWrite asks (shown, not
+// waited for): `chosen` is called with its path once the user picks one.
+void AskFileToRead(const QString& title, const QString& folder,
+                   std::function<void(const QString& path)> chosen);
+// Tests answer either question themselves: the path the dialog would return (empty: cancelled).
 using FileChooser = std::function<QString(const QString& title, const QString& folder)>;
 FileChooser SetFileChooserForTesting(FileChooser chooser);
 
