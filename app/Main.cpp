@@ -4,6 +4,7 @@
 
 #include "CommErrorBox.h"
 #include "ExecutableFolder.h"
+#include "FileSending.h"
 #include "ModalBoxes.h"
 #include "SettingsFolder.h"
 
@@ -47,6 +48,9 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler([this](const SystemFailure& failure) {
         LogPortFailure(failure);
+        // A file on its way stops at its next step (not here, in the middle of a write).
+        if (fileSend && fileSend->portFailure.isEmpty())
+            fileSend->portFailure = FailureText(failure);
         // A lasting fault is met again at every pass: its box is shown once at a time, and
         // comes back at the pass after it is answered. A closing window shows no new box.
         if (!closing && !(checkingAtPass && CommErrorShowing(failure)))
@@ -75,6 +79,7 @@ TfrmMain::TfrmMain(const WindowOptions& options)
 TfrmMain::~TfrmMain() {
     // No reader outlives the window it wakes (the loop stops it; a test may not have run it).
     port.SetReceivedHandler({});
+    EndFileSend(SendEnd::WindowClosed); // a window closed by a test without a close event
     FormDestroy();
     // `port` is destroyed next, closing an open port; the controls go with the base window.
 }
@@ -104,6 +109,8 @@ void TfrmMain::FormDestroy() {
 void TfrmMain::FormCloseQuery(bool& canClose) {
     closing = true;
     (void)canClose; // a close always proceeds
+    // A file on its way stops here: its line in the log comes before the log's end.
+    EndFileSend(SendEnd::WindowClosed);
     // A box or a menu left open would hold the loop inside its own: the program would go on
     // without a window, the port open and the settings unsaved.
     ModalBoxes::CloseOpenBoxes();
@@ -152,10 +159,13 @@ void TfrmMain::RunPass() {
         bool& flag;
         ~PassEnd() { flag = false; }
     } passEnd{checkingAtPass};
-    // The button is told only of a change: passes come with every event.
     const bool ready = port.CanSend();
-    if (ready != btnSend->isEnabled())
-        btnSend->setEnabled(ready);
+    // A file on its way takes the port whenever it can send: no command goes between pieces.
+    const bool wrote = SendFilePass(ready);
+    // The button is told only of a change: passes come with every event.
+    const bool sendable = ready && !wrote && !fileSend;
+    if (sendable != btnSend->isEnabled())
+        btnSend->setEnabled(sendable);
     if (!port.IsOpen())
         return;
     if (port.Reading())
@@ -226,7 +236,9 @@ void TfrmMain::ShowWhatWasRead() {
 void TfrmMain::WaitForWork() {
     // Asleep until a window event, the reader's wake-up, or the moment a pass has work that
     // no event announces: the next frame while received bytes wait, the end of the pacing,
-    // the next look at bytes on their way out. At rest none of these is due: no timer runs.
+    // the next look at bytes on their way out (also for the next piece of a file on its way:
+    // the Send button is greyed meanwhile). At rest none of these is due: no timer runs. A
+    // file's reader wakes the wait itself when it has read the next chunk.
     std::optional<int64_t> waitMs;
     if (port.ReceivedWaiting() || (streaming && port.Reading())) {
         const uint64_t now = MonotonicMsTime();

@@ -82,6 +82,8 @@ void TfrmMain::SwitchPort(bool on) {
     const int dataBits = ParseWholeNumber(cboN->currentText(), 8);
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
+    // A file on its way stops before the port closes: what the port keeps of it is dropped.
+    EndFileSend(on && port.IsOpen() ? SendEnd::Reopened : SendEnd::SwitchedOff);
     portOpen = on;
     // A switch takes the rate the box shows now: a typed one waiting for its pause is taken.
     if (rateTyping)
@@ -95,6 +97,7 @@ void TfrmMain::SwitchPort(bool on) {
         showToggle(cmdCom, false);
         port.Close();
         UpdateLineControls();
+        UpdateSendFileItem();
         if (sessionLog)
             sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                                  QDateTime::currentMSecsSinceEpoch());
@@ -117,6 +120,7 @@ void TfrmMain::SwitchPort(bool on) {
     }
     lastRxTime = 0;
     UpdateLineControls();
+    UpdateSendFileItem();
 }
 
 void TfrmMain::PortSettingChange() {

@@ -27,6 +27,10 @@ void TfrmMain::SetTextLineEnd(LineEnd end) {
 }
 
 void TfrmMain::btnSendClick() {
+    // The button is greyed while a file goes; a click that comes all the same sends nothing,
+    // so that no command lands between two pieces of the file.
+    if (fileSend)
+        return;
     const uint8_t checkByteFlag = checkEcc->isChecked() ? 1 : 0;
     QByteArray text = LocaleCodec::FromQString(edtCmd->text());
     // The line end belongs to the command: counted, and under the check byte. An empty
