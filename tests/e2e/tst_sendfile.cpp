@@ -321,6 +321,11 @@ void TestSendFile::faultsStopWithOneBox_data() {
     QTest::newRow("deleted while sent") << "delete"
                                         << "image.bin was deleted while it was sent."
                                         << "the file was deleted";
+    // The port's own box comes too, again at each pass while the fault lasts.
+    QTest::newRow("the board goes away")
+        << "unplug"
+        << "The port failed while image.bin was sent (Input/output error)."
+        << "the port failed: Input/output error";
 }
 
 void TestSendFile::faultsStopWithOneBox() {
@@ -355,29 +360,47 @@ void TestSendFile::faultsStopWithOneBox() {
             QCOMPARE(file.write("more"), 4);
         } else if (what == "shrink") {
             QVERIFY(QFile::resize(path, size / 2));
+        } else if (what == "unplug") {
+            arrived += w.pty.receive(INT_MAX, 0);
+            w.pty.closeMaster();
         } else {
             QVERIFY(QFile::remove(path));
         }
     }
-    QVERIFY(passUntil(
-        w, arrived, [&] { return !w->fileSend; }, 60000));
-    passUntil(
-        w, arrived, [] { return false; }, 300); // what the port took goes out
-    arrived += w.pty.receive(INT_MAX, 200);
+    const bool unplug = what == "unplug";
+    QElapsedTimer clock;
+    clock.start();
+    while (w->fileSend && !clock.hasExpired(60000)) {
+        w->ReceivePass();
+        if (!unplug)
+            arrived += w.pty.receive(INT_MAX, 0);
+    }
+    QVERIFY(!w->fileSend);
     const int32_t went = w->txTotal;
-    QCOMPARE(arrived.size(), went);
-    QVERIFY(arrived == content.left(went));
+    if (!unplug) {
+        passUntil(
+            w, arrived, [] { return false; }, 300); // what the port took goes out
+        arrived += w.pty.receive(INT_MAX, 200);
+        QCOMPARE(arrived.size(), went);
+    }
+    QVERIFY(arrived == content.left(arrived.size()));
     QVERIFY(changes ? went > 0 : went == 0);
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].title, QString("Send a file"));
+    QList<RecordedBox> sendBoxes;
+    for (const RecordedBox& box : std::as_const(boxes.boxes))
+        if (box.title == "Send a file")
+            sendBoxes << box;
+    QCOMPARE(sendBoxes.size(), 1);
+    QCOMPARE(boxes.boxes.size() == 1, !unplug);
     const QString howFar = went == 0 ? QString("Nothing was sent.")
                                      : QString("%1 of %2 bytes were sent.").arg(went).arg(size);
-    QCOMPARE(boxes.boxes[0].text, said + ' ' + howFar);
-    // The port stays ON and takes the next file or command.
+    QCOMPARE(sendBoxes[0].text, said + ' ' + howFar);
+    // The port stays ON; a sound one takes the next file or command.
     QVERIFY(w->port.IsOpen());
-    QVERIFY(w->menuSendFile->isEnabled());
-    QVERIFY(passUntil(
-        w, arrived, [&] { return w->btnSend->isEnabled(); }, 5000));
+    if (!unplug) {
+        QVERIFY(w->menuSendFile->isEnabled());
+        QVERIFY(passUntil(
+            w, arrived, [&] { return w->btnSend->isEnabled(); }, 5000));
+    }
     w->menuStopLog->trigger();
     const QStringList lines = fileLines(logPath);
     if (!changes)
