@@ -28,9 +28,11 @@ class FileReader {
         Shrank,     // shorter than at the start
     };
 
-    // Opens `path` (as the system names it) and reads on a thread of its own. `wake` is called
-    // from that thread, without waiting, whenever something new can be taken or asked: the
-    // size, a chunk, the outcome.
+    // Opens `path` (as the system names it) and reads on a thread of its own. That thread's
+    // waits: for room or the sender's next step, as long as the send lasts; in open, read and
+    // fstat, as long as the disk takes (a network folder that hangs: until it answers). Nothing
+    // here waits for the thread. `wake` is called from that thread, without waiting, whenever
+    // something new can be taken or asked: the size, a chunk, the outcome.
     FileReader(const std::string& path, std::function<void()> wake);
     // Stop().
     ~FileReader();
@@ -50,8 +52,8 @@ class FileReader {
     int Error() const;
 
     // The thread stops at its next step and never calls `wake` again once this returns. It is
-    // joined only when it has finished already; one held by a hanging disk is let go and ends
-    // by itself. Never waits.
+    // joined only when it has finished already (its return is all that is left); one held by
+    // a hanging disk is let go and ends by itself. Never waits for the disk.
     void Stop();
 
   private:

@@ -150,7 +150,7 @@ class TfrmMain : public QMainWindow {
     void menuSendFileClick();
     // Starts sending the file at `path` while the port is ON and no other file goes.
     void StartFileSend(const QString& path);
-    // The part of a pass that moves the file on: the next piece once the port can send
+    // What each pass does for a file on its way: the next piece once the port can send
     // (`portReady`), the progress, and the end. True when it wrote a piece.
     bool SendFilePass(bool portReady);
     // Ends the send: the reader stops, the progress closes, the log notes an early end, and a
