@@ -186,6 +186,7 @@ void TfrmMain::ApplySessionCaptions(Language language) {
     menuStopLog->setText(sessionLog ? stopping.arg(sessionLog->Path())
                          : english  ? QStringLiteral("Stop logging")
                                     : QStringLiteral("停止记录"));
+    menuSendFile->setText(english ? QStringLiteral("Send a file…") : QStringLiteral("发送文件…"));
     menuArrivalTimes->setText(english ? QStringLiteral("Show arrival times")
                                       : QStringLiteral("显示接收时间"));
     menuAnsiColours->setText(english ? QStringLiteral("Show ANSI colours")

@@ -4,6 +4,7 @@
 
 #include "CommErrorBox.h"
 #include "ExecutableFolder.h"
+#include "FileSending.h"
 #include "ModalBoxes.h"
 #include "SettingsFolder.h"
 
@@ -46,6 +47,9 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     });
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler([this](const SystemFailure& failure) {
+        // A file on its way stops at its next step (not here, in the middle of a write).
+        if (fileSend && fileSend->portFailure.isEmpty())
+            fileSend->portFailure = FailureText(failure);
         // While the board is away, or being looked for, its failures are the loss already said.
         if (lookingForBoard || waitingForBoard || BoardLost(failure))
             return;
@@ -79,6 +83,7 @@ TfrmMain::TfrmMain(const WindowOptions& options)
 TfrmMain::~TfrmMain() {
     // No reader outlives the window it wakes (the loop stops it; a test may not have run it).
     port.SetReceivedHandler({});
+    EndFileSend(SendEnd::WindowClosed); // a window closed by a test without a close event
     FormDestroy();
     // `port` is destroyed next, closing an open port; the controls go with the base window.
 }
@@ -108,6 +113,8 @@ void TfrmMain::FormDestroy() {
 void TfrmMain::FormCloseQuery(bool& canClose) {
     closing = true;
     (void)canClose; // a close always proceeds
+    // A file on its way stops here: its line in the log comes before the log's end.
+    EndFileSend(SendEnd::WindowClosed);
     // A box or a menu left open would hold the loop inside its own: the program would go on
     // without a window, the port open and the settings unsaved.
     ModalBoxes::CloseOpenBoxes();
@@ -156,14 +163,17 @@ void TfrmMain::RunPass() {
         bool& flag;
         ~PassEnd() { flag = false; }
     } passEnd{checkingAtPass};
-    // The button is told only of a change: passes come with every event.
     bool ready = port.CanSend();
-    if (ready && repeatDue) {
+    // A file on its way takes the port whenever it can send: no command goes between pieces.
+    const bool wrote = SendFilePass(ready);
+    // A repeated command waits for the line, and for a file on its way to end.
+    if (ready && !wrote && !fileSend && repeatDue) {
         SendRepeated();
         ready = port.CanSend();
     }
-    // While a command repeats, Send stays enabled: it is how the repeat is stopped.
-    const bool enabled = ready || repeating;
+    // The button is told only of a change: passes come with every event. While a command
+    // repeats, Send stays enabled: it is how the repeat is stopped.
+    const bool enabled = (ready && !wrote && !fileSend) || repeating;
     if (enabled != btnSend->isEnabled())
         btnSend->setEnabled(enabled);
     if (!port.IsOpen())
@@ -236,7 +246,9 @@ void TfrmMain::ShowWhatWasRead() {
 void TfrmMain::WaitForWork() {
     // Asleep until a window event, the reader's wake-up, or the moment a pass has work that
     // no event announces: the next frame while received bytes wait, the end of the pacing,
-    // the next look at bytes on their way out. At rest none of these is due: no timer runs.
+    // the next look at bytes on their way out (also for the next piece of a file on its way:
+    // the Send button is greyed meanwhile). At rest none of these is due: no timer runs. A
+    // file's reader wakes the wait itself when it has read the next chunk.
     std::optional<int64_t> waitMs;
     if (port.ReceivedWaiting() || (streaming && port.Reading())) {
         const uint64_t now = MonotonicMsTime();

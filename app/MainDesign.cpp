@@ -356,6 +356,9 @@ void TfrmMain::BuildDesign() {
     menuStartLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     menuStopLog = menuLog->addAction(QString());
     menuStopLog->setEnabled(false);
+    menuLog->addSeparator();
+    menuSendFile = menuLog->addAction(QString());
+    menuSendFile->setEnabled(false); // the port is OFF
     Help1 = menuLanguage->addMenu(QStringLiteral("&Help"));
     About1 = Help1->addAction(QStringLiteral("About"));
 

@@ -76,6 +76,7 @@ void TfrmMain::NameControls() {
     menuLog->setObjectName(QStringLiteral("menuLog"));
     menuStartLog->setObjectName(QStringLiteral("menuStartLog"));
     menuStopLog->setObjectName(QStringLiteral("menuStopLog"));
+    menuSendFile->setObjectName(QStringLiteral("menuSendFile"));
     labelLogging->setObjectName(QStringLiteral("labelLogging"));
     menuArrivalTimes->setObjectName(QStringLiteral("menuArrivalTimes"));
     menuAnsiColours->setObjectName(QStringLiteral("menuAnsiColours"));

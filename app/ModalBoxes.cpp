@@ -154,25 +154,51 @@ void ShowLastException() {
     box.exec();
 }
 
-void AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters,
-                    std::function<void(const QString& path)> chosen) {
+namespace {
+// The one way a file dialog opens: shown, not waited for; `chosen` is told the path picked.
+// Returns the dialog, or null when the question was answered otherwise or is open already.
+QFileDialog* askFile(const QString& title, const QString& folder,
+                     std::function<void(const QString& path)>& chosen) {
     if (fileChooser) {
         const QString path = fileChooser(title, folder);
         if (!path.isEmpty())
             chosen(path);
-        return;
+        return nullptr;
     }
     if (closingAll)
-        return;
+        return nullptr;
     // One dialog for each question: asked again, the open one comes to the front.
     for (const QPointer<QDialog>& open : std::as_const(openDialogs))
         if (open && open->isVisible() && open->windowTitle() == title) {
             open->raise();
             open->activateWindow();
-            return;
+            return nullptr;
         }
     auto* dialog = new QFileDialog(ownerOnScreen(), title, folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own dialog: it belongs to the window and closes with it, so the answer never
+    // reaches a window that is gone.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+            openDialogs.removeAll(dialog);
+            if (result == QDialog::Accepted && !closingAll && !dialog->selectedFiles().isEmpty())
+                chosen(dialog->selectedFiles().constFirst());
+        });
+    openDialogs.removeAll(nullptr);
+    openDialogs.append(dialog);
+    // Not modal: the window, its close button included, stays usable while it is open.
+    dialog->setWindowModality(Qt::NonModal);
+    return dialog;
+}
+} // namespace
+
+void AskFileToWrite(const QString& title, const QString& folder, const QStringList& filters,
+                    std::function<void(const QString& path)> chosen) {
+    QFileDialog* const dialog = askFile(title, folder, chosen);
+    if (!dialog)
+        return;
+    // Qt's own dialog asks before writing over a file.
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(filters);
@@ -186,19 +212,16 @@ void AskFileToWrite(const QString& title, const QString& folder, const QStringLi
     QObject::connect(
         dialog, &QFileDialog::filterSelected, dialog,
         [dialog, suffixOf](const QString& filter) { dialog->setDefaultSuffix(suffixOf(filter)); });
-    // Qt's own dialog: it asks before writing over a file, and closes with the window. It
-    // belongs to the window, so the answer never reaches a window that is gone.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    QObject::connect(
-        dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
-            openDialogs.removeAll(dialog);
-            if (result == QDialog::Accepted && !closingAll && !dialog->selectedFiles().isEmpty())
-                chosen(dialog->selectedFiles().constFirst());
-        });
-    openDialogs.removeAll(nullptr);
-    openDialogs.append(dialog);
-    // Not modal: the window, its close button included, stays usable while it is open.
-    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+}
+
+void AskFileToRead(const QString& title, const QString& folder,
+                   std::function<void(const QString& path)> chosen) {
+    QFileDialog* const dialog = askFile(title, folder, chosen);
+    if (!dialog)
+        return;
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->show();
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 
 class FindBar;
+struct FileSending;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -143,6 +144,37 @@ class TfrmMain : public QMainWindow {
     // pass that meets it again; a switch ON or OFF lets the next one be noted.
     void LogPortFailure(const SystemFailure& failure);
     QString loggedFailure; // the failure noted last
+
+    // --- Sending a file: FileSend.cpp (reader: FileReader.cpp, progress: SendProgress.cpp) ---
+    QAction* menuSendFile; // Log menu: asks for a file and sends its bytes as they are
+    QString sendFolder;    // where the last file sent came from
+    std::unique_ptr<FileSending> fileSend; // the file on its way; null while none goes
+    // Why a file's send ended before its last byte went, or that it went whole.
+    enum class SendEnd {
+        Whole,
+        Cancelled,
+        SwitchedOff,
+        Reopened,
+        WindowClosed,
+        PortFailed,
+        FileFault
+    };
+    void menuSendFileClick();
+    // Starts sending the file at `path` while the port is ON and no other file goes.
+    void StartFileSend(const QString& path);
+    // What each pass does for a file on its way: the next piece once the port can send
+    // (`portReady`), the progress, and the end. True when it wrote a piece.
+    bool SendFilePass(bool portReady);
+    // Ends the send: the reader stops, the progress closes, the log notes an early end, and a
+    // fault the user did not ask for is said in one box.
+    void EndFileSend(SendEnd why, const QString& reason = QString());
+    // Greyed while the port is OFF and while a file goes.
+    void UpdateSendFileItem();
+    // A piece is what the line takes in about this long: small enough that a Cancel or OFF
+    // leaves little behind, large enough that the passes keep the line busy.
+    static constexpr int kPieceMs = 20;
+    // Bytes in a piece at `baud`: eleven bit periods a byte, at least 1, at most a chunk.
+    static uint32_t PieceBytes(uint32_t baud);
 
     // --- Port settings row: PortControlPanel.cpp ---
     QComboBox* cboComN;    // port: "Com1" to "Com256", present devices in bold

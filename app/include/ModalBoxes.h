@@ -40,7 +40,11 @@ void AskFileToWrite(const QString& title, const QString& folder, const QStringLi
 void AskText(const QString& title, const QString& label, const QString& initial,
              std::function<QString(const QString& text)> refusal,
              std::function<void(const QString& text)> accepted);
-// Tests answer the question themselves: the path the dialog would return (empty: cancelled).
+// Asks for an existing file to read, in `folder` first, as AskFileToWrite asks (shown, not
+// waited for): `chosen` is called with its path once the user picks one.
+void AskFileToRead(const QString& title, const QString& folder,
+                   std::function<void(const QString& path)> chosen);
+// Tests answer either question themselves: the path the dialog would return (empty: cancelled).
 using FileChooser = std::function<QString(const QString& title, const QString& folder)>;
 FileChooser SetFileChooserForTesting(FileChooser chooser);
 

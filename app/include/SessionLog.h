@@ -39,6 +39,13 @@ class SessionLog : public PaneListener {
     void Received(const uint8_t* bytes, uint32_t count);
     // Text: a command sent, its bytes and, sent as text, its text.
     void Sent(const QByteArray& bytes, const QString& text, bool asText, qint64 whenMs);
+    // Text: a file sent through the port, one line as it starts: "TX file NAME (SIZE bytes)".
+    // Its bytes are not written: the file has them.
+    void SentFile(const QString& name, uint64_t size, qint64 whenMs);
+    // Text: a file's send ended before its last byte: "STOP file NAME after SENT of SIZE
+    // bytes: WHY".
+    void FileStopped(const QString& name, uint64_t sent, uint64_t size, const QString& why,
+                     qint64 whenMs);
     // Text: the port switched ON (with what it is) or OFF.
     void Switched(const QString& what, qint64 whenMs);
 

@@ -87,6 +87,8 @@ bool TfrmMain::OpenChosenPort() {
 }
 
 void TfrmMain::SwitchPort(bool on) {
+    // A file on its way stops before the port closes: what the port keeps of it is dropped.
+    EndFileSend(on && port.IsOpen() ? SendEnd::Reopened : SendEnd::SwitchedOff);
     portOpen = on;
     if (waitingForBoard)
         StopWaitingForBoard();
@@ -105,6 +107,7 @@ void TfrmMain::SwitchPort(bool on) {
         showToggle(cmdCom, false);
         port.Close();
         UpdateLineControls();
+        UpdateSendFileItem();
         if (sessionLog)
             sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                                  QDateTime::currentMSecsSinceEpoch());
@@ -128,6 +131,7 @@ void TfrmMain::SwitchPort(bool on) {
     }
     lastRxTime = 0;
     UpdateLineControls();
+    UpdateSendFileItem();
 }
 
 void TfrmMain::PortSettingChange() {

@@ -42,6 +42,10 @@ void TfrmMain::btnSendClick() {
         StopRepeat();
         return;
     }
+    // The button is greyed while a file goes; a click that comes all the same sends nothing,
+    // so that no command lands between two pieces of the file.
+    if (fileSend)
+        return;
     if (!SendCommand())
         ModalBoxes::ShowMessage(QStringLiteral("命令串无效"));
 }

@@ -58,6 +58,27 @@ void SessionLog::Sent(const QByteArray& bytes, const QString& text, bool asText,
     unwritten += QLatin1Char('\n');
 }
 
+void SessionLog::SentFile(const QString& name, uint64_t size, qint64 whenMs) {
+    if (kind != Kind::Text)
+        return;
+    EndLine();
+    unwritten += Stamp(whenMs) + QStringLiteral(" TX file ");
+    AppendEscaped(name);
+    unwritten += QStringLiteral(" (%1 bytes)\n").arg(size);
+}
+
+void SessionLog::FileStopped(const QString& name, uint64_t sent, uint64_t size, const QString& why,
+                             qint64 whenMs) {
+    if (kind != Kind::Text)
+        return;
+    EndLine();
+    unwritten += Stamp(whenMs) + QStringLiteral(" STOP file ");
+    AppendEscaped(name);
+    unwritten += QStringLiteral(" after %1 of %2 bytes: ").arg(sent).arg(size);
+    AppendEscaped(why);
+    unwritten += QLatin1Char('\n');
+}
+
 void SessionLog::Switched(const QString& what, qint64 whenMs) {
     if (kind != Kind::Text)
         return;

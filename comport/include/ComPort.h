@@ -47,6 +47,8 @@ class TComPort {
     // system's close failed. True and silent on a closed port.
     bool Close();
     bool IsOpen() const { return hPort != nullptr; }
+    // The baud rate the last successful open put into effect: what the pacing goes by.
+    uint32_t BaudRate() const { return baudRate; }
     // Sends what is kept as far as the line takes it now, then tells whether a new write may
     // start: nothing is kept or queued for output and the pacing time has passed. Never waits.
     // False on a closed port (silently) or a failure (reported).

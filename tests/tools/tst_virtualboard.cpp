@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestVirtualBoard : public QObject {
     Q_OBJECT
@@ -15,6 +17,8 @@ class TestVirtualBoard : public QObject {
     void wrongArgumentsAreRefused();
     void signalsRemoveTheLink_data();
     void signalsRemoveTheLink();
+    void expectFileComparesTheBytes_data();
+    void expectFileComparesTheBytes();
 };
 
 void TestVirtualBoard::wrongArgumentsAreRefused_data() {
@@ -31,6 +35,10 @@ void TestVirtualBoard::wrongArgumentsAreRefused_data() {
     QTest::newRow("unknown argument") << QStringList{"echo", "--fast"};
     QTest::newRow("name leaves the folder") << QStringList{"echo", "--name", "../COM1"};
     QTest::newRow("replay of a missing file") << QStringList{"replay", "/nonexistent/file"};
+    QTest::newRow("expect-file missing") << QStringList{"listen", "--expect-file", "/nonexistent"};
+    QTest::newRow("expect-file without a path") << QStringList{"listen", "--expect-file", ""};
+    QTest::newRow("expect and expect-file")
+        << QStringList{"listen", "--expect", "12", "--expect-file", VIRTUAL_BOARD};
 }
 
 void TestVirtualBoard::wrongArgumentsAreRefused() {
@@ -71,6 +79,46 @@ void TestVirtualBoard::signalsRemoveTheLink() {
         QCOMPARE(board.exitCode(), 0);
         QVERIFY(!QFileInfo(link).isSymLink());
     }
+}
+
+void TestVirtualBoard::expectFileComparesTheBytes_data() {
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("exitCode");
+    const QByteArray file("\x00\x01\xFEhello\r\n", 9);
+    QTest::newRow("the file's bytes") << file << 0;
+    QTest::newRow("one byte differs") << QByteArray(file).replace('h', 'H') << 3;
+    QTest::newRow("one byte short") << file.chopped(1) << 3;
+    QTest::newRow("one byte more") << file + 'x' << 3;
+}
+
+void TestVirtualBoard::expectFileComparesTheBytes() {
+    // A listening board compares what it receives with a file, and ends soon after as many
+    // bytes as the file holds have come (or at its time-out).
+    QFETCH(QByteArray, written);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString expected = dir.path() + "/expected.bin";
+    QFile file(expected);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\x00\x01\xFEhello\r\n", 9);
+    file.close();
+    const QString link = dir.path() + "/ports/COM1";
+    QProcess board;
+    board.start(VIRTUAL_BOARD, {"--ports", dir.path() + "/ports", "listen", "--expect-file",
+                                expected, "--timeout", "3"});
+    QVERIFY(board.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
+    const int line = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(line >= 0);
+    QCOMPARE(::write(line, written.constData(), size_t(written.size())), ssize_t(written.size()));
+    QVERIFY(board.waitForFinished(10000));
+    ::close(line);
+    QCOMPARE(board.exitStatus(), QProcess::NormalExit);
+    const QByteArray said = board.readAllStandardOutput();
+    QVERIFY2(said.contains(QByteArray("received ") + QByteArray::number(written.size()) +
+                           (exitCode == 0 ? " bytes: as expected" : " bytes: NOT as expected")),
+             said.constData());
+    QCOMPARE(board.exitCode(), exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestVirtualBoard)

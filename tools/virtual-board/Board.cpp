@@ -106,10 +106,10 @@ std::string Board::Receive(size_t maximum, int timeoutMs) {
     return got;
 }
 
-void Board::Serve(bool echo, int timeoutMs, const std::atomic<bool>& stop) {
+void Board::Serve(bool echo, int timeoutMs, const std::atomic<bool>& stop, size_t enough) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!stop && (timeoutMs < 0 || Clock::now() < end)) {
+    while (!stop && (timeoutMs < 0 || Clock::now() < end) && received.size() < enough) {
         const std::string got = Receive(1 << 16, 50);
         if (echo && !got.empty())
             Send(got);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +26,9 @@ class Board {
     template <typename Source>
     void Stream(Source source, uint64_t total, double bytesPerSecond,
                 const std::atomic<bool>& stop);
-    // Receives for up to `timeoutMs` (or until `stop`), echoing back when asked.
-    void Serve(bool echo, int timeoutMs, const std::atomic<bool>& stop);
+    // Receives for up to `timeoutMs` (or until `stop`, or until `enough` bytes were received
+    // in all), echoing back when asked.
+    void Serve(bool echo, int timeoutMs, const std::atomic<bool>& stop, size_t enough = SIZE_MAX);
     // Bytes waiting from the program, up to `maximum`, within `timeoutMs`.
     std::string Receive(size_t maximum, int timeoutMs);
     bool Send(const std::string& bytes);

@@ -112,9 +112,18 @@ std::optional<BoardOptions> ParseBoardOptions(int argc, const char* const argv[]
                 error = "--expect needs pairs of hex digits such as '12 AB', not '" + *text + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--expect-file") {
+            const auto text = value();
+            if (!text)
+                return std::nullopt;
+            if (text->empty()) {
+                error = "--expect-file needs the path of a file";
+                return std::nullopt;
+            }
+            options.expectFile = *text;
         } else if (arg == "--no-wait") {
             options.wait = false;
-        } else if (arg == "echo" || arg == "stream") {
+        } else if (arg == "echo" || arg == "listen" || arg == "stream") {
             options.mode = arg;
         } else if (arg == "replay") {
             const auto text = value();
@@ -128,7 +137,11 @@ std::optional<BoardOptions> ParseBoardOptions(int argc, const char* const argv[]
         }
     }
     if (options.mode.empty() && !options.help && !options.version) {
-        error = "a mode is needed: echo, stream or replay FILE";
+        error = "a mode is needed: echo, listen, stream or replay FILE";
+        return std::nullopt;
+    }
+    if (options.expect && !options.expectFile.empty()) {
+        error = "--expect and --expect-file cannot be combined";
         return std::nullopt;
     }
     return options;

@@ -10,7 +10,7 @@
 struct BoardOptions {
     std::string ports; // empty: ports/ beside the program
     std::string name = "COM1";
-    std::string mode; // echo, stream or replay
+    std::string mode; // echo, listen, stream or replay
     std::string file; // replay's input
     double rate = 11520;
     double seconds = 10;
@@ -18,6 +18,7 @@ struct BoardOptions {
     PatternKind kind = PatternKind::Binary;
     bool wait = true;
     std::optional<std::string> expect; // the bytes, decoded from --expect HEX
+    std::string expectFile;            // --expect-file: the bytes are this file's, read at start
     bool help = false;
     bool version = false;
 };

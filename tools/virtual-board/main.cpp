@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ void usage() {
         R"(usage: virtual-board [--ports DIR] [--name COM1] MODE [options]
   modes:
     echo                  send back every byte received
+    listen                receive without answering
     stream                send a verifiable pattern
         --rate N          bytes a second (default 11520: 115200 baud, 10 bits a byte)
         --seconds N       how long (default 10; 0: until stopped)
@@ -37,10 +39,13 @@ void usage() {
                           folder of a tarvex beside this program: that folder when it is
                           writable, else $XDG_CONFIG_HOME/tarvex or ~/.config/tarvex)
     --name NAME           the COM name to link (default COM1)
-    --expect HEX          report whether the bytes received are exactly these
+    --expect HEX          report whether the bytes received are exactly these; echo and
+                          listen end 0.3 s after as many bytes as these have come
+    --expect-file FILE    the same for the bytes of FILE (read at start)
     --no-wait             start sending at once instead of when a program opens the port
     --version             print the version and exit
-    --timeout SECONDS     echo and expect: stop after this long (default: until Ctrl-C)
+    --timeout SECONDS     echo, listen and expect: stop after this long (default: until
+                          Ctrl-C)
 )";
 }
 
@@ -60,15 +65,33 @@ void stopOnSignals() {
         sigaction(signal, &action, nullptr);
 }
 
-int run(const BoardOptions& options) {
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+int run(BoardOptions options) {
     std::string bytes; // what replay sends, read before the board is linked
     if (options.mode == "replay") {
-        std::ifstream in(options.file, std::ios::binary);
-        if (!in) {
+        std::optional<std::string> read = fileBytes(options.file);
+        if (!read) {
             std::cerr << "virtual-board: cannot read " << options.file << "\n";
             return 2;
         }
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        bytes = std::move(*read);
+    }
+    if (!options.expectFile.empty()) {
+        options.expect = fileBytes(options.expectFile);
+        if (!options.expect) {
+            std::cerr << "virtual-board: cannot read " << options.expectFile << "\n";
+            return 2;
+        }
     }
 
     stopOnSignals();
@@ -88,13 +111,20 @@ int run(const BoardOptions& options) {
     std::cout << "device: " << board.Device() << "\nlinked: " << board.Link() << std::endl;
 
     const int timeoutMs = options.timeout < 0 ? -1 : int(std::min(options.timeout * 1000, 2e9));
-    if (options.mode != "echo" && options.wait) {
+    const bool answering = options.mode == "echo" || options.mode == "listen";
+    if (!answering && options.wait) {
         std::cout << "waiting for a program to open " << options.name << " ..." << std::endl;
         if (!board.WaitForOpen(-1, stopRequested))
             return 0;
     }
-    if (options.mode == "echo") {
-        board.Serve(true, timeoutMs, stopRequested);
+    if (answering) {
+        // With an expectation it ends once as many bytes came, and a moment more for any
+        // byte past them.
+        const bool echo = options.mode == "echo";
+        const size_t enough = options.expect ? options.expect->size() : SIZE_MAX;
+        board.Serve(echo, timeoutMs, stopRequested, enough);
+        if (board.received.size() >= enough)
+            board.Serve(echo, 300, stopRequested);
     } else if (options.mode == "stream") {
         const auto kind = options.kind;
         // 0 seconds: a board that streams until it is stopped.
@@ -108,7 +138,7 @@ int run(const BoardOptions& options) {
                      stopRequested);
         board.Serve(false, 300, stopRequested);
     }
-    if (options.expect && timeoutMs >= 0 && options.mode != "echo")
+    if (options.expect && timeoutMs >= 0 && !answering)
         board.Serve(false, timeoutMs, stopRequested);
 
     std::cout << "sent " << board.sent << " bytes";

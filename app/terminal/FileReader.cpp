@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// FileReader: plain POSIX reads on a thread of its own, the chunks handed over under a lock.
+#include "FileReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct FileReader::Shared {
+    std::mutex lock;
+    std::condition_variable changed; // the reader waits on it: room, a take, Finish, Stop
+    std::function<void()> wake;      // cleared by Stop
+    std::deque<QByteArray> chunks;   // read, not taken yet
+    std::optional<uint64_t> size;
+    State state = State::Reading;
+    int error = 0;
+    bool stop = false;
+    bool finish = false;
+    bool taken = false;    // a chunk was taken since the reader last looked at the file
+    bool finished = false; // the thread has done its work and returns
+
+    // Called with `lock` held, so that Stop knows no call is under way.
+    void Wake() const {
+        if (wake)
+            wake();
+    }
+};
+
+namespace {
+// The open file against its size at the start: Reading while it is the same.
+FileReader::State compare(int fd, uint64_t size, int& error) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        return FileReader::State::Unreadable;
+    }
+    if (st.st_nlink == 0)
+        return FileReader::State::Vanished;
+    if (uint64_t(st.st_size) > size)
+        return FileReader::State::Grew;
+    if (uint64_t(st.st_size) < size)
+        return FileReader::State::Shrank;
+    return FileReader::State::Reading;
+}
+} // namespace
+
+FileReader::FileReader(const std::string& path, std::function<void()> wake)
+    : shared(std::make_shared<Shared>()) {
+    shared->wake = std::move(wake);
+    thread = std::thread(Run, shared, path);
+}
+
+FileReader::~FileReader() {
+    Stop();
+}
+
+void FileReader::Run(const std::shared_ptr<Shared>& shared, const std::string& path) {
+    int error = 0;
+    const State outcome = ReadAndWatch(*shared, path, error);
+    const std::lock_guard lock(shared->lock);
+    if (!shared->stop) {
+        shared->state = outcome;
+        shared->error = error;
+        shared->Wake();
+    }
+    shared->finished = true;
+}
+
+FileReader::State FileReader::ReadAndWatch(Shared& shared, const std::string& path, int& error) {
+    // Without O_NONBLOCK a FIFO would hold the open until someone writes to it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return State::Unreadable;
+    }
+    const struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        return State::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode))
+        return State::NotAFile;
+    const uint64_t size = uint64_t(st.st_size);
+    {
+        const std::lock_guard lock(shared.lock);
+        shared.size = size;
+        shared.Wake();
+    }
+    uint64_t done = 0;
+    for (;;) {
+        bool room;
+        bool finish;
+        {
+            // Reads on while there is room; once everything is read, looks at the file again
+            // at each take, and once more when the sender has taken the last chunk.
+            std::unique_lock lock(shared.lock);
+            shared.changed.wait(lock, [&] {
+                return shared.stop || shared.finish || shared.taken ||
+                       (done < size && shared.chunks.size() < kChunksAhead);
+            });
+            if (shared.stop)
+                return State::Reading;
+            shared.taken = false;
+            finish = shared.finish;
+            room = done < size && shared.chunks.size() < kChunksAhead;
+        }
+        QByteArray chunk;
+        if (room) {
+            chunk.resize(qsizetype(std::min<uint64_t>(uint64_t(kChunkBytes), size - done)));
+            qsizetype got = 0;
+            while (got < chunk.size()) {
+                const ssize_t n = read(fd, chunk.data() + got, size_t(chunk.size() - got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    error = errno;
+                    return State::Unreadable;
+                }
+                if (n == 0)
+                    return State::Shrank;
+                got += qsizetype(n);
+            }
+            done += uint64_t(got);
+        }
+        if (const State now = compare(fd, size, error); now != State::Reading)
+            return now;
+        if (room) {
+            const std::lock_guard lock(shared.lock);
+            shared.chunks.push_back(std::move(chunk));
+            shared.Wake();
+        }
+        if (finish && done == size) {
+            // A file that grew without its size showing it yet has a byte past the end.
+            char extra;
+            ssize_t n;
+            do
+                n = read(fd, &extra, 1);
+            while (n < 0 && errno == EINTR);
+            return n > 0 ? State::Grew : State::Done;
+        }
+    }
+}
+
+std::optional<uint64_t> FileReader::Size() const {
+    const std::lock_guard lock(shared->lock);
+    return shared->size;
+}
+
+std::optional<QByteArray> FileReader::Take() {
+    std::optional<QByteArray> chunk;
+    {
+        const std::lock_guard lock(shared->lock);
+        if (shared->chunks.empty())
+            return std::nullopt;
+        chunk = std::move(shared->chunks.front());
+        shared->chunks.pop_front();
+        shared->taken = true;
+    }
+    shared->changed.notify_all();
+    return chunk;
+}
+
+void FileReader::Finish() {
+    {
+        const std::lock_guard lock(shared->lock);
+        shared->finish = true;
+    }
+    shared->changed.notify_all();
+}
+
+FileReader::State FileReader::Outcome() const {
+    const std::lock_guard lock(shared->lock);
+    return shared->state;
+}
+
+int FileReader::Error() const {
+    const std::lock_guard lock(shared->lock);
+    return shared->error;
+}
+
+void FileReader::Stop() {
+    bool finished;
+    {
+        const std::lock_guard lock(shared->lock);
+        shared->stop = true;
+        shared->wake = nullptr;
+        finished = shared->finished;
+    }
+    shared->changed.notify_all();
+    if (!thread.joinable())
+        return;
+    // A thread that has finished only has to return; one still in a read of a disk that hangs
+    // holds nothing of ours but `shared`, and ends by itself after that read.
+    if (finished)
+        thread.join();
+    else
+        thread.detach();
+}
