@@ -98,6 +98,16 @@ void show(const QString& title, const QString& text, QMessageBox::Icon icon,
     if (guard && !guard->isVisible())
         guard->deleteLater(); // answered by the observer already
 }
+// One dialog for each question: asked again, the open one comes to the front.
+bool raiseOpenDialog(const QString& title) {
+    for (const QPointer<QDialog>& open : std::as_const(openDialogs))
+        if (open && open->isVisible() && open->windowTitle() == title) {
+            open->raise();
+            open->activateWindow();
+            return true;
+        }
+    return false;
+}
 } // namespace
 
 bool IsShowing(const QString& title, const QString& text) {
@@ -167,13 +177,8 @@ QFileDialog* askFile(const QString& title, const QString& folder,
     }
     if (closingAll)
         return nullptr;
-    // One dialog for each question: asked again, the open one comes to the front.
-    for (const QPointer<QDialog>& open : std::as_const(openDialogs))
-        if (open && open->isVisible() && open->windowTitle() == title) {
-            open->raise();
-            open->activateWindow();
-            return nullptr;
-        }
+    if (raiseOpenDialog(title))
+        return nullptr;
     auto* dialog = new QFileDialog(ownerOnScreen(), title, folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Qt's own dialog: it belongs to the window and closes with it, so the answer never
@@ -230,12 +235,8 @@ void AskText(const QString& title, const QString& label, const QString& initial,
              std::function<void(const QString& text)> accepted) {
     if (closingAll)
         return;
-    for (const QPointer<QDialog>& open : std::as_const(openDialogs))
-        if (open && open->isVisible() && open->windowTitle() == title) {
-            open->raise();
-            open->activateWindow();
-            return;
-        }
+    if (raiseOpenDialog(title))
+        return;
     auto* dialog = new QDialog(ownerOnScreen());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
