@@ -216,6 +216,8 @@ class TfrmMain : public QMainWindow {
     int lostComIndex = -1; // the COM name lost; another one chosen while waiting is looked for
     static constexpr int kReopenCheckMs = 500;
     static constexpr int64_t kReopenIntervalMs = 1000;
+    static constexpr int64_t kLongestReopenMs = 60000;
+    int64_t reopenIntervalMs = kReopenIntervalMs; // longer after an attempt that held the window
     // A failure met at a pass while ON, with ReopenWhenBack1 ticked: the port closes, the pane
     // and the log say so, and the window waits for the board. False when it does not apply:
     // the failure is shown as always.

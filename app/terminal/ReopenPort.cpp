@@ -20,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -54,6 +55,7 @@ bool TfrmMain::BoardLost(const SystemFailure& failure) {
     // In the log's own words, as its "ON" and "OFF" lines are, in either caption language.
     ShowPortEvent(QStringLiteral("%1 lost: %2").arg(cboComN->currentText(), FailureText(failure)));
     lastReopenMs = int64_t(MonotonicMsTime());
+    reopenIntervalMs = kReopenIntervalMs;
     reopenCheck.start();
     ShowPortToggle();
     UpdateLineControls();
@@ -69,8 +71,7 @@ void TfrmMain::StopWaitingForBoard() {
 
 void TfrmMain::LookForBoard() {
     // At most one open a second, however fast the device comes and goes.
-    if (!waitingForBoard || closing ||
-        int64_t(MonotonicMsTime()) - lastReopenMs < kReopenIntervalMs)
+    if (!waitingForBoard || closing || int64_t(MonotonicMsTime()) - lastReopenMs < reopenIntervalMs)
         return;
     const std::string path =
         ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
@@ -107,7 +108,7 @@ void TfrmMain::LookForBoard() {
 }
 
 void TfrmMain::TryReopen() {
-    lastReopenMs = int64_t(MonotonicMsTime());
+    const int64_t start = int64_t(MonotonicMsTime());
     bool opened;
     {
         // A board still away is looked for again; it shows no box and no line.
@@ -116,8 +117,16 @@ void TfrmMain::TryReopen() {
         if (!opened)
             port.Close();
     }
-    if (!opened)
+    lastReopenMs = int64_t(MonotonicMsTime());
+    if (!opened) {
+        // An open waits as ON does (a server's answers: at most 3 s). A server that takes the
+        // connection and then answers nothing would hold the window at every attempt: the
+        // next one comes only after four times the time this one held it, so that attempts
+        // hold the window a fifth of the time at most.
+        reopenIntervalMs =
+            std::clamp<int64_t>(4 * (lastReopenMs - start), kReopenIntervalMs, kLongestReopenMs);
         return;
+    }
     StopWaitingForBoard();
     loggedFailure.clear(); // a new loss is a line of its own
     lastRxTime = 0;

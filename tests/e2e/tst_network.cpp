@@ -4,6 +4,7 @@
 #include "BoxRecorder.h"
 #include "DeviceHolders.h"
 #include "PtyPair.h"
+#include "ScriptedServer.h"
 #include "Ser2Net.h"
 #include "TelnetCodec.h"
 #include "TermiosSettings.h"
@@ -172,6 +173,7 @@ class TestNetwork : public QObject {
     void boardDataBeforeOnNeverShows();
     void serverStoppedIsLikeAnUnplug();
     void aServerThatComesBackIsReopened();
+    void aServerThatNeverAnswersIsNotAskedOverAndOver();
     void refusedConnectionFailsTheOpen();
     void secondUserIsRefused();
     void serverWithoutComPortOptionFailsTheOpen();
@@ -360,6 +362,34 @@ void TestNetwork::aServerThatComesBackIsReopened() {
     QCOMPARE(line.ospeed, 57600u); // the server set the line as the window asked
     QVERIFY(board.send("NEW"));
     QVERIFY(w.passUntil([&] { return w->rxTotal >= 3; }));
+    QCOMPARE(boxes.boxes.size(), 0);
+}
+
+void TestNetwork::aServerThatNeverAnswersIsNotAskedOverAndOver() {
+    // The server ends the first connection, then takes every new one and answers nothing: a
+    // reopen's open waits for its answers (3 s, as at ON), and the next attempt comes only
+    // after four times that, so that the attempts hold the window a fifth of the time.
+    std::atomic<bool> end{false};
+    ScriptedServer server([&](ScriptedConnection& c) {
+        if (c.index == 0) {
+            if (c.AnswerSwitchOn())
+                c.WaitFor(end);
+            return;
+        }
+        c.StaySilent();
+    });
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    w->ReopenWhenBack1->setChecked(true);
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    end = true;
+    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    w.passUntil([] { return false; }, 9000);
+    // The first connection, then one look and one attempt: the next is 12 s after it.
+    QVERIFY2(server.connections() <= 3, qPrintable(QString::number(server.connections())));
+    QVERIFY(server.connections() >= 2); // it was looked for
+    QVERIFY(w->waitingForBoard);
     QCOMPARE(boxes.boxes.size(), 0);
 }
 
