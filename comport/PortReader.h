@@ -63,6 +63,10 @@ class PortReader {
   private:
     void Run();
     // Lets the bytes of a stream gather in the kernel for a moment after reading `readNow`.
+    // Runs on the reader's thread only, never the window's. Waits at most 20 ms (kGatherMs),
+    // in poll() on the stop descriptor alone: a board that falls silent or a peer that stops
+    // reading cannot make it longer, and a stop or a nudge ends it at once. Nothing waits
+    // after the first read that follows a pause.
     void Gather(size_t readNow);
     // When the last gathering began: what was read since gives the stream's rate.
     std::chrono::steady_clock::time_point lastGatherStart;

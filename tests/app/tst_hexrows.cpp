@@ -72,9 +72,10 @@ QString hexdumpOf(const QByteArray& bytes) {
     hexdump.start(program, {QStringLiteral("-C"), QStringLiteral("-v")});
     hexdump.write(bytes);
     hexdump.closeWriteChannel();
+    // The test's own thread waits for the installed hexdump: at most 10 s, then 2 s for the kill.
     if (!hexdump.waitForFinished(10000)) {
         hexdump.kill();
-        hexdump.waitForFinished();
+        hexdump.waitForFinished(2000);
         return QStringLiteral("hexdump did not finish");
     }
     QString out = QString::fromLatin1(hexdump.readAllStandardOutput());
