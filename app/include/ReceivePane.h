@@ -34,6 +34,11 @@ class ReceivePane : public QObject {
 
     // Received text is shown at most this long after it came.
     static constexpr int kFlushIntervalMs = 50;
+    // While each frame brings more rows than the pane shows, nobody reads the stream row by
+    // row: frames come this far apart instead, as a terminal's jump scroll does, and each
+    // paints the view once. A frame that brings less, or a view scrolled back, returns to
+    // kFlushIntervalMs; the first text after a pause shows at once either way.
+    static constexpr int kJumpIntervalMs = 100;
 
     // Display lines the pane holds; beyond them (or beyond 96 Mi characters) the oldest leave,
     // a block of them at a time, as a terminal's scroll-back does. Bounds its memory (README).
@@ -58,12 +63,13 @@ class ReceivePane : public QObject {
     bool ReplaceTail(const QString& old, const QString& now, bool pairs = false);
     // Makes sure the next frame comes, though nothing new waits to be shown.
     void RequestFrame();
-    // Milliseconds until the pane may show a frame again: 0 once kFlushIntervalMs have passed
-    // since the last, give or take kFrameSlackMs. The slack lets a frame come with a wake-up
+    // Milliseconds until the pane may show a frame again: 0 once the frame interval
+    // (kFlushIntervalMs, or kJumpIntervalMs) has passed since the last, give or take
+    // kFrameSlackMs. The slack lets a frame come with a wake-up
     // due anyway (the window's take, whose clock rounds its milliseconds apart from this
     // one), instead of on a timer of its own a millisecond later.
     qint64 MsUntilFrame() const {
-        const qint64 left = kFlushIntervalMs - sinceFlush.elapsed();
+        const qint64 left = (jumping ? kJumpIntervalMs : kFlushIntervalMs) - sinceFlush.elapsed();
         return left <= kFrameSlackMs ? 0 : left;
     }
     static constexpr qint64 kFrameSlackMs = 2;
@@ -108,6 +114,7 @@ class ReceivePane : public QObject {
     bool endingFrame = false;
     bool followingEnd = true; // new text scrolls into view
     int leftAt = -1;          // where the last insertion left the view; -1: none since Clear
+    bool jumping = false;     // the last frame scrolled a whole view: kJumpIntervalMs
     std::function<void()> frameEnd;
     PaneListener* listener = nullptr;
     bool showArrivalTimes = false;

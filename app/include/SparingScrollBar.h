@@ -14,8 +14,9 @@ class SparingScrollBar : public QScrollBar {
   public:
     SparingScrollBar(Qt::Orientation orientation, QWidget* parent);
 
-    // A change of range or position shows at most this long after it came. While the user
-    // holds or points at the bar, every change shows at once.
+    // A change of range or position shows at most this long after it came, and not at all
+    // while the bar would look the same (a pane that follows its end: its handle stays at the
+    // bottom). While the user holds or points at the bar, every change shows at once.
     static constexpr int kRepaintIntervalMs = 200;
 
   protected:
@@ -24,8 +25,19 @@ class SparingScrollBar : public QScrollBar {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // What a paint of the whole bar shows of its range and position.
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook() const;
+    // Repaints the bar when it would look other than it was last painted.
+    void ShowChange();
     // The value whose handle would stand centred at `point`.
     int ValueAt(QPoint point) const;
+    Look painted;
     QElapsedTimer sincePaint;
     QTimer repaintLater;
 };

@@ -58,6 +58,7 @@ void ReceivePane::Clear() {
     flushTimer.stop();
     memo->clear();
     followingEnd = true;
+    jumping = false;
     leftAt = -1;
     if (listener)
         listener->Cleared();
@@ -230,6 +231,7 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     const qsizetype firstBefore = store.First();
     // Only the line that was last and those after it need painting.
     const qsizetype firstChanged = store.End() - 1;
+    const qsizetype endBefore = store.End();
     memo->Append(text, pairs);
     memo->EndAppend();
     if (followingEnd && memo->HasSelection()) {
@@ -242,5 +244,6 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
         bar->setValue(int(std::max<qsizetype>(0, scrolledTo - removed)));
     }
     leftAt = bar->value();
+    jumping = followingEnd && store.End() - endBefore >= std::max(1, memo->RowsInView());
     memo->RepaintFrom(firstChanged);
 }

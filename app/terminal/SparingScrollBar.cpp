@@ -11,18 +11,35 @@
 SparingScrollBar::SparingScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
     repaintLater.setSingleShot(true);
-    connect(&repaintLater, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&repaintLater, &QTimer::timeout, this, &SparingScrollBar::ShowChange);
+}
+
+SparingScrollBar::Look SparingScrollBar::CurrentLook() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        value() == minimum(), value() == maximum()};
+}
+
+void SparingScrollBar::ShowChange() {
+    // Painting it again would give the same pixels; Fusion's fills of a bar this tall also
+    // hand work to Qt's thread pool and wait for it.
+    if (CurrentLook() != painted)
+        update();
 }
 
 void SparingScrollBar::sliderChange(SliderChange change) {
     const bool user = isSliderDown() || underMouse();
-    const qint64 since = sincePaint.isValid() ? sincePaint.elapsed() : kRepaintIntervalMs;
-    if (user || change == SliderOrientationChange || since >= kRepaintIntervalMs) {
+    if (user || change == SliderOrientationChange) {
         QScrollBar::sliderChange(change);
         return;
     }
+    // Decided from the event loop, once the caller's changes are all made: a new range and
+    // the value that follows it often leave the handle where it was painted.
+    const qint64 since = sincePaint.isValid() ? sincePaint.elapsed() : kRepaintIntervalMs;
     if (!repaintLater.isActive())
-        repaintLater.start(int(kRepaintIntervalMs - since));
+        repaintLater.start(int(std::max<qint64>(0, kRepaintIntervalMs - since)));
 }
 
 void SparingScrollBar::paintEvent(QPaintEvent* event) {
@@ -31,6 +48,7 @@ void SparingScrollBar::paintEvent(QPaintEvent* event) {
     if (event->rect().contains(rect())) {
         sincePaint.restart();
         repaintLater.stop();
+        painted = CurrentLook();
     }
     QScrollBar::paintEvent(event);
 }

@@ -56,6 +56,9 @@ class TestPaneRepaint : public QObject {
     void receivedTextRepaintsWhatChanged_data();
     void receivedTextRepaintsWhatChanged();
     void aStreamRepaintsTheScrollBarTogether();
+    void aBarThatLooksTheSameIsNotPaintedAgain();
+    void framesComeFurtherApartWhileAViewScrollsPast_data();
+    void framesComeFurtherApartWhileAViewScrollsPast();
     void scrollBarMenuLeavesTheWindowRunning();
     void scrollingBackLeavesNoSeam();
 };
@@ -132,6 +135,75 @@ void TestPaneRepaint::aStreamRepaintsTheScrollBarTogether() {
     const int paints = watch.paints;
     QTRY_VERIFY_WITH_TIMEOUT(watch.paints > paints, 5 * SparingScrollBar::kRepaintIntervalMs);
     QCOMPARE(bar->value(), 5000);
+}
+
+void TestPaneRepaint::aBarThatLooksTheSameIsNotPaintedAgain() {
+    // A pane that follows its end with many lines: the range grows, the handle stays at the
+    // bottom at its smallest, and the bar is not painted again.
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    bar->setRange(0, 1'000'000);
+    bar->setValue(bar->maximum());
+    QTest::qWait(2 * SparingScrollBar::kRepaintIntervalMs); // the bar shows it
+    const QImage before = bar->grab().toImage();
+    PaintWatch watch(bar);
+    for (int i = 1; i <= 20; ++i) {
+        bar->setRange(0, 1'000'000 + 16 * i);
+        bar->setValue(bar->maximum());
+        QTest::qWait(SparingScrollBar::kRepaintIntervalMs / 4);
+    }
+    QTest::qWait(2 * SparingScrollBar::kRepaintIntervalMs);
+    QCOMPARE(watch.paints, 0);
+    QCOMPARE(bar->grab().toImage(), before); // what a paint now shows is what stayed
+    // A change that shows still comes: the handle leaves the bottom.
+    bar->setValue(0);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.paints > 0, 5 * SparingScrollBar::kRepaintIntervalMs);
+}
+
+void TestPaneRepaint::framesComeFurtherApartWhileAViewScrollsPast_data() {
+    QTest::addColumn<int>("lines"); // in one frame, on a pane of 300 lines
+    QTest::addColumn<bool>("scrolledBack");
+    QTest::addColumn<bool>("jumps");
+    QTest::newRow("a line") << 1 << false << false;
+    QTest::newRow("a few lines") << 5 << false << false;
+    QTest::newRow("more than the view shows") << 60 << false << true;
+    QTest::newRow("more, while scrolled back") << 60 << true << false;
+}
+
+void TestPaneRepaint::framesComeFurtherApartWhileAViewScrollsPast() {
+    QFETCH(int, lines);
+    QFETCH(bool, scrolledBack);
+    QFETCH(bool, jumps);
+    TestWindow w;
+    w->checkAsc->setChecked(true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QByteArray before;
+    for (int i = 0; i < 300; ++i)
+        before += "line " + QByteArray::number(i) + "\r\n";
+    showText(*w, before);
+    QVERIFY(w->mem->RowsInView() < 60);
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    if (scrolledBack)
+        bar->setValue(bar->maximum() / 2);
+    QByteArray frame;
+    for (int i = 0; i < lines; ++i)
+        frame += "more " + QByteArray::number(i) + "\r\n";
+    QElapsedTimer since;
+    since.start();
+    showText(*w, frame);
+    const qint64 left = w->Pane().MsUntilFrame();
+    if (since.elapsed() >= ReceivePane::kFlushIntervalMs - ReceivePane::kFrameSlackMs)
+        QSKIP("the machine took longer than a frame to show one");
+    QCOMPARE(left > ReceivePane::kFlushIntervalMs, jumps);
+    // The text itself is all there, whatever the frame's pace.
+    QCOMPARE(w->mem->RowText(w->mem->RowCount() - 2), QString("more %1").arg(lines - 1));
+    // Emptying the pane ends the jumps: its next text shows at the usual pace.
+    w->Pane().Clear();
+    showText(*w, "x\r\n");
+    QVERIFY(w->Pane().MsUntilFrame() <= ReceivePane::kFlushIntervalMs);
 }
 
 void TestPaneRepaint::scrollBarMenuLeavesTheWindowRunning() {
