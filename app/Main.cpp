@@ -289,9 +289,10 @@ bool TfrmMain::event(QEvent* event) {
         // One reading of the clock: two could disagree and give the timer a negative wait,
         // which Qt refuses, and no repaint would ever come again.
         const qint64 elapsed = sinceRepaint.isValid() ? sinceRepaint.elapsed() : kRepaintIntervalMs;
-        // The pane's frames are paced already (ReceivePane::kFlushIntervalMs): one goes to the
-        // screen at once. Held back to a pace of its own, a frame's repaint would settle out of
-        // step with the frames, always a timer of its own after each: a wake-up more a frame.
+        // The pane's frames are paced already (ReceivePane::kFlushIntervalMs, or kJumpIntervalMs):
+        // one goes to the screen at once. Held back to a pace of its own, a frame's repaint would
+        // settle out of step with the frames, always a timer of its own after each: a wake-up more
+        // a frame.
         if (paneFrameWaiting || elapsed >= kRepaintIntervalMs) {
             paneFrameWaiting = false;
             repaintLater.stop();

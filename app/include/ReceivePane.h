@@ -32,12 +32,13 @@ class ReceivePane : public QObject {
   public:
     explicit ReceivePane(ReceiveMemo* memo);
 
-    // Received text is shown at most this long after it came.
+    // Received text is shown at most this long after it came (kJumpIntervalMs while a stream
+    // scrolls past).
     static constexpr int kFlushIntervalMs = 50;
-    // While each frame brings more rows than the pane shows, nobody reads the stream row by
-    // row: frames come this far apart instead, as a terminal's jump scroll does, and each
-    // paints the view once. A frame that brings less, or a view scrolled back, returns to
-    // kFlushIntervalMs; the first text after a pause shows at once either way.
+    // While each frame brings at least as many rows as the pane shows, nobody reads the
+    // stream row by row: frames come this far apart instead, as a terminal's jump scroll
+    // does, and each paints the view once. A frame that brings fewer, or a view scrolled back,
+    // returns to kFlushIntervalMs; text after a pause of this long shows at once either way.
     static constexpr int kJumpIntervalMs = 100;
 
     // Display lines the pane holds; beyond them (or beyond 96 Mi characters) the oldest leave,
@@ -65,9 +66,9 @@ class ReceivePane : public QObject {
     void RequestFrame();
     // Milliseconds until the pane may show a frame again: 0 once the frame interval
     // (kFlushIntervalMs, or kJumpIntervalMs) has passed since the last, give or take
-    // kFrameSlackMs. The slack lets a frame come with a wake-up
-    // due anyway (the window's take, whose clock rounds its milliseconds apart from this
-    // one), instead of on a timer of its own a millisecond later.
+    // kFrameSlackMs. The slack lets a frame come with a wake-up due anyway (the window's take,
+    // whose clock rounds its milliseconds apart from this one), instead of on a timer of its
+    // own a millisecond later.
     qint64 MsUntilFrame() const {
         const qint64 left = (jumping ? kJumpIntervalMs : kFlushIntervalMs) - sinceFlush.elapsed();
         return left <= kFrameSlackMs ? 0 : left;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The receive pane's scroll bar: changes that come in a stream are shown together.
+// The receive pane's scroll bar: changes that come in a stream are shown together, and not at
+// all while they leave it looking the same.
 #include "SparingScrollBar.h"
 
 #include <QContextMenuEvent>
@@ -44,8 +45,10 @@ void SparingScrollBar::sliderChange(SliderChange change) {
 
 void SparingScrollBar::paintEvent(QPaintEvent* event) {
     // Only a paint of the whole bar shows a held change; the style repaints parts of it on its
-    // own (the part under the mouse).
-    if (event->rect().contains(rect())) {
+    // own (the part under the mouse). A paint into a pixmap (grab) leaves the screen as it was.
+    const QPaintDevice* target = redirected(nullptr);
+    const bool onScreen = !target || target->devType() != QInternal::Pixmap;
+    if (onScreen && (QRegion(rect()) - event->region()).isEmpty()) {
         sincePaint.restart();
         repaintLater.stop();
         painted = CurrentLook();

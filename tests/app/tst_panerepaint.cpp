@@ -35,13 +35,23 @@ class PaintWatch : public QObject {
     }
 };
 
-// What the window shows on screen at the pane's place (the backing store, not a new paint).
-QImage onScreen(TfrmMain& w) {
-    QWidget* view = w.mem->viewport();
-    const QPoint at = view->mapTo(&w, QPoint());
+// What the window shows on screen at a widget's place (the backing store, not a new paint).
+QImage onScreen(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint());
     return QGuiApplication::primaryScreen()
-        ->grabWindow(w.winId(), at.x(), at.y(), view->width(), view->height())
-        .toImage();
+        ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage onScreen(TfrmMain& w) {
+    return onScreen(w.mem->viewport());
+}
+
+// What a paint of the widget now would show.
+QImage painted(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void showText(TfrmMain& w, const QByteArray& bytes) {
@@ -132,8 +142,8 @@ void TestPaneRepaint::aStreamRepaintsTheScrollBarTogether() {
     const qint64 intervals = took.elapsed() / SparingScrollBar::kRepaintIntervalMs;
     QVERIFY2(watch.paints <= 2 + intervals, qPrintable(QString::number(watch.paints)));
     // The last state shows within the interval, with nothing more coming.
-    const int paints = watch.paints;
-    QTRY_VERIFY_WITH_TIMEOUT(watch.paints > paints, 5 * SparingScrollBar::kRepaintIntervalMs);
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen(bar), painted(bar),
+                              5 * SparingScrollBar::kRepaintIntervalMs);
     QCOMPARE(bar->value(), 5000);
 }
 
@@ -147,7 +157,6 @@ void TestPaneRepaint::aBarThatLooksTheSameIsNotPaintedAgain() {
     bar->setRange(0, 1'000'000);
     bar->setValue(bar->maximum());
     QTest::qWait(2 * SparingScrollBar::kRepaintIntervalMs); // the bar shows it
-    const QImage before = bar->grab().toImage();
     PaintWatch watch(bar);
     for (int i = 1; i <= 20; ++i) {
         bar->setRange(0, 1'000'000 + 16 * i);
@@ -156,7 +165,7 @@ void TestPaneRepaint::aBarThatLooksTheSameIsNotPaintedAgain() {
     }
     QTest::qWait(2 * SparingScrollBar::kRepaintIntervalMs);
     QCOMPARE(watch.paints, 0);
-    QCOMPARE(bar->grab().toImage(), before); // what a paint now shows is what stayed
+    QCOMPARE(onScreen(bar), painted(bar)); // what a paint now would show is what stayed
     // A change that shows still comes: the handle leaves the bottom.
     bar->setValue(0);
     QTRY_VERIFY_WITH_TIMEOUT(watch.paints > 0, 5 * SparingScrollBar::kRepaintIntervalMs);
@@ -184,7 +193,7 @@ void TestPaneRepaint::framesComeFurtherApartWhileAViewScrollsPast() {
     for (int i = 0; i < 300; ++i)
         before += "line " + QByteArray::number(i) + "\r\n";
     showText(*w, before);
-    QVERIFY(w->mem->RowsInView() < 60);
+    QVERIFY(w->mem->RowsInView() > 5 && w->mem->RowsInView() < 60);
     QScrollBar* bar = w->mem->verticalScrollBar();
     if (scrolledBack)
         bar->setValue(bar->maximum() / 2);
@@ -202,7 +211,6 @@ void TestPaneRepaint::framesComeFurtherApartWhileAViewScrollsPast() {
     QCOMPARE(w->mem->RowText(w->mem->RowCount() - 2), QString("more %1").arg(lines - 1));
     // Emptying the pane ends the jumps: its next text shows at the usual pace.
     w->Pane().Clear();
-    showText(*w, "x\r\n");
     QVERIFY(w->Pane().MsUntilFrame() <= ReceivePane::kFlushIntervalMs);
 }
 
