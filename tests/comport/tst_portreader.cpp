@@ -7,6 +7,7 @@
 #include "PtyPair.h"
 #include "TermiosSettings.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
 #include <cerrno>
@@ -20,6 +21,7 @@ class TestPortReader : public QObject {
     void keepsEveryByteWithItsTime();
     void pastTheLimitBytesAreCounted();
     void aLineThatGoesAwayEndsAfterItsData();
+    void aStreamThatStopsIsNotHeldBack();
 };
 
 namespace {
@@ -124,6 +126,36 @@ void TestPortReader::aLineThatGoesAwayEndsAfterItsData() {
     QVERIFY(r.reader->HasWaiting()); // the failure is a lasting one: the owner looks again
     r.reader->Stop();
     r.reader->Stop(); // twice is harmless
+}
+
+void TestPortReader::aStreamThatStopsIsNotHeldBack() {
+    // Within a stream the reader lets the next bytes gather for a moment after a read (at most
+    // 20 ms). A board that falls silent mid-stream, one that never sends again, and a stop
+    // made while a gathering runs: none may hold the reader longer. The bounds here are far
+    // above the gathering's own, so that a loaded machine does not fail them.
+    ReaderOnPty r;
+    QVERIFY(r.reader);
+    auto stream = [&r](int parts) {
+        for (int i = 0; i < parts; ++i) {
+            r.sent += 64;
+            QVERIFY(r.pty.send(QByteArray(64, 's')));
+            QTest::qWait(2); // about 30 KB a second: each read is followed by a gathering
+        }
+    };
+    stream(50);
+    // Silent from here: the last bytes are read without more coming.
+    QVERIFY(QTest::qWaitFor([&] { return r.read.load() == r.sent; }, 1000));
+    // The stream comes again, and the reader is stopped just after a read of it.
+    QTest::qWait(50);
+    stream(20);
+    QElapsedTimer stopping;
+    stopping.start();
+    r.reader->Stop(); // most likely within a gathering: the stream just came
+    QVERIFY2(stopping.elapsed() < 1000, qPrintable(QString::number(stopping.elapsed())));
+    std::deque<ReceivedChunk> chunks;
+    uint64_t skipped = 0;
+    QCOMPARE(r.takeAll(chunks, skipped).size(), r.read.load()); // every read byte was kept
+    QCOMPARE(skipped, 0u);
 }
 
 QTEST_MAIN(TestPortReader)
