@@ -25,6 +25,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -33,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kConnectWait{3000};
 // One bound for all of the server's answers while switching on, counted from the connection.
 constexpr std::chrono::milliseconds kAnswerWait{3000};
-// How long a plain TCP port is watched after connecting for a server that refuses at once.
+// How long a server is watched for a refusal before the client says anything: a plain TCP
+// port after connecting; an RFC 2217 server until its first words, and again after them.
 constexpr std::chrono::milliseconds kRefusalWatch{100};
 // How long a close waits for the server to end the connection too: OFF is answered within it.
 constexpr std::chrono::milliseconds kCloseWait{400};
@@ -78,14 +80,21 @@ class NetworkTransport final : public PortTransport {
     bool Negotiate() {
         if (!telnet)
             return WatchForRefusal();
-        // A server that refuses ("Port already in use") says so at once and closes; one that
-        // serves starts its own negotiation at once. Heard first, its refusal is read before
-        // anything of ours waits unread in its socket, which would turn its close into a
-        // reset that throws the words away.
+        // A server starts its own negotiation at once, and one that refuses (ser2net's "Port
+        // already in use") says so just after it and closes. Nothing of ours, not even an
+        // answer to its requests, goes out until a watch after its first words: a close with
+        // our bytes unread in its socket is a reset, which throws away words it has not sent
+        // yet.
+        holdAnswers = true;
         if (WaitUntil(std::min(answerDeadline, Clock::now() + kRefusalWatch),
                       [&] { return heardFromServer; }) == Wait::Failed)
             return false;
-        if (!Send(Telnet::Negotiation(Telnet::kWill, Telnet::kBinary) +
+        if (heardFromServer && WaitUntil(std::min(answerDeadline, Clock::now() + kRefusalWatch),
+                                         [] { return false; }) == Wait::Failed)
+            return false;
+        holdAnswers = false;
+        if (!Send(std::exchange(heldAnswers, {}) +
+                  Telnet::Negotiation(Telnet::kWill, Telnet::kBinary) +
                   Telnet::Negotiation(Telnet::kDo, Telnet::kBinary) +
                   Telnet::Negotiation(Telnet::kWill, Telnet::kComPort)))
             return false;
@@ -360,6 +369,11 @@ class NetworkTransport final : public PortTransport {
 
     // Answers to the server's requests: dropped while too much waits already.
     void Answer(const std::string& bytes) {
+        if (holdAnswers) {
+            if (heldAnswers.size() + bytes.size() <= kSendQueueLimit)
+                heldAnswers += bytes;
+            return;
+        }
         if (out.Empty())
             Send(bytes);
         else if (out.Size() + bytes.size() <= kSendQueueLimit) // the next pass sends it
@@ -611,6 +625,8 @@ class NetworkTransport final : public PortTransport {
     bool closing = false, peerEnded = false; // the close's wait for the server's end
     std::string lastText;                    // what the server said while opening
     bool heardFromServer = false;            // the server has sent something
+    bool holdAnswers = false;                // while watching for a refusal: see Negotiate
+    std::string heldAnswers;                 // to the server's requests meanwhile
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};
     bool refusedComPort = false;
     bool socketMayHold = true; // the socket's send buffer may hold bytes: ask the kernel

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <thread>
@@ -176,6 +177,7 @@ class TestNetwork : public QObject {
     void aServerThatNeverAnswersIsNotAskedOverAndOver();
     void refusedConnectionFailsTheOpen();
     void secondUserIsRefused();
+    void aRefusalJustAfterTheServersRequestsIsShown();
     void serverWithoutComPortOptionFailsTheOpen();
     void entryIsShownButNotProbed();
     void breakIsAnsweredByTheServer();
@@ -422,6 +424,31 @@ void TestNetwork::secondUserIsRefused() {
     QVERIFY(!second.IsOpen());
     QCOMPARE(refusal, QString("Port already in use"));
     QVERIFY(w->port.IsOpen()); // the first user keeps the board
+}
+
+void TestNetwork::aRefusalJustAfterTheServersRequestsIsShown() {
+    // As ser2net does to a second user: its own option requests, and a moment later its
+    // refusal and the close. Had the client answered in between, the close would find the
+    // answer unread and reset the connection, and the refusal might never arrive.
+    std::atomic<bool> clientSpokeFirst{false};
+    ScriptedServer server([&](ScriptedConnection& c) {
+        c.SendRaw(QByteArray::fromStdString(Telnet::Negotiation(Telnet::kWill, 3) +
+                                            Telnet::Negotiation(Telnet::kDo, 3) +
+                                            Telnet::Negotiation(Telnet::kWill, Telnet::kBinary) +
+                                            Telnet::Negotiation(Telnet::kDo, Telnet::kComPort)));
+        QThread::msleep(10);
+        int unread = 0;
+        clientSpokeFirst = ioctl(c.fd, FIONREAD, &unread) != 0 || unread > 0;
+        c.SendRaw("Port already in use\r\n");
+    });
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    w->cmdCom->click();
+    QVERIFY(!w->port.IsOpen());
+    QCOMPARE(w->cmdCom->text(), QString("OFF"));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY2(boxes.boxes[0].text.contains("Port already in use"), qPrintable(boxes.boxes[0].text));
+    QVERIFY(!clientSpokeFirst);
 }
 
 void TestNetwork::serverWithoutComPortOptionFailsTheOpen() {
