@@ -35,6 +35,7 @@ class TestNetworkPort : public QObject {
   private slots:
     void serverTakingNothingFor10sIsGone();
     void floodOfRequestsHoldsNothing();
+    void silentServerCostsOneBound_data();
     void silentServerCostsOneBound();
     void offFromASilentServerWithin1s();
     void orderlyEndIsNoReset_data();
@@ -109,10 +110,28 @@ void TestNetworkPort::floodOfRequestsHoldsNothing() {
     p.port.Close();
 }
 
+void TestNetworkPort::silentServerCostsOneBound_data() {
+    QTest::addColumn<int>("silence");
+    QTest::newRow("says nothing at all") << 0;
+    QTest::newRow("asks first, then neither answers nor reads") << 1;
+    QTest::newRow("agrees to the option, then answers nothing") << 2;
+}
+
 void TestNetworkPort::silentServerCostsOneBound() {
-    // Agrees to the Com Port option, then never answers: one box, after one bound, and
+    // A server that falls silent anywhere in the switch-on: one box, after one bound, and
     // nothing waits after it.
-    ScriptedServer server([](ScriptedConnection& c) { c.AnswerSwitchOn(true, {}, {}, false); });
+    QFETCH(int, silence);
+    std::atomic<bool> done{false};
+    ScriptedServer server([&](ScriptedConnection& c) {
+        if (silence == 0)
+            c.StaySilent();
+        if (silence == 1 && c.SendRaw(QByteArray::fromStdString(
+                                Telnet::Negotiation(Telnet::kWill, Telnet::kBinary) +
+                                Telnet::Negotiation(Telnet::kDo, Telnet::kComPort))))
+            c.WaitFor(done);
+        if (silence == 2)
+            c.AnswerSwitchOn(true, {}, {}, false);
+    });
     NetworkLinkedPort p(server.rfc2217Address());
     QElapsedTimer timer;
     timer.start();
@@ -122,6 +141,7 @@ void TestNetworkPort::silentServerCostsOneBound() {
     QCOMPARE(p.failures.size(), 1);
     QCOMPARE(p.failures[0].error, ETIMEDOUT);
     QVERIFY(!p.port.IsOpen());
+    done = true;
 }
 
 void TestNetworkPort::offFromASilentServerWithin1s() {

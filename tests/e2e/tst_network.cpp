@@ -436,6 +436,7 @@ void TestNetwork::aRefusalJustAfterTheServersRequestsIsShown() {
                                             Telnet::Negotiation(Telnet::kDo, 3) +
                                             Telnet::Negotiation(Telnet::kWill, Telnet::kBinary) +
                                             Telnet::Negotiation(Telnet::kDo, Telnet::kComPort)));
+        // The scripted server's own thread; the window never waits on it.
         QThread::msleep(10);
         int unread = 0;
         clientSpokeFirst = ioctl(c.fd, FIONREAD, &unread) != 0 || unread > 0;
