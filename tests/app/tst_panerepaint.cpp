@@ -58,6 +58,14 @@ void showText(TfrmMain& w, const QByteArray& bytes) {
     w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
     w.Pane().Flush();
 }
+
+// "word 0" to "word count-1", a line each, as a board prints them.
+QByteArray numberedLines(const QByteArray& word, int count) {
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += word + ' ' + QByteArray::number(i) + "\r\n";
+    return lines;
+}
 } // namespace
 
 class TestPaneRepaint : public QObject {
@@ -189,17 +197,13 @@ void TestPaneRepaint::framesComeFurtherApartWhileAViewScrollsPast() {
     w->checkAsc->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-    QByteArray before;
-    for (int i = 0; i < 300; ++i)
-        before += "line " + QByteArray::number(i) + "\r\n";
+    const QByteArray before = numberedLines("line", 300);
     showText(*w, before);
     QVERIFY(w->mem->RowsInView() > 5 && w->mem->RowsInView() < 60);
     QScrollBar* bar = w->mem->verticalScrollBar();
     if (scrolledBack)
         bar->setValue(bar->maximum() / 2);
-    QByteArray frame;
-    for (int i = 0; i < lines; ++i)
-        frame += "more " + QByteArray::number(i) + "\r\n";
+    const QByteArray frame = numberedLines("more", lines);
     QElapsedTimer since;
     since.start();
     showText(*w, frame);
@@ -246,9 +250,7 @@ void TestPaneRepaint::scrollingBackLeavesNoSeam() {
     w->checkAsc->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-    QByteArray lines;
-    for (int i = 0; i < 300; ++i)
-        lines += "line " + QByteArray::number(i) + "\r\n";
+    const QByteArray lines = numberedLines("line", 300);
     showText(*w, lines);
     w->mem->selectAll();
     QScrollBar* bar = w->mem->verticalScrollBar();
