@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pane's text path against a plain model: colour sequences in chunks cut anywhere, rows
-// wrapped at the pane's width, old blocks dropped at small limits. What the store keeps is
-// always the newest text as it came, without sequences, each character in the style the
-// sequences before it set; a stretch between two kept places reads as the model's.
+// wrapped at a width of the input's choosing, old blocks dropped at small limits. What the
+// store keeps is always the newest text as it came, without sequences, each character in the
+// style the sequences before it set; a selection between two kept places reads as the model's.
 #include "AnsiColours.h"
 #include "LineStore.h"
 #include "PaneColumns.h"
 #include "PaneWrap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,14 +29,16 @@ struct Cuts {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4 || size > 4096)
+    if (size < 5 || size > 4096)
         return 0;
     const qsizetype blockChars = 1 + data[0] % 300;
     const qsizetype maxLines = 1 + data[1] % 40;
     const qsizetype maxChars = 1 + data[2] % 600;
     Cuts cuts{data[3]};
+    // A tab takes up to eight columns, so no narrower pane can hold every row.
+    const int width = 8 + data[4] % 120;
     const QString received =
-        QString::fromUtf8(reinterpret_cast<const char*>(data + 4), qsizetype(size - 4));
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 5), qsizetype(size - 5));
 
     // The filter gives the same, whole or cut anywhere.
     AnsiColours::Filter whole, cut;
@@ -50,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QString piece = cut.Take(QStringView(received).sliced(at, length));
         pieces += piece;
         at += length;
-        AppendWrapped(store, piece, false);
+        if (cut.Held() > AnsiColours::Filter::kLongestParameters)
+            fail("a cut sequence holds more than its bound");
+        AppendWrapped(store, piece, false, width);
         for (QChar c : piece) {
             if (AnsiColours::IsMark(c)) {
                 style = AnsiColours::Applied(style, c);
@@ -66,13 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The kept rows, joined where a row goes on from the one before, end the model.
     QString kept;
     QList<AnsiColours::Style> keptStyles;
+    QList<qsizetype> rowStarts; // where each kept row begins in `kept`
     for (qsizetype n = store.First(); n < store.End(); ++n) {
         const QStringView row = store.Line(n);
         if (n > store.First() && !store.Continues(n)) {
             kept += QLatin1Char('\n');
             keptStyles << AnsiColours::Style(0xff); // a line break has no style
         }
-        if (PaneColumns::Of(row) > kPaneColumns)
+        rowStarts << kept.size();
+        if (PaneColumns::Of(row) > width)
             fail("a row is wider than the pane");
         const QList<LineStore::StyleRun> runs = store.Styles(n);
         for (qsizetype i = 0; i < row.size(); ++i) {
@@ -94,5 +101,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("a character's style differs from the model's");
     if (store.Blocks() > 1 && (store.Count() > maxLines || store.Chars() > maxChars))
         fail("past a limit with more than the newest block");
+
+    // Selections between positions as the pane counts them (a separator after each row): the
+    // text copied is the model's between the same places, wrapped rows joined again.
+    for (int i = 0; i < 8; ++i) {
+        const qsizetype a = cuts.Next(uint32_t(store.Length()));
+        const qsizetype b = cuts.Next(uint32_t(store.Length()));
+        LineStore::Place start = store.PlaceOf(std::min(a, b));
+        LineStore::Place end = store.PlaceOf(std::max(a, b));
+        if (store.OffsetOf(start.line) + start.index != std::min(a, b) ||
+            store.OffsetOf(end.line) + end.index != std::max(a, b))
+            fail("a position and its place disagree");
+        const qsizetype from = rowStarts[start.line - store.First()] + start.index;
+        const qsizetype to = rowStarts[end.line - store.First()] + end.index;
+        if (store.Joined(start, end) != QStringView(kept).sliced(from, to - from))
+            fail("a selection's text differs from the model's");
+    }
     return 0;
 }

@@ -45,6 +45,8 @@ class Filter {
     // What a cut sequence held is dropped; the style goes back to the pane's own.
     void Reset();
     Style Current() const { return style; }
+    // Characters of a cut sequence waiting for its rest; never more than kLongestParameters.
+    qsizetype Held() const { return parameters.size(); }
 
     // Parameter characters kept of one sequence at most; a longer one is left out whole.
     static constexpr int kLongestParameters = 64;

@@ -80,6 +80,9 @@ class LineStore {
         qsizetype index = 0;
     };
     Place PlaceOf(qsizetype offset) const;
+    // The text from `start` to `end` (both kept, start first), a line that goes on from the one
+    // before joined to it: what the data made, without the pane's own breaks.
+    QString Joined(Place start, Place end) const;
     // The kept text counted that way, the separator after the last line included.
     qsizetype Length() const { return chars + Count(); }
 

@@ -278,6 +278,20 @@ LineStore::Place LineStore::PlaceOf(qsizetype offset) const {
     return {End() - 1, 0};
 }
 
+QString LineStore::Joined(Place start, Place end) const {
+    QString text;
+    for (qsizetype n = start.line; n <= end.line; ++n) {
+        if (n > start.line && !Continues(n))
+            text += QLatin1Char('\n');
+        const QStringView line = Line(n);
+        const qsizetype begin = n == start.line ? start.index : 0;
+        const qsizetype stop = n == end.line ? end.index : line.size();
+        if (stop > begin)
+            text += line.sliced(begin, stop - begin);
+    }
+    return text;
+}
+
 qsizetype LineStore::ReservedChars() const {
     qsizetype reserved = 0;
     for (const Block& block : blocks)

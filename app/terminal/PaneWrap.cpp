@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AppendWrapped: the row being filled is the only one looked at, at most kPaneColumns wide.
+// AppendWrapped: the row being filled is the only one looked at, at most the pane's width.
 #include "PaneWrap.h"
 
 #include "AnsiColours.h"
 #include "PaneColumns.h"
 
-qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs) {
+qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs, int width) {
     using namespace PaneColumns;
     qsizetype added = 0;
     if (pairs)
@@ -45,8 +45,8 @@ qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs) {
                 }
             }
         }
-        const int columns = pairs ? int(unit) : Advance(c, used) - used;
-        if (used > 0 && used + columns > kPaneColumns) {
+        int columns = pairs ? int(unit) : Advance(c, used) - used;
+        if (used > 0 && used + columns > width) {
             flush(i);
             const QStringView row = target.Line(target.End() - 1);
             qsizetype cut = row.size();
@@ -58,7 +58,7 @@ qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs) {
                     if (row[k - 1] != QLatin1Char(' ') && row[k - 1] != QLatin1Char('\t'))
                         continue;
                     const int rest = Of(row.sliced(k));
-                    if (rest + columns <= kPaneColumns) {
+                    if (Advance(c, rest) <= width) {
                         cut = k;
                         used = rest;
                     }
@@ -67,6 +67,8 @@ qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs) {
             }
             target.Wrap(cut);
             ++added;
+            // A tab's width depends on where it stands, and it now stands after `used`.
+            columns = pairs ? int(unit) : Advance(c, used) - used;
         }
         used += columns;
         i += unit;

@@ -29,21 +29,6 @@ constexpr qsizetype kRowsCopiedAtOnce = 10000;
 // 96 lines to its thread pool and waits for it; at every frame of a stream those hand-overs
 // cost more than the fill itself.
 constexpr int kFillStrip = 64;
-
-// The text from `start` to `end`, a line that goes on from the one before joined to it.
-QString joined(const LineStore& lines, LineStore::Place start, LineStore::Place end) {
-    QString text;
-    for (qsizetype n = start.line; n <= end.line; ++n) {
-        if (n > start.line && !lines.Continues(n))
-            text += QLatin1Char('\n');
-        const QStringView line = lines.Line(n);
-        const qsizetype begin = n == start.line ? start.index : 0;
-        const qsizetype stop = n == end.line ? end.index : line.size();
-        if (stop > begin)
-            text += line.sliced(begin, stop - begin);
-    }
-    return text;
-}
 } // namespace
 
 ReceiveMemo::ReceiveMemo(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -80,12 +65,12 @@ QString ReceiveMemo::toPlainText() const {
 }
 
 QString ReceiveMemo::TextBetween(qsizetype from, qsizetype to) const {
-    return joined(store, ToPlace(std::min(from, to)), ToPlace(std::max(from, to)));
+    return store.Joined(ToPlace(std::min(from, to)), ToPlace(std::max(from, to)));
 }
 
 QString ReceiveMemo::JoinedText(const LineStore& lines) {
     const qsizetype last = lines.End() - 1;
-    return joined(lines, {lines.First(), 0}, {last, lines.Line(last).size()});
+    return lines.Joined({lines.First(), 0}, {last, lines.Line(last).size()});
 }
 
 QString ReceiveMemo::RowsBetween(qsizetype from, qsizetype to) const {
@@ -623,14 +608,14 @@ void ReceiveMemo::CopyToClipboard(bool selectionBuffer) const {
     const QClipboard::Mode mode = selectionBuffer ? QClipboard::Selection : QClipboard::Clipboard;
     const auto [start, end] = Ordered();
     if (end.line - start.line <= kRowsCopiedAtOnce) {
-        clipboard->setText(joined(store, start, end), mode);
+        clipboard->setText(store.Joined(start, end), mode);
         return;
     }
     // A long selection is joined on a thread of the pool from a copy of the lines, which
     // shares their blocks: the window goes on meanwhile. The application waits for the pool
     // before it ends.
     QThreadPool::globalInstance()->start([lines = store, start, end, mode] {
-        QString text = joined(lines, start, end);
+        QString text = lines.Joined(start, end);
         QMetaObject::invokeMethod(
             qApp,
             [text = std::move(text), mode] { QGuiApplication::clipboard()->setText(text, mode); },

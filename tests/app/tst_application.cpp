@@ -266,7 +266,12 @@ void TestApplication::settingsOption() {
 void TestApplication::withoutADisplayOneLineAndStatus1_data() {
     QTest::addColumn<QString>("display"); // empty: none set
     QTest::newRow("no DISPLAY") << QString();
-    QTest::newRow("DISPLAY of no server") << QStringLiteral(":77");
+    // A display number no X server listens on here (a bench's or a user's Xvfb may hold :77).
+    int free = 77;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(free)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(free)))
+        ++free;
+    QTest::newRow("DISPLAY of no server") << QStringLiteral(":%1").arg(free);
 }
 
 void TestApplication::withoutADisplayOneLineAndStatus1() {

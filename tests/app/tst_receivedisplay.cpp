@@ -514,6 +514,12 @@ void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks_data() {
     QTest::newRow("a blank at the very end of a full line")
         << true << false << QByteArrayList{QByteArray(95, 'a') + ' ' + "bc"}
         << QString(95, 'a') + " bc" << QStringList{QString(95, 'a') + ' ', "bc"};
+    // A tab after a full row is a blank like any other: the word before it goes on with it,
+    // and the tab takes the columns up to its stop on the new row.
+    const QByteArray tabbed = "a " + QByteArray(94, 'b') + "\tzzz";
+    QTest::newRow("a tab after a full row")
+        << true << false << QByteArrayList{tabbed} << QString::fromLatin1(tabbed)
+        << QStringList{"a ", QString(94, 'b') + '\t', "zzz"};
     QTest::newRow("the next chunk continues the wrapped line")
         << true << false << QByteArrayList{QByteArray(60, 'a') + ' ', QByteArray(60, 'b')}
         << QString(60, 'a') + ' ' + QString(60, 'b')
