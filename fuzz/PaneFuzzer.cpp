@@ -29,7 +29,7 @@ struct Cuts {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5 || size > 4096)
+    if (size < 6 || size > 4096)
         return 0;
     const qsizetype blockChars = 1 + data[0] % 300;
     const qsizetype maxLines = 1 + data[1] % 40;
@@ -37,14 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Cuts cuts{data[3]};
     // A tab takes up to eight columns, so no narrower pane can hold every row.
     const int width = 8 + data[4] % 120;
+    const qsizetype blockLines = 1 + data[5] % 20;
     const QString received =
-        QString::fromUtf8(reinterpret_cast<const char*>(data + 5), qsizetype(size - 5));
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 6), qsizetype(size - 6));
 
     // The filter gives the same, whole or cut anywhere.
     AnsiColours::Filter whole, cut;
     const QString filtered = whole.Take(received);
     QString pieces;
-    LineStore store({maxLines, maxChars, blockChars});
+    LineStore store({maxLines, maxChars, blockChars, blockLines});
     QString model;                         // the text appended, marks taken out
     QList<AnsiColours::Style> modelStyles; // the style of each of its characters
     AnsiColours::Style style = 0;
@@ -99,8 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype i = 0; i < kept.size(); ++i)
         if (kept[i] != QLatin1Char('\n') && keptStyles[i] != modelStyles[from + i])
             fail("a character's style differs from the model's");
-    if (store.Blocks() > 1 && (store.Count() > maxLines || store.Chars() > maxChars))
+    // The oldest block leaves while the lines after it are more than maxLines, or while the
+    // characters are more than maxChars; a block begins at most blockLines lines by their
+    // breaks, and a row more for each wrap, which takes a character at least.
+    if (store.Blocks() > 1 &&
+        (store.Count() > maxLines + blockLines + blockChars + 1 || store.Chars() > maxChars))
         fail("past a limit with more than the newest block");
+    // Characters only come between drops: past a drop for them, more than maxChars - blockChars
+    // stay. Fewer: the last drop was for the lines, and left more than maxLines.
+    if (store.First() > 0 && store.Chars() + blockChars <= maxChars && store.Count() <= maxLines)
+        fail("a block left that the lines kept needed");
 
     // Selections between positions as the pane counts them (a separator after each row): the
     // text copied is the model's between the same places, wrapped rows joined again.

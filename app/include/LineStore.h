@@ -13,14 +13,19 @@
 class LineStore {
   public:
     struct Limits {
-        // Lines kept at most, and characters (UTF-16 units) kept at most; past either, whole
-        // blocks of the oldest lines leave until both hold again (the newest block stays).
+        // Lines kept at least, and characters (UTF-16 units) kept at most: the oldest block
+        // leaves once the lines after it are more than `lines`, or while the characters are
+        // more than `chars` (the newest block always stays). So the store holds `lines` lines
+        // and up to a block's more, unless they would take more than `chars`.
         qsizetype lines = 1'000'000;
         qsizetype chars = 96 << 20;
         // Characters a block holds; a line longer than that goes on in the next block, as a
         // line of its own marked Continues. A short line that would not fit moves to the next
         // block whole.
         qsizetype blockChars = 1 << 20;
+        // Lines a block begins at most: empty lines take no characters, and without this a
+        // stream of them would grow one block's index for ever.
+        qsizetype blockLines = 1 << 16;
     };
 
     // A line given whole: its text (no '\n') and whether it goes on from the line before.

@@ -41,8 +41,9 @@ class ReceivePane : public QObject {
     // returns to kFlushIntervalMs; text after a pause of this long shows at once either way.
     static constexpr int kJumpIntervalMs = 100;
 
-    // Display lines the pane holds; beyond them (or beyond 96 Mi characters) the oldest leave,
-    // a block of them at a time, as a terminal's scroll-back does. Bounds its memory (README).
+    // Display lines the pane holds at least (LineStore::Limits); past them, or past 96 Mi
+    // characters, the oldest leave a block at a time, as a terminal's scroll-back does, so
+    // it holds up to a block's lines more. Bounds its memory (README).
     static constexpr int kCapacityLines = 1'000'000;
 
     // Lines, not counting an empty last line after a final line break (text still to be

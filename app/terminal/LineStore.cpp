@@ -15,6 +15,7 @@ namespace {
 
 LineStore::LineStore(Limits limits) : limits(limits) {
     this->limits.blockChars = std::max<qsizetype>(1, limits.blockChars);
+    this->limits.blockLines = std::max<qsizetype>(1, limits.blockLines);
     StartBlock(0, false);
     endLine = 1;
 }
@@ -78,7 +79,7 @@ void LineStore::Append(QStringView text) {
         Block* last = &blocks.back();
         if (text.front() == QLatin1Char('\n')) {
             text = text.mid(1);
-            if (last->text.size() >= limits.blockChars) {
+            if (last->text.size() >= limits.blockChars || last->Lines() >= limits.blockLines) {
                 StartBlock(endLine, false); // the new line begins the next block
             } else {
                 last->starts.push_back(uint32_t(last->text.size()));
@@ -203,7 +204,8 @@ void LineStore::Replace(qsizetype first, qsizetype count, const QList<Row>& rows
 }
 
 void LineStore::DropOldest() {
-    while (blocks.size() > 1 && (endLine - First() > limits.lines || chars > limits.chars)) {
+    while (blocks.size() > 1 &&
+           (Count() - blocks.front().Lines() > limits.lines || chars > limits.chars)) {
         chars -= blocks.front().text.size();
         blocks.pop_front();
     }

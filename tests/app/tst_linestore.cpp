@@ -35,6 +35,8 @@ class TestLineStore : public QObject {
     void linesAsAppended();
     void newestKeptAgainstAModel_data();
     void newestKeptAgainstAModel();
+    void capacityHoldsForAnyLines_data();
+    void capacityHoldsForAnyLines();
     void clearKeepsTheNumbering();
     void tailTakenBackKeepsTheStyleGoingOn();
 };
@@ -61,8 +63,11 @@ void TestLineStore::linesAsAppended_data() {
         << QStringList{"abcd", "+efgh", "+ij", "k"} << 0;
     QTest::newRow("an empty open line moves to the new block")
         << QStringList{"abcd\n", "ef"} << 4 << 100 << 100 << QStringList{"abcd", "ef"} << 0;
-    QTest::newRow("too many lines: the oldest block leaves whole")
-        << QStringList{"ab\ncd\nef\ngh\nij"} << 4 << 3 << 100 << QStringList{"ef", "gh", "ij"} << 2;
+    QTest::newRow("more lines than kept: the oldest block leaves whole")
+        << QStringList{"ab\ncd\nef\ngh\nij"} << 4 << 2 << 100 << QStringList{"ef", "gh", "ij"} << 2;
+    QTest::newRow("the lines kept are kept: no block leaves that would leave fewer")
+        << QStringList{"ab\ncd\nef\ngh\nij"} << 4 << 3 << 100
+        << QStringList{"ab", "cd", "ef", "gh", "ij"} << 0;
     QTest::newRow("too many characters: the same") << QStringList{"abcd\nefgh\nijkl\nm"} << 4 << 100
                                                    << 10 << QStringList{"efgh", "ijkl", "m"} << 1;
     QTest::newRow("the line that went on lost its start")
@@ -117,7 +122,8 @@ void TestLineStore::newestKeptAgainstAModel() {
     QFETCH(int, maxLines);
     QFETCH(int, maxChars);
     QFETCH(int, longest);
-    LineStore store({maxLines, maxChars, blockChars});
+    constexpr int blockLines = 8;
+    LineStore store({maxLines, maxChars, blockChars, blockLines});
     QRandomGenerator random(20261218);
     QString all;
     for (int round = 0; round < 3000; ++round) {
@@ -143,15 +149,45 @@ void TestLineStore::newestKeptAgainstAModel() {
                 return joins;
             }());
         if (store.Blocks() > 1) { // only the newest block may stand alone past a limit
-            QVERIFY(store.End() - store.First() <= maxLines);
+            // A block begins at most blockLines lines, and one more where a long line goes
+            // on from the block before.
+            QVERIFY(store.Count() <= maxLines + blockLines + 1);
             QVERIFY(store.Chars() <= maxChars);
         }
+        // A block left for the lines only while more than maxLines stayed: past the last drop
+        // for the characters (which leaves more than maxChars - blockChars), the lines held.
+        if (store.First() > 0 && store.Chars() + blockChars <= maxChars)
+            QVERIFY2(store.Count() > maxLines, qPrintable(QString::number(round)));
         for (qsizetype n = store.First(); n < store.End(); ++n)
             QVERIFY(store.Line(n).size() <= blockChars);
         // Each block reserved once, at its size.
         QCOMPARE(store.ReservedChars() <= store.Blocks() * (blockChars + 8), true);
     }
     QVERIFY(store.First() > 0); // the limits were met, and old lines left
+}
+
+void TestLineStore::capacityHoldsForAnyLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("count");
+    QTest::newRow("a million lines of 80 are all kept") << QString(80, 'x') << 1'000'000;
+    QTest::newRow("past a million, a million stay") << QString(80, 'y') << 1'100'000;
+    // Empty lines take no characters: the blocks still end, and the oldest still leave.
+    QTest::newRow("empty lines") << QString() << 3'000'000;
+}
+
+void TestLineStore::capacityHoldsForAnyLines() {
+    QFETCH(QString, line);
+    QFETCH(int, count);
+    const LineStore::Limits limits;
+    LineStore store(limits);
+    const QString chunk = (line + QLatin1Char('\n')).repeated(1000);
+    for (int sent = 0; sent < count; sent += 1000)
+        store.Append(chunk);
+    const qsizetype complete = store.Count() - 1; // the open line after the last break
+    QVERIFY(complete >= std::min<qsizetype>(count, limits.lines));
+    QVERIFY(complete <= limits.lines + limits.blockLines);
+    QCOMPARE(store.First(), qsizetype(count) - complete);
+    QCOMPARE(store.Line(store.End() - 2), QStringView(line));
 }
 
 void TestLineStore::clearKeepsTheNumbering() {

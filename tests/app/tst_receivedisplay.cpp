@@ -273,7 +273,8 @@ void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
         qToBigEndian<quint32>(quint32(number), bytes.data());
         return bytes;
     };
-    const int total = ReceivePane::kCapacityLines + 1000;
+    // Past the capacity by more than a block (2^20 characters, 10,922 rows of hex pairs).
+    const int total = ReceivePane::kCapacityLines + 20000;
     QByteArray frame;
     for (int i = 0; i < total; ++i) {
         frame += line(i);
@@ -285,9 +286,11 @@ void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
         }
     }
     const qsizetype rows = w->mem->RowCount();
-    QVERIFY(rows <= ReceivePane::kCapacityLines);
-    // The oldest leave a block of the store at a time: a block holds 2^20 characters.
-    QVERIFY(rows >= ReceivePane::kCapacityLines - (1 << 20) / ReceiveMemo::kColumns - 1);
+    // The oldest leave a block of the store at a time (a block holds 2^20 characters), and
+    // only while the capacity stays.
+    QVERIFY(rows > ReceivePane::kCapacityLines);
+    QVERIFY(rows <= ReceivePane::kCapacityLines + (1 << 20) / ReceiveMemo::kColumns + 1);
+    QVERIFY(rows < total);
     // The newest bytes are all there, in order, and the oldest left first.
     QCOMPARE(w->mem->RowText(rows - 1),
              QString::fromLatin1(line(total - 1).toHex(' ').toUpper() + ' '));
@@ -321,8 +324,10 @@ void TestReceiveDisplay::scrolledBackViewKeepsItsText() {
     const QString inView = rowAt(*w, w->mem->PositionAt(QPoint(5, 5)));
     QVERIFY(inView.startsWith("line "));
     const QString caretLine = rowAt(*w, w->mem->CaretPosition());
-    show(*w, QByteArray("more\n").repeated(200)); // the oldest lines leave
-    const int left = int(held + 200 + 1 - w->mem->RowCount());
+    // The oldest lines leave: a block of 2^16 lines once more than the capacity stays.
+    const int more = 70000;
+    show(*w, QByteArray("more\n").repeated(more));
+    const int left = int(held + more + 1 - w->mem->RowCount());
     QVERIFY(left > 150);
     QCOMPARE(w->mem->RowText(0), QString("line %1").arg(left));
     QCOMPARE(rowAt(*w, w->mem->PositionAt(QPoint(5, 5))), inView);
