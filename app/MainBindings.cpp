@@ -43,6 +43,7 @@ void TfrmMain::BindHandlers() {
     connect(menuFontReset, &QAction::triggered, this,
             [this] { mem->SetFontPixelSize(kPaneFontSize); });
     connect(mem, &ReceiveMemo::FontSizeChanged, this, &TfrmMain::PaneFontSizeChanged);
+    connect(findBar, &FindBar::MatchShown, this, [this] { Pane().HoldView(); });
     for (const bool backward : {false, true}) {
         auto* again = new QAction(this);
         again->setShortcut(backward ? QKeySequence::FindPrevious : QKeySequence::FindNext);

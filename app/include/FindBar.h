@@ -35,6 +35,10 @@ class FindBar : public QFrame {
     QToolButton* next;
     QLabel* status;
 
+  signals:
+    // A match is selected and in view: the pane should stay on it while data comes.
+    void MatchShown();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Esc in the pane closes the box too, while it stands over the pane's newest lines.

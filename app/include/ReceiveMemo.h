@@ -9,6 +9,7 @@
 #include "PaneWrap.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QRawFont>
 #include <QString>
 #include <utility>
@@ -155,6 +156,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     void CopyToClipboard(bool selectionBuffer) const;
     Place WordStart(Place place) const;
     Place WordEnd(Place place) const;
+    // The rows of the data line that `place` is on, from the first's start to the last's end.
+    std::pair<Place, Place> DataLineAround(Place place) const;
 
     LineStore store;
     Place anchor, caret;
@@ -162,7 +165,9 @@ class ReceiveMemo : public QAbstractScrollArea {
     qreal cellWidth = 6;
     int lineHeight = 12;
     int ascent = 10;
-    qsizetype shownTop = 0; // the top row the viewport's pixels show
-    bool selecting = false; // the left button is down
-    int wheelRemainder = 0; // Ctrl+wheel turned short of a whole step, in eighths of a degree
+    qsizetype shownTop = 0;      // the top row the viewport's pixels show
+    bool selecting = false;      // the left button is down
+    int wheelRemainder = 0;      // Ctrl+wheel turned short of a whole step, in eighths of a degree
+    QElapsedTimer doubleClicked; // since the last double click: a third click selects the line
+    QPoint doubleClickedAt;
 };

@@ -65,6 +65,9 @@ class ReceivePane : public QObject {
     bool ReplaceTail(const QString& old, const QString& now, bool pairs = false);
     // Makes sure the next frame comes, though nothing new waits to be shown.
     void RequestFrame();
+    // The view stays where it is while text comes (a match found at the end would scroll
+    // away), until the user takes it back to the end.
+    void HoldView();
     // Milliseconds until the pane may show a frame again: 0 once the frame interval
     // (kFlushIntervalMs, or kJumpIntervalMs) has passed since the last, give or take
     // kFrameSlackMs. The slack lets a frame come with a wake-up due anyway (the window's take,

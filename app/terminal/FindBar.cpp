@@ -130,6 +130,7 @@ void FindBar::ShowMatch(bool found, qsizetype startLine, qsizetype startIndex, q
         const int rowHeight = std::max(1, match.height());
         bar->setValue(bar->value() + (match.bottom() - hiddenFrom) / rowHeight + 1);
     }
+    emit MatchShown();
 }
 
 void FindBar::Close() {

@@ -79,7 +79,12 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     menu->addAction(menuHexWithText);
     menu->addAction(menuSavePane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mem->viewport()->mapToGlobal(where));
+    // The Menu key asks at the caret, which may be scrolled out of view: the menu stays on
+    // the pane.
+    const QRect view = mem->viewport()->rect();
+    const QPoint at(std::clamp(where.x(), view.left(), view.right()),
+                    std::clamp(where.y(), view.top(), view.bottom()));
+    menu->popup(mem->viewport()->mapToGlobal(at));
 }
 
 void TfrmMain::PaneFontSizeChanged(int pixels) {

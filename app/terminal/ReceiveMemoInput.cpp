@@ -18,26 +18,61 @@ namespace {
 bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
+
+// Rows a word or a line chosen by clicks reaches over each way at most: in hex a whole pane
+// may be one data line, and a click must not walk a million rows.
+constexpr qsizetype kRowsAClickSpans = 10000;
 } // namespace
 
+// A word or a line the pane wrapped goes on over the rows the wrap made.
 ReceiveMemo::Place ReceiveMemo::WordStart(Place place) const {
-    const QStringView text = store.Line(place.line);
-    qsizetype i = std::min(place.index, text.size());
-    if (i < text.size() && !isWordCharacter(text[i]))
-        return {place.line, i};
-    while (i > 0 && isWordCharacter(text[i - 1]))
-        --i;
-    return {place.line, i};
+    qsizetype line = place.line;
+    qsizetype i = std::min(place.index, store.Line(line).size());
+    if (i < store.Line(line).size() && !isWordCharacter(store.Line(line)[i]))
+        return {line, i};
+    for (qsizetype rows = 0;; ++rows) {
+        const QStringView text = store.Line(line);
+        while (i > 0 && isWordCharacter(text[i - 1]))
+            --i;
+        if (i > 0 || line == store.First() || !store.Continues(line) || rows == kRowsAClickSpans)
+            return {line, i};
+        const QStringView before = store.Line(line - 1);
+        if (before.isEmpty() || !isWordCharacter(before.back()))
+            return {line, i};
+        --line;
+        i = before.size();
+    }
 }
 
 ReceiveMemo::Place ReceiveMemo::WordEnd(Place place) const {
-    const QStringView text = store.Line(place.line);
-    qsizetype i = std::min(place.index, text.size());
-    if (i < text.size() && !isWordCharacter(text[i]))
-        return {place.line, i + 1};
-    while (i < text.size() && isWordCharacter(text[i]))
-        ++i;
-    return {place.line, i};
+    qsizetype line = place.line;
+    qsizetype i = std::min(place.index, store.Line(line).size());
+    if (i < store.Line(line).size() && !isWordCharacter(store.Line(line)[i]))
+        return {line, i + 1};
+    for (qsizetype rows = 0;; ++rows) {
+        const QStringView text = store.Line(line);
+        while (i < text.size() && isWordCharacter(text[i]))
+            ++i;
+        if (i < text.size() || line + 1 >= store.End() || !store.Continues(line + 1) ||
+            rows == kRowsAClickSpans)
+            return {line, i};
+        const QStringView after = store.Line(line + 1);
+        if (after.isEmpty() || !isWordCharacter(after.front()))
+            return {line, i};
+        ++line;
+        i = 0;
+    }
+}
+
+std::pair<ReceiveMemo::Place, ReceiveMemo::Place> ReceiveMemo::DataLineAround(Place place) const {
+    qsizetype first = place.line, last = place.line;
+    for (qsizetype rows = 0;
+         rows < kRowsAClickSpans && first > store.First() && store.Continues(first); ++rows)
+        --first;
+    for (qsizetype rows = 0;
+         rows < kRowsAClickSpans && last + 1 < store.End() && store.Continues(last + 1); ++rows)
+        ++last;
+    return {{first, 0}, {last, store.Line(last).size()}};
 }
 
 std::pair<qsizetype, qsizetype> ReceiveMemo::WordAround(qsizetype position) const {
@@ -184,9 +219,19 @@ void ReceiveMemo::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    const QPoint at = event->position().toPoint();
+    if (doubleClicked.isValid() && doubleClicked.elapsed() < QApplication::doubleClickInterval() &&
+        (at - doubleClickedAt).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click selects the data line, as a text field selects its line.
+        doubleClicked.invalidate();
+        const auto [start, end] = DataLineAround(ToPlace(PositionAt(at)));
+        anchor = start;
+        SetCaret(end, true);
+        CopyToClipboard(true);
+        return;
+    }
     selecting = true;
-    SetCaret(ToPlace(PositionAt(event->position().toPoint())),
-             event->modifiers() & Qt::ShiftModifier);
+    SetCaret(ToPlace(PositionAt(at)), event->modifiers() & Qt::ShiftModifier);
 }
 
 void ReceiveMemo::mouseMoveEvent(QMouseEvent* event) {
@@ -212,7 +257,9 @@ void ReceiveMemo::mouseReleaseEvent(QMouseEvent* event) {
 void ReceiveMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const Place at = ToPlace(PositionAt(event->position().toPoint()));
+    doubleClicked.start();
+    doubleClickedAt = event->position().toPoint();
+    const Place at = ToPlace(PositionAt(doubleClickedAt));
     anchor = WordStart(at);
     SetCaret(WordEnd(at), true);
     CopyToClipboard(true);

@@ -7,6 +7,7 @@
 #include "TimeStamp.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <utility>
 
@@ -22,6 +23,11 @@ ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
     sinceFlush.start();
     memo->installEventFilter(this);
     memo->viewport()->installEventFilter(this);
+}
+
+void ReceivePane::HoldView() {
+    followingEnd = false;
+    leftAt = memo->verticalScrollBar()->value();
 }
 
 bool ReceivePane::LastLineEmpty() const {
@@ -208,6 +214,12 @@ void ReceivePane::FlushPending() {
 bool ReceivePane::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
+        Flush();
+        // Ctrl+End goes to the end, where the pane follows again (a view held on a match
+        // that was already at the end does not move, so it would not say so by itself).
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::MoveToEndOfDocument))
+            followingEnd = true;
+        break;
     case QEvent::InputMethod:
     case QEvent::MouseButtonPress:
     case QEvent::Drop:

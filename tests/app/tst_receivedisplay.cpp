@@ -51,6 +51,7 @@ class TestReceiveDisplay : public QObject {
     void copyHasOnlyTheDataLineBreaks_data();
     void copyHasOnlyTheDataLineBreaks();
     void enterTypedIntoAWrappedLineIsALineBreak();
+    void clicksSelectAWordAndALineOverTheirWraps();
     void screenReaderReadsThePane();
     void ansiColoursShowAsColour();
     void fontSizeFollowsKeysAndWheel_data();
@@ -569,6 +570,44 @@ void TestReceiveDisplay::copyHasOnlyTheDataLineBreaks() {
     w->mem->Select(2, w->mem->CharacterCount() - 3);
     w->mem->copy();
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied.mid(2, copied.size() - 4));
+}
+
+void TestReceiveDisplay::clicksSelectAWordAndALineOverTheirWraps() {
+    TestWindow w;
+    FakeClock clock(50000);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    const QString word = "NOSPACE" + QString(150, 'x') + "END";
+    const QString han = QString(72, QChar(0x4E2D)); // 144 columns: wrapped after 48
+    show(*w, "head " + word.toLatin1() + " tail\r\n" + han.toUtf8() + "\r\nnext\r\n");
+    w->Pane().Flush();
+    const LineStore& store = w->mem->Store();
+    // "head " on a row of its own, the word over the next two, the Chinese over two more.
+    QCOMPARE(lines(*w).size(), 7);
+    auto pointOn = [&](int row, int index) {
+        return w->mem->CaretRect(store.OffsetOf(store.First() + row) + index).center() +
+               QPoint(2, 0);
+    };
+    QWidget* view = w->mem->viewport();
+    // A double click on either row of a wrapped word selects the whole word.
+    for (const QPoint& at : {pointOn(1, 10), pointOn(2, 3)}) {
+        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+        QCOMPARE(w->mem->SelectedText(), word);
+    }
+    QTest::mouseDClick(view, Qt::LeftButton, {}, pointOn(4, 1));
+    QCOMPARE(w->mem->SelectedText(), han);
+    // A third click at once selects the data line, all its rows.
+    QTest::mouseDClick(view, Qt::LeftButton, {}, pointOn(2, 3));
+    QTest::mouseClick(view, Qt::LeftButton, {}, pointOn(2, 3));
+    QCOMPARE(w->mem->SelectedText(), "head " + word + " tail");
+    // A click later is a click again: the caret, no selection.
+    QTest::mouseClick(view, Qt::LeftButton, {}, pointOn(5, 1),
+                      QApplication::doubleClickInterval() + 50);
+    QVERIFY(!w->mem->HasSelection());
+    // The pane's text is as it was.
+    QCOMPARE(w->mem->toPlainText().remove('\n'), "head " + word + " tail" + han + "next");
 }
 
 void TestReceiveDisplay::enterTypedIntoAWrappedLineIsALineBreak() {

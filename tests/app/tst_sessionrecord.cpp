@@ -414,7 +414,9 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     // The pane's text is as it was.
     QCOMPARE(w->mem->toPlainText(), QString("one two\nTWO three\n"));
 
-    // A match far up stays in view, selected, while lines keep coming.
+    // A match far up stays in view, selected, while lines keep coming (the view still stands
+    // on the last match: Ctrl+End takes it to the end, which it follows).
+    QTest::keyClick(w->mem, Qt::Key_End, Qt::ControlModifier);
     QByteArray many;
     for (int i = 0; i < 300; ++i)
         many += "line " + QByteArray::number(i) + "\r\n";
@@ -437,6 +439,27 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     w->Pane().Flush();
     QCOMPARE(bar->value(), matchView);
     QCOMPARE(w->mem->SelectedText(), QString("line 20"));
+
+    // Ctrl+End follows the end again; a match found there, already in view (the newest line,
+    // found backwards), stays in view too while more lines come than the pane shows.
+    QTest::keyClick(w->mem, Qt::Key_End, Qt::ControlModifier);
+    show(*w, "the marker\r\n");
+    w->Pane().Flush();
+    QCOMPARE(bar->value(), bar->maximum());
+    w->findBar->text->setText("marker");
+    QTest::keyClick(w->findBar->text, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(w->mem->SelectedText(), QString("marker"));
+    const int markerView = bar->value();
+    show(*w, many);
+    w->Pane().Flush();
+    QCOMPARE(bar->value(), markerView);
+    QVERIFY(w->mem->viewport()->rect().contains(w->mem->CaretRect(w->mem->SelectionEnd())));
+    QCOMPARE(w->mem->SelectedText(), QString("marker"));
+    // And Ctrl+End again: the pane follows, even where the view had nowhere to move.
+    QTest::keyClick(w->mem, Qt::Key_End, Qt::ControlModifier);
+    show(*w, "after\r\n");
+    w->Pane().Flush();
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 void TestSessionRecord::saveAsWritesWhatCopyGives() {
