@@ -8,11 +8,14 @@ scripts/install-deps.sh xdotool
 scripts/build.sh >/dev/null
 
 work=$(mktemp -d)
-display=:77
-Xvfb $display -screen 0 1280x760x24 >/dev/null 2>&1 &
+# Xvfb picks a display nobody holds and says which; with a taken one the program would start
+# on somebody else's screen.
+Xvfb -displayfd 3 -screen 0 1280x760x24 -nolisten tcp 3>"$work.display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-sleep 1
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work" "$work.display"' EXIT
+for _ in $(seq 50); do [ -s "$work.display" ] && break; sleep 0.1; done
+[ -s "$work.display" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
+display=:$(cat "$work.display")
 
 shoot() { # language code, output file
     rm -rf "$work"/*
