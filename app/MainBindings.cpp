@@ -44,6 +44,7 @@ void TfrmMain::BindHandlers() {
             [this] { mem->SetFontPixelSize(kPaneFontSize); });
     connect(mem, &ReceiveMemo::FontSizeChanged, this, &TfrmMain::PaneFontSizeChanged);
     connect(findBar, &FindBar::MatchShown, this, [this] { Pane().HoldView(); });
+    connect(findBar, &FindBar::Closed, this, [this] { Pane().ReleaseView(); });
     for (const bool backward : {false, true}) {
         auto* again = new QAction(this);
         again->setShortcut(backward ? QKeySequence::FindPrevious : QKeySequence::FindNext);

@@ -38,6 +38,8 @@ class FindBar : public QFrame {
   signals:
     // A match is selected and in view: the pane should stay on it while data comes.
     void MatchShown();
+    // The box closed.
+    void Closed();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -23,8 +23,9 @@ class LineStore {
         // line of its own marked Continues. A short line that would not fit moves to the next
         // block whole.
         qsizetype blockChars = 1 << 20;
-        // Lines a block begins at most: empty lines take no characters, and without this a
-        // stream of them would grow one block's index for ever.
+        // Line breaks a block takes at most (rows a wrap makes take a character each, so the
+        // characters bound them): empty lines take no characters, and without this a stream
+        // of them would grow one block's index for ever.
         qsizetype blockLines = 1 << 16;
     };
 

@@ -9,7 +9,6 @@
 #include "PaneWrap.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QRawFont>
 #include <QString>
 #include <utility>
@@ -89,6 +88,9 @@ class ReceiveMemo : public QAbstractScrollArea {
     QRect CaretRect(qsizetype position) const;
     int RowsInView() const;
     void EnsureVisible(qsizetype position);
+    // Pixels at the bottom the rows leave free (for a box that stands over the pane); a view
+    // at the end stays at the end.
+    void ReserveBottom(int pixels);
     // Cut, Copy, Paste, Delete and Select All, as a text field offers them.
     QMenu* CreateContextMenu(QWidget* parent);
 
@@ -165,9 +167,11 @@ class ReceiveMemo : public QAbstractScrollArea {
     qreal cellWidth = 6;
     int lineHeight = 12;
     int ascent = 10;
-    qsizetype shownTop = 0;      // the top row the viewport's pixels show
-    bool selecting = false;      // the left button is down
-    int wheelRemainder = 0;      // Ctrl+wheel turned short of a whole step, in eighths of a degree
-    QElapsedTimer doubleClicked; // since the last double click: a third click selects the line
+    qsizetype shownTop = 0; // the top row the viewport's pixels show
+    bool selecting = false; // the left button is down
+    int wheelRemainder = 0; // Ctrl+wheel turned short of a whole step, in eighths of a degree
+    // The last double click: a third click soon after at the same place selects the line.
+    bool doubleClicked = false;
+    quint64 doubleClickTime = 0; // the event's time stamp, in milliseconds
     QPoint doubleClickedAt;
 };

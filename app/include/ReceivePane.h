@@ -4,6 +4,8 @@
 // pane in one step: laid out and scrolled once a frame instead of once a chunk.
 #pragma once
 
+#include "LineStore.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -45,6 +47,7 @@ class ReceivePane : public QObject {
     // characters, the oldest leave a block at a time, as a terminal's scroll-back does, so
     // it holds up to a block's lines more. Bounds its memory (README).
     static constexpr int kCapacityLines = 1'000'000;
+    static_assert(kCapacityLines == LineStore::Limits{}.lines);
 
     // Lines, not counting an empty last line after a final line break (text still to be
     // shown is shown first).
@@ -66,8 +69,11 @@ class ReceivePane : public QObject {
     // Makes sure the next frame comes, though nothing new waits to be shown.
     void RequestFrame();
     // The view stays where it is while text comes (a match found at the end would scroll
-    // away), until the user takes it back to the end.
+    // away), until the user takes it back to the end or ReleaseView comes.
     void HoldView();
+    // The hold is over (the find box closed): a view held at the end that did not move since
+    // follows the end again, as it did before; one held further up stays there.
+    void ReleaseView();
     // Milliseconds until the pane may show a frame again: 0 once the frame interval
     // (kFlushIntervalMs, or kJumpIntervalMs) has passed since the last, give or take
     // kFrameSlackMs. The slack lets a frame come with a wake-up due anyway (the window's take,
@@ -117,9 +123,10 @@ class ReceivePane : public QObject {
     bool hasPending = false;
     Absorb absorb = Absorb::Nothing;
     bool endingFrame = false;
-    bool followingEnd = true; // new text scrolls into view
-    int leftAt = -1;          // where the last insertion left the view; -1: none since Clear
-    bool jumping = false;     // the last frame scrolled a whole view: kJumpIntervalMs
+    bool followingEnd = true;     // new text scrolls into view
+    bool followAfterHold = false; // HoldView found the view following at the end
+    int leftAt = -1;              // where the last insertion left the view; -1: none since Clear
+    bool jumping = false;         // the last frame scrolled a whole view: kJumpIntervalMs
     std::function<void()> frameEnd;
     PaneListener* listener = nullptr;
     bool showArrivalTimes = false;

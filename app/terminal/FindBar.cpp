@@ -76,6 +76,8 @@ void FindBar::ApplyCaptions(bool inEnglish) {
 }
 
 void FindBar::Open() {
+    // The pane's last rows make room for the box, so that a match there is never under it.
+    pane->ReserveBottom(height() - pane->frameWidth());
     show();
     raise();
     text->setFocus();
@@ -135,7 +137,9 @@ void FindBar::ShowMatch(bool found, qsizetype startLine, qsizetype startIndex, q
 
 void FindBar::Close() {
     hide();
+    pane->ReserveBottom(0);
     pane->setFocus();
+    emit Closed();
 }
 
 void FindBar::keyPressEvent(QKeyEvent* event) {

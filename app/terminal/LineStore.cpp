@@ -286,8 +286,8 @@ QString LineStore::Joined(Place start, Place end) const {
         if (n > start.line && !Continues(n))
             text += QLatin1Char('\n');
         const QStringView line = Line(n);
-        const qsizetype begin = n == start.line ? start.index : 0;
-        const qsizetype stop = n == end.line ? end.index : line.size();
+        const qsizetype begin = n == start.line ? std::min(start.index, line.size()) : 0;
+        const qsizetype stop = n == end.line ? std::min(end.index, line.size()) : line.size();
         if (stop > begin)
             text += line.sliced(begin, stop - begin);
     }

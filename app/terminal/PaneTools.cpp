@@ -82,8 +82,9 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     // The Menu key asks at the caret, which may be scrolled out of view: the menu stays on
     // the pane.
     const QRect view = mem->viewport()->rect();
-    const QPoint at(std::clamp(where.x(), view.left(), view.right()),
-                    std::clamp(where.y(), view.top(), view.bottom()));
+    const QPoint at = view.isEmpty() ? where
+                                     : QPoint(std::clamp(where.x(), view.left(), view.right()),
+                                              std::clamp(where.y(), view.top(), view.bottom()));
     menu->popup(mem->viewport()->mapToGlobal(at));
 }
 

@@ -306,7 +306,8 @@ void ReceiveMemo::ReplaceRange(Place from, Place to, QStringView text, bool whol
     joined += store.Line(to.line).sliced(to.index);
     for (qsizetype n = to.line + 1; n <= last; ++n)
         joined += store.Line(n);
-    LineStore rows({LineStore::Limits{}.lines, LineStore::Limits{}.chars, joined.size() + 1});
+    // One block that holds it all: nothing of the text leaves before it is in the pane.
+    LineStore rows({joined.size() + 1, joined.size() + 1, joined.size() + 1, joined.size() + 1});
     AppendWrapped(rows, joined, false);
     QList<LineStore::Row> replacement;
     Place after{first, 0};
@@ -444,6 +445,10 @@ void ReceiveMemo::resizeEvent(QResizeEvent* event) {
     UpdateScrollRange();
     if (atEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ReceiveMemo::ReserveBottom(int pixels) {
+    setViewportMargins(0, 0, 0, std::max(0, pixels)); // the viewport's resize keeps the end
 }
 
 void ReceiveMemo::changeEvent(QEvent* event) {

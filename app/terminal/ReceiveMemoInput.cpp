@@ -220,10 +220,12 @@ void ReceiveMemo::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    if (doubleClicked.isValid() && doubleClicked.elapsed() < QApplication::doubleClickInterval() &&
+    // The events' own times: what counts is how the user clicked, not when the window saw it.
+    if (doubleClicked &&
+        event->timestamp() - doubleClickTime < quint64(QApplication::doubleClickInterval()) &&
         (at - doubleClickedAt).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the data line, as a text field selects its line.
-        doubleClicked.invalidate();
+        doubleClicked = false;
         const auto [start, end] = DataLineAround(ToPlace(PositionAt(at)));
         anchor = start;
         SetCaret(end, true);
@@ -257,7 +259,8 @@ void ReceiveMemo::mouseReleaseEvent(QMouseEvent* event) {
 void ReceiveMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    doubleClicked.start();
+    doubleClicked = true;
+    doubleClickTime = event->timestamp();
     doubleClickedAt = event->position().toPoint();
     const Place at = ToPlace(PositionAt(doubleClickedAt));
     anchor = WordStart(at);

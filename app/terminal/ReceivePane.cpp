@@ -26,8 +26,16 @@ ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
 }
 
 void ReceivePane::HoldView() {
+    const QScrollBar* bar = memo->verticalScrollBar();
+    followAfterHold = (followingEnd || followAfterHold) && bar->value() >= bar->maximum();
     followingEnd = false;
-    leftAt = memo->verticalScrollBar()->value();
+    leftAt = bar->value();
+}
+
+void ReceivePane::ReleaseView() {
+    if (followAfterHold && memo->verticalScrollBar()->value() == leftAt)
+        followingEnd = true;
+    followAfterHold = false;
 }
 
 bool ReceivePane::LastLineEmpty() const {
@@ -64,6 +72,7 @@ void ReceivePane::Clear() {
     flushTimer.stop();
     memo->clear();
     followingEnd = true;
+    followAfterHold = false;
     jumping = false;
     leftAt = -1;
     if (listener)

@@ -149,9 +149,9 @@ void TestLineStore::newestKeptAgainstAModel() {
                 return joins;
             }());
         if (store.Blocks() > 1) { // only the newest block may stand alone past a limit
-            // A block begins at most blockLines lines, and one more where a long line goes
-            // on from the block before.
-            QVERIFY(store.Count() <= maxLines + blockLines + 1);
+            // The oldest block stays while what follows it is not more than maxLines, and a
+            // block holds at most blockLines lines.
+            QVERIFY(store.Count() <= maxLines + blockLines);
             QVERIFY(store.Chars() <= maxChars);
         }
         // A block left for the lines only while more than maxLines stayed: past the last drop

@@ -598,13 +598,18 @@ void TestReceiveDisplay::clicksSelectAWordAndALineOverTheirWraps() {
     }
     QTest::mouseDClick(view, Qt::LeftButton, {}, pointOn(4, 1));
     QCOMPARE(w->mem->SelectedText(), han);
-    // A third click at once selects the data line, all its rows.
+    // A third click at once selects the data line, all its rows (the events' time stamps
+    // tell how far apart the clicks were: QTest sets them, no clock is waited for).
     QTest::mouseDClick(view, Qt::LeftButton, {}, pointOn(2, 3));
     QTest::mouseClick(view, Qt::LeftButton, {}, pointOn(2, 3));
     QCOMPARE(w->mem->SelectedText(), "head " + word + " tail");
-    // A click later is a click again: the caret, no selection.
-    QTest::mouseClick(view, Qt::LeftButton, {}, pointOn(5, 1),
+    // The same third click later, or elsewhere, is a click again: the caret, no selection.
+    QTest::mouseDClick(view, Qt::LeftButton, {}, pointOn(2, 3));
+    QTest::mouseClick(view, Qt::LeftButton, {}, pointOn(2, 3),
                       QApplication::doubleClickInterval() + 50);
+    QVERIFY(!w->mem->HasSelection());
+    QTest::mouseDClick(view, Qt::LeftButton, {}, pointOn(2, 3));
+    QTest::mouseClick(view, Qt::LeftButton, {}, pointOn(5, 1));
     QVERIFY(!w->mem->HasSelection());
     // The pane's text is as it was.
     QCOMPARE(w->mem->toPlainText().remove('\n'), "head " + word + " tail" + han + "next");

@@ -414,9 +414,7 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     // The pane's text is as it was.
     QCOMPARE(w->mem->toPlainText(), QString("one two\nTWO three\n"));
 
-    // A match far up stays in view, selected, while lines keep coming (the view still stands
-    // on the last match: Ctrl+End takes it to the end, which it follows).
-    QTest::keyClick(w->mem, Qt::Key_End, Qt::ControlModifier);
+    // A match far up stays in view, selected, while lines keep coming.
     QByteArray many;
     for (int i = 0; i < 300; ++i)
         many += "line " + QByteArray::number(i) + "\r\n";
@@ -440,25 +438,55 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     QCOMPARE(bar->value(), matchView);
     QCOMPARE(w->mem->SelectedText(), QString("line 20"));
 
-    // Ctrl+End follows the end again; a match found there, already in view (the newest line,
-    // found backwards), stays in view too while more lines come than the pane shows.
+    // Closed, the box leaves the view where the match took it: further up, it stays there.
+    QTest::keyClick(w->findBar->text, Qt::Key_Escape);
+    show(*w, "more\r\n");
+    w->Pane().Flush();
+    QCOMPARE(bar->value(), matchView);
+
+    // Ctrl+End follows the end again. A match in the newest line, already in view, stays in
+    // view above the box while more lines come than the pane shows; closing the box, the pane
+    // follows the end again.
     QTest::keyClick(w->mem, Qt::Key_End, Qt::ControlModifier);
     show(*w, "the marker\r\n");
     w->Pane().Flush();
     QCOMPARE(bar->value(), bar->maximum());
+    auto aboveTheBox = [&] {
+        const QRect shown = w->mem->CaretRect(w->mem->SelectionEnd());
+        return w->mem->viewport()->rect().contains(shown) &&
+               w->mem->viewport()->mapToGlobal(shown.bottomLeft()).y() <
+                   w->findBar->mapToGlobal(QPoint(0, 0)).y();
+    };
+    QTest::keyClick(w->mem, Qt::Key_F, Qt::ControlModifier);
     w->findBar->text->setText("marker");
     QTest::keyClick(w->findBar->text, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(w->mem->SelectedText(), QString("marker"));
+    QVERIFY(aboveTheBox());
     const int markerView = bar->value();
     show(*w, many);
     w->Pane().Flush();
     QCOMPARE(bar->value(), markerView);
-    QVERIFY(w->mem->viewport()->rect().contains(w->mem->CaretRect(w->mem->SelectionEnd())));
+    QVERIFY(aboveTheBox());
     QCOMPARE(w->mem->SelectedText(), QString("marker"));
-    // And Ctrl+End again: the pane follows, even where the view had nowhere to move.
-    QTest::keyClick(w->mem, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w->findBar->text, Qt::Key_Escape);
     show(*w, "after\r\n");
     w->Pane().Flush();
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Held at the very end with nothing come since, Ctrl+End still means: follow.
+    QTest::keyClick(w->mem, Qt::Key_F, Qt::ControlModifier);
+    w->findBar->text->setText("after");
+    QTest::keyClick(w->findBar->text, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(w->mem->SelectedText(), QString("after"));
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(w->mem, Qt::Key_End, Qt::ControlModifier);
+    show(*w, many);
+    w->Pane().Flush();
+    QCOMPARE(bar->value(), bar->maximum());
+    // The pane's rows make room for the box only while it is open.
+    const int openHeight = w->mem->viewport()->height();
+    QTest::keyClick(w->findBar->text, Qt::Key_Escape);
+    QVERIFY(w->mem->viewport()->height() > openHeight);
     QCOMPARE(bar->value(), bar->maximum());
 }
 
