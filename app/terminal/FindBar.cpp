@@ -77,7 +77,7 @@ void FindBar::ApplyCaptions(bool inEnglish) {
 
 void FindBar::Open() {
     // The pane's last rows make room for the box, so that a match there is never under it.
-    pane->ReserveBottom(height() - pane->frameWidth());
+    pane->ReserveBottom(height() - pane->frameWidth() + 1); // the box's top edge too
     show();
     raise();
     text->setFocus();

@@ -79,12 +79,10 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     menu->addAction(menuHexWithText);
     menu->addAction(menuSavePane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The Menu key asks at the caret, which may be scrolled out of view: the menu stays on
-    // the pane.
+    // The Menu key asks at the caret, which may be scrolled out of view: the menu then opens
+    // in the middle of the pane.
     const QRect view = mem->viewport()->rect();
-    const QPoint at = view.isEmpty() ? where
-                                     : QPoint(std::clamp(where.x(), view.left(), view.right()),
-                                              std::clamp(where.y(), view.top(), view.bottom()));
+    const QPoint at = view.contains(where) ? where : view.center();
     menu->popup(mem->viewport()->mapToGlobal(at));
 }
 

@@ -440,11 +440,18 @@ QRect ReceiveMemo::CaretRect(qsizetype position) const {
 }
 
 void ReceiveMemo::resizeEvent(QResizeEvent* event) {
+    // A caret in view (a match found, say) stays in view when the pane gets smaller.
+    const qsizetype caretRow = caret.line - store.First();
+    const int top = verticalScrollBar()->value();
+    const int rowsBefore = std::max(0, event->oldSize().height() - 2 * kMargin) / lineHeight;
+    const bool caretShown = caretRow >= top && caretRow < top + rowsBefore;
     QAbstractScrollArea::resizeEvent(event);
     const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     UpdateScrollRange();
     if (atEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    else if (caretShown)
+        EnsureVisible(CaretPosition());
 }
 
 void ReceiveMemo::ReserveBottom(int pixels) {

@@ -437,12 +437,27 @@ void TestSessionRecord::findBoxFromTheKeyboard() {
     w->Pane().Flush();
     QCOMPARE(bar->value(), matchView);
     QCOMPARE(w->mem->SelectedText(), QString("line 20"));
+    // A window made smaller keeps the match in view: a match at the bottom of a tall pane.
+    auto matchInView = [&] {
+        return w->mem->viewport()->rect().contains(w->mem->CaretRect(w->mem->SelectionEnd()));
+    };
+    const QSize size = w->size();
+    const int paneHeight = w->mem->height();
+    w->resize(size.width(), size.height() + 300);
+    QTRY_VERIFY(w->mem->height() > paneHeight);
+    bar->setValue(20 - w->mem->RowsInView() + 1); // "line 20" the last row in view
+    w->mem->Select(w->mem->SelectionStart(), w->mem->SelectionEnd());
+    QVERIFY(matchInView());
+    w->resize(size);
+    QTRY_COMPARE(w->mem->height(), paneHeight);
+    QVERIFY(matchInView());
+    const int heldView = bar->value();
 
     // Closed, the box leaves the view where the match took it: further up, it stays there.
     QTest::keyClick(w->findBar->text, Qt::Key_Escape);
     show(*w, "more\r\n");
     w->Pane().Flush();
-    QCOMPARE(bar->value(), matchView);
+    QCOMPARE(bar->value(), heldView);
 
     // Ctrl+End follows the end again. A match in the newest line, already in view, stays in
     // view above the box while more lines come than the pane shows; closing the box, the pane
