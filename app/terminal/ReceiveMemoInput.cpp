@@ -27,8 +27,9 @@ constexpr qsizetype kRowsAClickSpans = 10000;
 // A word or a line the pane wrapped goes on over the rows the wrap made.
 ReceiveMemo::Place ReceiveMemo::WordStart(Place place) const {
     qsizetype line = place.line;
-    qsizetype i = std::min(place.index, store.Line(line).size());
-    if (i < store.Line(line).size() && !isWordCharacter(store.Line(line)[i]))
+    const QStringView clicked = store.Line(line);
+    qsizetype i = std::min(place.index, clicked.size());
+    if (i < clicked.size() && !isWordCharacter(clicked[i]))
         return {line, i};
     for (qsizetype rows = 0;; ++rows) {
         const QStringView text = store.Line(line);
@@ -46,8 +47,9 @@ ReceiveMemo::Place ReceiveMemo::WordStart(Place place) const {
 
 ReceiveMemo::Place ReceiveMemo::WordEnd(Place place) const {
     qsizetype line = place.line;
-    qsizetype i = std::min(place.index, store.Line(line).size());
-    if (i < store.Line(line).size() && !isWordCharacter(store.Line(line)[i]))
+    const QStringView clicked = store.Line(line);
+    qsizetype i = std::min(place.index, clicked.size());
+    if (i < clicked.size() && !isWordCharacter(clicked[i]))
         return {line, i + 1};
     for (qsizetype rows = 0;; ++rows) {
         const QStringView text = store.Line(line);

@@ -10,13 +10,8 @@ namespace {
 // The kept lines joined as they were appended: a line that goes on from the one before joins
 // it without a line break.
 QString joined(const LineStore& store) {
-    QString text;
-    for (qsizetype n = store.First(); n < store.End(); ++n) {
-        if (n > store.First() && !store.Continues(n))
-            text += QLatin1Char('\n');
-        text += store.Line(n);
-    }
-    return text;
+    const qsizetype last = store.End() - 1;
+    return store.Joined({store.First(), 0}, {last, store.Line(last).size()});
 }
 
 // The kept lines, a line that goes on from the one before marked with a leading '+'.
