@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -51,7 +52,11 @@ TfrmMain::TfrmMain(const WindowOptions& options)
         if (fileSend && fileSend->portFailure.isEmpty())
             fileSend->portFailure = FailureText(failure);
         // While the board is away, or being looked for, its failures are the loss already said.
-        if (lookingForBoard || waitingForBoard || BoardLost(failure))
+        if (lookingForBoard || waitingForBoard)
+            return;
+        // What the board sent before the failure is shown and logged before it.
+        ShowEverythingRead();
+        if (BoardLost(failure))
             return;
         LogPortFailure(failure);
         StopRepeat(); // a failed send, or a line that went away, ends a repeat
@@ -146,7 +151,9 @@ void TfrmMain::ReceiveLoop() {
             ModalBoxes::ShowCurrentException();
         }
     }
+    // Everything read until the reader stops is shown and logged before the window goes.
     port.SetReceivedHandler({});
+    ShowEverythingRead();
     pane->Flush();
     emit ReceiveLoopEnded();
 }
@@ -226,11 +233,17 @@ void TfrmMain::ShowWhatWasRead() {
     std::deque<ReceivedChunk> chunks;
     port.TakeReceived(chunks, kFrameBytes, !waiting);
     catchingUp = port.ReceivedWaiting();
-    showingReadChunks = true;
-    const struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{showingReadChunks};
+    ShowChunks(chunks);
+}
+
+void TfrmMain::ShowEverythingRead() {
+    std::deque<ReceivedChunk> chunks;
+    port.TakeEverythingRead(chunks);
+    ShowChunks(chunks);
+}
+
+void TfrmMain::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
+    const QScopedValueRollback showing(showingReadChunks, true);
     for (const ReceivedChunk& chunk : chunks) {
         if (chunk.skipped > 0)
             ShowSkipped(chunk.skipped, chunk.wallMs);

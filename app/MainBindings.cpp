@@ -57,6 +57,9 @@ void TfrmMain::BindHandlers() {
     }
     // The log names each command sent, as the port took it.
     port.SetSentObserver([this](const uint8_t* bytes, uint32_t count) {
+        // What was read before the command comes before its line (read times up to now).
+        if (sessionLog)
+            ShowEverythingRead();
         if (sessionLog)
             sessionLog->Sent(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(count)),
                              edtCmd->text(), checkSasc->isChecked(),

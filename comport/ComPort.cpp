@@ -23,7 +23,7 @@ TComPort::~TComPort() {
 }
 
 bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
-                    int stopBitsIndex, int parityIndex) {
+                    int stopBitsIndex, int parityIndex, bool purgeInput) {
     Close();
     const std::string path = ResolveDevicePath(ComDeviceName(portNumber), portsFolder);
     if (path.empty()) {
@@ -38,7 +38,9 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
     }
     const LineSettings settings =
         MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1);
-    if (!hPort->Configure(settings) || !StartControlLines() || !hPort->Purge()) {
+    // Nothing was written yet: without the purge only what the board said since its device
+    // appeared is kept, which a board that came back says first (its boot banner).
+    if (!hPort->Configure(settings) || !StartControlLines() || (purgeInput && !hPort->Purge())) {
         ReportFailure();
         Close();
         return false;
@@ -57,11 +59,18 @@ void TComPort::ReportFailure() const {
 }
 
 bool TComPort::Close() {
-    // The reader goes first: nothing reads the line while it is let go. What it kept goes
-    // with the port, so nothing from before OFF shows after the next ON.
+    // The reader goes first: nothing reads the line while it is let go. What it read stays to
+    // be taken: everything read while the port was ON is shown and logged.
     StopReader();
     bool good = true;
+    droppedByLastClose = 0;
     if (hPort) {
+        {
+            uint32_t notGone = 0;
+            const std::lock_guard lock(transportLock);
+            if (hPort->OutputQueueCount(notGone))
+                droppedByLastClose = notGone;
+        }
         if (breakOn)
             hPort->SetBreak(false); // a USB adapter would keep it after the close
         breakOn = false;
@@ -94,22 +103,42 @@ void TComPort::SetReadTap(ReadTap tap) {
 void TComPort::StopReader() {
     if (!reader)
         return;
-    // What it kept goes with it: a raw log had it already, and no one shows it any more (a
-    // close or the end of the window's loop stops a reader). A failure that ended it is met
-    // again by asking the line.
+    // What it read stays to be taken, before anything a later reader reads. A failure that
+    // ended it is met again by asking the line.
     reader->Stop();
+    reader->Take(leftover, SIZE_MAX);
     reader.reset();
 }
 
 bool TComPort::ReceivedWaiting() const {
-    return reader && reader->HasWaiting();
+    return !leftover.empty() || (reader && reader->HasWaiting());
+}
+
+void TComPort::TakeEverythingRead(std::deque<ReceivedChunk>& into) {
+    while (!leftover.empty()) {
+        into.push_back(std::move(leftover.front()));
+        leftover.pop_front();
+    }
+    if (reader)
+        reader->Take(into, SIZE_MAX);
 }
 
 void TComPort::TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount,
                             bool wakeOnNextRead) {
+    size_t moved = 0;
+    while (!leftover.empty()) {
+        const size_t size = leftover.front().bytes.size();
+        if (moved > 0 && moved + size > largestCount)
+            return;
+        moved += size;
+        into.push_back(std::move(leftover.front()));
+        leftover.pop_front();
+    }
     if (!reader)
         return;
-    reader->Take(into, largestCount, wakeOnNextRead);
+    if (moved > 0 && moved >= largestCount)
+        return;
+    reader->Take(into, moved > 0 ? largestCount - moved : largestCount, wakeOnNextRead);
     if (into.empty())
         if (const std::optional<SystemFailure> failure = reader->Failure();
             failure && failureHandler)

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -230,7 +231,11 @@ class TfrmMain : public QMainWindow {
     // The toggle's colour and tooltip as the port stands: ON, OFF, or waiting for its board.
     void ShowPortToggle();
     // Opens the chosen port with the settings of the row; false when it failed (reported).
-    bool OpenChosenPort();
+    // `purgeInput` false: a board that came back keeps what it said first.
+    bool OpenChosenPort(bool purgeInput = true);
+    // After a close: what it dropped unsent leaves the Send counter (and a file's count), and
+    // the log's next line says how much it was.
+    QString TakeBackUnsent();
 
     // --- Control lines: LineControls.cpp (the boxes above, their menus and the toggle's) ---
     QMenu* menuDTR;      // context menu of checkDTR
@@ -462,6 +467,11 @@ class TfrmMain : public QMainWindow {
     void RunPass();
     void ReadWhatWaits();   // no reader: the pass reads the line
     void ShowWhatWasRead(); // what the reader kept, once a frame
+    // Everything read until now, given to the pane (for its next frame) and to the log at
+    // once: what the window does next (a command's log line, a failure, OFF) comes after it.
+    // As much as was read since the last frame, or while the window was held.
+    void ShowEverythingRead();
+    void ShowChunks(const std::deque<ReceivedChunk>& chunks);
     // When the window takes from the reader next (MonotonicMsTime), seen at `now`.
     uint64_t NextTakeMs(uint64_t now) const;
     uint64_t lastTakeMs = 0; // MonotonicMsTime of the last take from the reader

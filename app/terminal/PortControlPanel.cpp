@@ -5,6 +5,7 @@
 
 #include "DeviceNames.h"
 #include "DevicePresence.h"
+#include "FileSending.h"
 #include "Palette.h"
 #include "PortList.h"
 #include "WholeNumber.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 void showToggle(QPushButton* button, bool on) {
@@ -77,18 +79,36 @@ void TfrmMain::cmdComClick() {
     SwitchPort(!portOpen);
 }
 
-bool TfrmMain::OpenChosenPort() {
+bool TfrmMain::OpenChosenPort(bool purgeInput) {
     const int baud = ParseWholeNumber(cboRate->currentText(), 9600);
     const int dataBits = ParseWholeNumber(cboN->currentText(), 8);
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
     openedPath = ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
-    return port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity);
+    return port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity,
+                     purgeInput);
+}
+
+QString TfrmMain::TakeBackUnsent() {
+    const uint64_t unsent = port.DroppedByLastClose();
+    if (unsent == 0)
+        return QString();
+    txTotal = int32_t(uint32_t(txTotal) - uint32_t(unsent));
+    if (fileSend)
+        fileSend->sent -= std::min<uint64_t>(fileSend->sent, unsent);
+    ShowCount(labelSend, txTotal);
+    return QStringLiteral(" (%1 bytes not sent)").arg(unsent);
 }
 
 void TfrmMain::SwitchPort(bool on) {
-    // A file on its way stops before the port closes: what the port keeps of it is dropped.
-    EndFileSend(on && port.IsOpen() ? SendEnd::Reopened : SendEnd::SwitchedOff);
+    const bool wasOpen = port.IsOpen(); // a reopen: a failure switches the port off
+    // The port closes first, and everything read while it was ON is shown and logged before
+    // anything the switch says. What the close dropped unsent is not counted as sent.
+    port.Close();
+    ShowEverythingRead();
+    const QString unsent = TakeBackUnsent();
+    // A file on its way stops with the port: what the port kept of it was dropped.
+    EndFileSend(on && wasOpen ? SendEnd::Reopened : SendEnd::SwitchedOff);
     portOpen = on;
     if (waitingForBoard)
         StopWaitingForBoard();
@@ -109,23 +129,25 @@ void TfrmMain::SwitchPort(bool on) {
         UpdateLineControls();
         UpdateSendFileItem();
         if (sessionLog)
-            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
+            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
                                  QDateTime::currentMSecsSinceEpoch());
         return;
     }
     // ON shows while the port opens, and stays ON behind an error box until it closes.
     showToggle(cmdCom, true);
     ShowChosenDevice();
-    const bool wasOpen = port.IsOpen(); // a reopen: a failure switches the port off
     if (!OpenChosenPort()) {
         showToggle(cmdCom, false);
         port.Close();
         portOpen = false;
         StopRepeat();
         if (sessionLog && wasOpen)
-            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
+            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
                                  QDateTime::currentMSecsSinceEpoch());
     } else if (sessionLog) {
+        if (!unsent.isEmpty())
+            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
+                                 QDateTime::currentMSecsSinceEpoch());
         sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                              QDateTime::currentMSecsSinceEpoch());
     }

@@ -50,6 +50,7 @@ bool TfrmMain::BoardLost(const SystemFailure& failure) {
         const QScopedValueRollback quiet(lookingForBoard, true);
         EndLinePulses();
         port.Close();
+        ShowEverythingRead(); // a last read before the reader stopped
         UpdateLineControls();
     });
     // In the log's own words, as its "ON" and "OFF" lines are, in either caption language.
@@ -113,7 +114,8 @@ void TfrmMain::TryReopen() {
     {
         // A board still away is looked for again; it shows no box and no line.
         const QScopedValueRollback quiet(lookingForBoard, true);
-        opened = OpenChosenPort();
+        // What the board says first (its boot banner) is not purged.
+        opened = OpenChosenPort(false);
         if (!opened)
             port.Close();
     }
@@ -135,6 +137,7 @@ void TfrmMain::TryReopen() {
 }
 
 void TfrmMain::ShowPortEvent(const QString& text) {
+    ShowEverythingRead(); // what was read before it comes before it
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     EndColours();
     // A text log has it as a line of its own, as it has ON and OFF, not as received text.

@@ -77,8 +77,12 @@ void TfrmMain::menuStopLogClick() {
 
 void TfrmMain::StopLogging(bool windowClosing) {
     logTick.stop();
-    if (sessionLog)
-        pane->Flush(); // the frame still waiting belongs in the log, before the OFF line
+    if (sessionLog) {
+        // What was read before the stop, and the frame still waiting, belong in the log,
+        // before the OFF line.
+        ShowEverythingRead();
+        pane->Flush();
+    }
     if (sessionLog && windowClosing && portOpen) // the close switches the port off
         sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                              QDateTime::currentMSecsSinceEpoch());

@@ -38,14 +38,21 @@ class TComPort {
     TComPort& operator=(const TComPort&) = delete;
 
     // Closes (as Close), then opens the port's device or network port, puts the settings
-    // into effect and purges both ways. Waits only for a network port (bounds above). False
-    // with the failure reported and the port closed; the pacing keeps its old values then.
+    // into effect and purges both ways; with `purgeInput` false (a board that came back), what
+    // the board sent since the device appeared stays to be read. Waits only for a network
+    // port (bounds above). False with the failure reported and the port closed; the pacing
+    // keeps its old values then.
     bool Open(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
-              int stopBitsIndex, int parityIndex);
-    // Drops what is kept for sending, purges, gives a device its old settings back and lets
-    // the line go. The port is closed afterwards in every case; false (reported) when the
-    // system's close failed. True and silent on a closed port.
+              int stopBitsIndex, int parityIndex, bool purgeInput = true);
+    // Stops the reader (what it read stays to be taken, see TakeEverythingRead), drops what
+    // is kept for sending, purges, gives a device its old settings back and lets the line
+    // go. The port is closed afterwards in every case; false (reported) when the system's
+    // close failed. True and silent on a closed port.
     bool Close();
+    // Bytes the last Close dropped that had not gone out yet: kept by the port or still in
+    // the kernel's output queue (as far as the kernel tells: a pseudo-terminal tells only
+    // what the port kept).
+    uint64_t DroppedByLastClose() const { return droppedByLastClose; }
     bool IsOpen() const { return hPort != nullptr; }
     // The baud rate the last successful open put into effect: what the pacing goes by.
     uint32_t BaudRate() const { return baudRate; }
@@ -62,8 +69,8 @@ class TComPort {
     // bytes and keeps each read with its time, so that nothing the owner does can make the
     // line's small queue overflow; without one (the default) Read asks the line itself.
     // Setting it while open starts or stops the reader at once; what a stopped reader kept
-    // goes with it. The handler is called from the reader's thread, without waiting,
-    // when something comes while nothing waited to be taken.
+    // stays to be taken, before anything a later reader reads. The handler is called from the
+    // reader's thread, without waiting, when something comes while nothing waited to be taken.
     void SetReceivedHandler(std::function<void()> handler);
     bool Reading() const { return reader != nullptr; }
     // Whether the reader kept anything to take, or a failure that ended its reading.
@@ -76,6 +83,11 @@ class TComPort {
     // on its own while a stream comes is not woken for each read.
     void TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount,
                       bool wakeOnNextRead = true);
+    // Moves everything read so far, oldest first, into `into`: what a stopped reader kept and
+    // what the running one has. Reports nothing (a failure waits for TakeReceived). What
+    // must come after everything read until now (a command's log line, a failure, OFF) asks
+    // for this first. Never waits but for the hand-over.
+    void TakeEverythingRead(std::deque<ReceivedChunk>& into);
     // Told of every read of the reader thread, in order, from that thread and at once (also
     // of bytes past kKeptLimit): what must have every byte, a raw log, even while the owner
     // is held. Must not wait. Cleared, it is never called again once this returns.
@@ -159,6 +171,9 @@ class TComPort {
     std::function<void()> receivedHandler;
     std::shared_ptr<PortReadTap> readTap; // shared with each reader
     std::unique_ptr<PortReader> reader;
+    // What a stopped reader had read and nobody took yet: taken before a later reader's reads.
+    std::deque<ReceivedChunk> leftover;
+    uint64_t droppedByLastClose = 0;
     void StartReader();
     void StopReader();
 

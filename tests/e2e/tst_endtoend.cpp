@@ -36,6 +36,8 @@ class TestEndToEnd : public QObject {
     void nothingIsLostWhileTheWindowIsHeld();
     void linePauseGoesByReadTime();
     void logsKeepEveryByteWhileThePaneChanges();
+    void everythingReadComesBeforeWhatFollows_data();
+    void everythingReadComesBeforeWhatFollows();
 };
 
 namespace {
@@ -325,6 +327,93 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
         pane = pane.mid(1); // the first may have begun before the last clear
         QCOMPARE(received.mid(received.size() - pane.size()), pane);
     }
+}
+
+void TestEndToEnd::everythingReadComesBeforeWhatFollows_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("logLine"); // the log line the action writes, after the time
+    QTest::newRow("OFF") << "off"
+                         << "OFF Com1";
+    QTest::newRow("a baud change while ON") << "baud"
+                                            << "ON Com1";
+    QTest::newRow("a command sent") << "send"
+                                    << "TX 41 54";
+    QTest::newRow("stop logging") << "stop" << QString();
+    QTest::newRow("the window closes") << "close"
+                                       << "OFF Com1";
+}
+
+void TestEndToEnd::everythingReadComesBeforeWhatFollows() {
+    // The board's lines are read while the window's thread is busy, and the user acts before
+    // the window took them: the pane, the counter and the text log have every line, and the
+    // log has them before the action's own line.
+    QFETCH(QString, action);
+    QFETCH(QString, logLine);
+    auto w = std::make_unique<WindowOnPort>(WindowOnPort::SwitchedOff);
+    const QString path = w->folder.path() + "/session.log";
+    ModalBoxes::SetFileChooserForTesting([path](const QString&, const QString&) { return path; });
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    TfrmMain& window = **w;
+    Scenario s;
+    s.then("log and switch on", [&] {
+        window.menuStartLog->trigger();
+        window.checkAsc->setChecked(true);
+        window.checkSasc->setChecked(true);
+        window.edtCmd->setText("AT");
+        window.cmdCom->click();
+        return window.portOpen && window.sessionLog;
+    });
+    s.then("the board's lines are read, and the action comes before the window takes them", [&] {
+        w->pty.send(lines);
+        while (w->pty.waitingAtSlave() > 0 || window.port.ReceivedWaiting() == false)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the reader's last read
+        if (action == "off")
+            window.cmdCom->click();
+        else if (action == "baud") {
+            window.cboRate->setCurrentIndex(window.cboRate->currentIndex() + 1);
+            emit window.cboRate->activated(window.cboRate->currentIndex());
+        } else if (action == "send")
+            window.btnSend->click();
+        else if (action == "stop")
+            window.menuStopLog->trigger();
+        else
+            window.close();
+        return true;
+    });
+    s.then("the log ends", [&] {
+        if (window.sessionLog)
+            window.menuStopLog->trigger();
+        return !window.sessionLog;
+    });
+    s.run(window);
+    ModalBoxes::SetFileChooserForTesting({});
+    QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
+    QCOMPARE(window.rxTotal, int32_t(lines.size()));
+    window.Pane().Flush();
+    const QString pane = window.mem->TextBetween(0, window.mem->CharacterCount());
+    QVERIFY2(pane.contains("line 0\nline 1\n") && pane.contains("line 399\n"),
+             qPrintable(pane.right(200)));
+    w->destroy(); // the close writes what is left
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList received;
+    int actionAt = -1;
+    for (int i = 0; i < logged.size(); ++i) {
+        const QString text = logged[i].mid(24);
+        if (text.startsWith("RX "))
+            received << text.mid(3);
+        else if (actionAt < 0 && !received.isEmpty() && !logLine.isEmpty() &&
+                 text.startsWith(logLine))
+            actionAt = i;
+    }
+    QCOMPARE(received.size(), 400);
+    QCOMPARE(received.last(), QString("line 399"));
+    if (!logLine.isEmpty())
+        QVERIFY2(actionAt > received.size(), qPrintable(logged.join('\n').right(300)));
 }
 
 QTEST_MAIN(TestEndToEnd)
