@@ -41,7 +41,7 @@ void TfrmMain::StartRepeat(qint64 periodMs) {
     repeatCount = 0;
     // The first send goes now, as a click on Send would; the next one a period after it.
     repeatDue = true;
-    if (port.IsOpen() && port.CanSend())
+    if (port.IsOpen() && !fileSend && port.CanSend())
         SendRepeated();
     ShowRepeatState();
 }
@@ -57,10 +57,9 @@ void TfrmMain::StopRepeat() {
 }
 
 void TfrmMain::RepeatPeriodEnded() {
+    // The pass that follows sends it, once the line is free and no file is on its way: nothing
+    // goes between two pieces of a file, and a failure is met where a pass meets it.
     repeatDue = true;
-    // A line still busy with the last send takes this one at the pass that finds it free.
-    if (port.IsOpen() && port.CanSend())
-        SendRepeated();
 }
 
 void TfrmMain::SendRepeated() {

@@ -3,6 +3,8 @@
 // and the log, and the same port opened again with the same settings once it is back.
 #include "BoxRecorder.h"
 #include "ReceiveMemo.h"
+#include "Scenario.h"
+#include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
 #include <QAction>
@@ -10,8 +12,11 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 class TestReopen : public QObject {
     Q_OBJECT
@@ -20,6 +25,7 @@ class TestReopen : public QObject {
     void withoutTheChoiceTheLossIsABox();
     void offEndsTheWaiting();
     void aFlappingDeviceOpensAtMostOnceASecond();
+    void whatCameBeforeTheLossShowsBeforeIt();
 };
 
 namespace {
@@ -78,14 +84,17 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     QVERIFY(!w->port.IsOpen());
 
     // The same name leads to a device again: opened within about a second, as it was set.
+    // The board talks at once: its banner waits for the open, which keeps it.
     PtyPair again;
     QVERIFY(again.linkAs(w.folder.ports(), "COM1"));
+    QVERIFY(again.send("banner\r\n"));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(passUntil(w, [&] { return !w->waitingForBoard; }));
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(w->port.IsOpen());
-    QVERIFY(paneText(w).contains("Com1 back"));
+    QVERIFY(passUntil(w, [&] { return paneText(w).contains("banner"); }));
+    QVERIFY(paneText(w).indexOf("Com1 back") < paneText(w).indexOf("banner"));
     RawTermios after;
     QCOMPARE(ReadRawTermios(again.master(), after), 0);
     QCOMPARE(after.cflag, before.cflag);
@@ -163,6 +172,56 @@ void TestReopen::aFlappingDeviceOpensAtMostOnceASecond() {
     QVERIFY2(pane.count(" back") <= 4, qPrintable(pane));
     QVERIFY(pane.count(" lost: ") <= pane.count(" back") + 1);
     QCOMPARE(boxes.boxes.size(), 0);
+}
+
+void TestReopen::whatCameBeforeTheLossShowsBeforeIt() {
+    // The board's last lines are read, and a repeated command meets the line's loss before
+    // the window took them: they show, and go to the log, before the loss.
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    BoxRecorder boxes;
+    w->ReopenWhenBack1->setChecked(true);
+    w->checkAsc->setChecked(true);
+    w->checkSasc->setChecked(true);
+    w->edtCmd->setText("AT");
+    const QString log = w.folder.path() + "/session.log";
+    w->StartLogTo(log);
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "last words " + QByteArray::number(i) + "\r\n";
+    Scenario s;
+    s.then("switch on", [&] {
+        w->cmdCom->click();
+        return w->port.IsOpen();
+    });
+    s.then("a command repeats", [&] {
+        if (!w->btnSend->isEnabled())
+            return false;
+        w->StartRepeat(10);
+        return w->repeating;
+    });
+    s.then("the board's lines are read; it goes away before the window takes them", [&] {
+        w.pty.send(lines);
+        while (w.pty.waitingAtSlave() > 0 || !w->port.ReceivedWaiting())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the reader's last read
+        pullOut(w);
+        w->repeatDue = true; // the next pass sends first, and meets the loss
+        return true;
+    });
+    s.then("the loss is shown", [&] { return w->waitingForBoard && !w->port.IsOpen(); });
+    s.run(*w);
+    QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
+    QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.boxes.value(0).text));
+    const QString pane = paneText(w);
+    const qsizetype lost = pane.indexOf("Com1 lost: ");
+    QVERIFY2(lost > pane.indexOf("last words 299\n"), qPrintable(pane.right(300)));
+    QVERIFY(pane.indexOf("last words 0\n") >= 0);
+    w->StopLogging();
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    QVERIFY(logged.indexOf("last words 299") >= 0 &&
+            logged.indexOf("last words 299") < logged.indexOf("Com1 lost: "));
 }
 
 QTEST_MAIN(TestReopen)
