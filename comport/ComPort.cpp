@@ -63,12 +63,12 @@ bool TComPort::Close() {
     // be taken: everything read while the port was ON is shown and logged.
     StopReader();
     bool good = true;
-    droppedByLastClose = 0;
     if (hPort) {
+        droppedByLastClose = 0;
         {
             uint32_t notGone = 0;
             const std::lock_guard lock(transportLock);
-            if (hPort->OutputQueueCount(notGone))
+            if (hPort->UnsentAtClose(notGone))
                 droppedByLastClose = notGone;
         }
         if (breakOn)

@@ -212,6 +212,13 @@ class NetworkTransport final : public PortTransport {
         return true;
     }
 
+    bool UnsentAtClose(uint32_t& unsent) override {
+        // What the socket holds may still reach the server after the close: only what this
+        // port kept never does (counted as it goes on the wire, Telnet's escapes included).
+        unsent = uint32_t(out.Size());
+        return true;
+    }
+
     bool ReadWaiting(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) override {
         const size_t n = std::min<size_t>(count, queued.size() - head);
         std::copy_n(queued.data() + head, n, buffer);

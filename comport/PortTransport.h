@@ -30,6 +30,9 @@ class PortTransport {
     // Bytes not gone out yet: those kept for sending and those the kernel still holds.
     // Never waits; the count is unchanged on a failure.
     virtual bool OutputQueueCount(uint32_t& outQueue) = 0;
+    // Bytes written that a close now would keep from the line: those kept for sending and,
+    // on a device, the kernel's output queue that the purge discards. Never waits.
+    virtual bool UnsentAtClose(uint32_t& unsent) { return OutputQueueCount(unsent); }
     // Reads up to `count` data bytes that are already waiting. Never waits.
     virtual bool ReadWaiting(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) = 0;
     // Hands bytes to the line: what it cannot take now is kept, behind what is kept already,

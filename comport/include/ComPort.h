@@ -49,9 +49,10 @@ class TComPort {
     // go. The port is closed afterwards in every case; false (reported) when the system's
     // close failed. True and silent on a closed port.
     bool Close();
-    // Bytes the last Close dropped that had not gone out yet: kept by the port or still in
-    // the kernel's output queue (as far as the kernel tells: a pseudo-terminal tells only
-    // what the port kept).
+    // Bytes the last Close of an open port dropped that had not gone out yet: kept by the port or,
+    // on a device, still in the kernel's output queue (as far as the kernel tells: a
+    // pseudo-terminal tells only what the port kept). What a network port's socket held
+    // may still reach the server and is not counted.
     uint64_t DroppedByLastClose() const { return droppedByLastClose; }
     bool IsOpen() const { return hPort != nullptr; }
     // The baud rate the last successful open put into effect: what the pacing goes by.

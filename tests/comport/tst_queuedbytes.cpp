@@ -145,11 +145,14 @@ void TestQueuedBytes::queuedBytesAtOffReopenAndClose() {
     port->CanSend();
     QVERIFY(!port->CanSend());
 
+    uint64_t dropped = 0; // what the close said it dropped unsent
     if (action == "OFF") {
         QVERIFY(port->Close());
+        dropped = port->DroppedByLastClose();
         QVERIFY(board->open(*port));
     } else if (action == "reopen") {
         QVERIFY(board->open(*port));
+        dropped = port->DroppedByLastClose();
     } else {
         port.reset(); // the window's close destroys its port
         port = makePort();
@@ -172,6 +175,13 @@ void TestQueuedBytes::queuedBytesAtOffReopenAndClose() {
     QVERIFY2(got.size() < command.size(), qPrintable(QString::number(got.size())));
     QCOMPARE(got, command.first(got.size()));
     QCOMPARE(board->readSecondSession(), QByteArray());
+    // The close tells how much it dropped, never more than did not reach the board (on a
+    // device, as much as the kernel tells of its queue: a pseudo-terminal tells nothing; a
+    // network port's socket took all of it here).
+    if (action != "close") {
+        QVERIFY(network || dropped > 0);
+        QVERIFY(uint64_t(got.size()) + dropped <= uint64_t(command.size()));
+    }
     QVERIFY(failures.isEmpty());
 }
 

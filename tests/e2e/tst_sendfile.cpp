@@ -41,6 +41,7 @@ class TestSendFile : public QObject {
     void stopsPartWay();
     void faultsStopWithOneBox_data();
     void faultsStopWithOneBox();
+    void aRepeatedCommandWaitsForTheFile();
     void virtualBoardReceivesTheWholeFile_data();
     void virtualBoardReceivesTheWholeFile();
 };
@@ -209,6 +210,47 @@ void TestSendFile::fileArrivesAsItIs() {
     QCOMPARE(w->txTotal, size + commandBytes);
 }
 
+void TestSendFile::aRepeatedCommandWaitsForTheFile() {
+    // A command repeating every 10 ms while a file goes: it goes before the file and after it,
+    // never between two pieces.
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    BoxRecorder boxes;
+    const QString path = w.folder.path() + "/firmware.bin";
+    const QByteArray content = pattern(96 * 1024);
+    QVERIFY(writeFile(path, content));
+    switchOn(w, "921600", w.folder.path() + "/session.log");
+    w->checkSasc->setChecked(true);
+    w->edtCmd->setText("PING");
+    w->StartRepeat(10);
+    QVERIFY(w->repeating);
+    QByteArray arrived;
+    QVERIFY(passUntil(
+        w, arrived, [&] { return w->repeatCount >= 3; }, 5000));
+    choose(path);
+    w->menuSendFile->trigger();
+    QVERIFY(w->fileSend);
+    QVERIFY(passUntil(
+        w, arrived, [&] { return w->txTotal >= 48 * 1024; }, 60000));
+    // The period ends while the line is free between two pieces.
+    QTest::qWait(40);
+    w->RepeatPeriodEnded();
+    QVERIFY(passUntil(
+        w, arrived, [&] { return !w->fileSend; }, 60000));
+    const int countAfterFile = w->repeatCount;
+    QVERIFY(passUntil(
+        w, arrived, [&] { return w->repeatCount >= countAfterFile + 3; }, 5000));
+    w->StopRepeat();
+    arrived += w.pty.receive(INT_MAX, 200);
+    const qsizetype at = arrived.indexOf(content);
+    QVERIFY2(at >= 0,
+             qPrintable(QString("PING at %1 of the file").arg(arrived.indexOf("PING", 12))));
+    QCOMPARE(arrived.left(at), QByteArray("PING").repeated(int(at / 4)));
+    const QByteArray after = arrived.mid(at + content.size());
+    QVERIFY(after.size() >= 12);
+    QCOMPARE(after, QByteArray("PING").repeated(int(after.size() / 4)));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
 void TestSendFile::stopsPartWay_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("logged");
@@ -240,6 +282,12 @@ void TestSendFile::stopsPartWay() {
     QByteArray arrived;
     QVERIFY(passUntil(
         w, arrived, [&] { return w->txTotal >= 64 * 1024; }, 60000));
+    // The board stops reading for a while: the line's queue fills and the port keeps the rest.
+    QElapsedTimer unread;
+    unread.start();
+    while (!unread.hasExpired(300))
+        w->ReceivePass();
+    const int32_t handed = w->txTotal; // to the port
     if (how == "cancel")
         w->fileSend->progress->CancelButton()->click();
     else if (how == "close progress")
@@ -254,6 +302,7 @@ void TestSendFile::stopsPartWay() {
     QVERIFY(!w->fileSend);
     const int32_t went = w->txTotal;
     QVERIFY(went < size);
+    QVERIFY(went <= handed);
     QCOMPARE(w->labelSend->text(), QString::number(went));
     // Nothing more is handed over; what the port took goes out, unless the port closed.
     const bool portStays = how == "cancel" || how == "close progress" || how == "reopen";
@@ -264,10 +313,15 @@ void TestSendFile::stopsPartWay() {
     }
     arrived += w.pty.receive(INT_MAX, 200);
     QVERIFY(arrived == content.left(arrived.size())); // in order, nothing else
+    // What the close dropped unsent (what the port kept; a pseudo-terminal tells nothing of
+    // its own queue) is not counted.
     if (how == "cancel" || how == "close progress")
         QCOMPARE(arrived.size(), went);
     else
         QVERIFY(arrived.size() <= went);
+    if (how == "off" || how == "reopen")
+        QVERIFY2(went <= handed - w->port.DroppedByLastClose() && w->port.DroppedByLastClose() > 0,
+                 qPrintable(QString("%1 of %2").arg(went).arg(handed)));
     QVERIFY(!w->findChild<SendProgress*>() || !w->findChild<SendProgress*>()->isVisible());
     // A new baud rate is the user's choice too, but its end of the file is not: it says so.
     QCOMPARE(boxes.boxes.size(), how == "reopen" ? 1 : 0);
