@@ -24,8 +24,10 @@ class FileReader {
         Unreadable, // open, fstat or read failed (Error() says why)
         NotAFile,   // no regular file: a FIFO, a device or a folder is never read
         Vanished,   // deleted while it was sent (no name leads to it any more)
+        Replaced,   // its name leads to another file now (a rename over it)
         Grew,       // longer than at the start
         Shrank,     // shorter than at the start
+        Rewritten,  // as long as at the start, but written since (its times say so)
     };
 
     // Opens `path` (as the system names it) and reads on a thread of its own. That thread's

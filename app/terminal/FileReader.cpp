@@ -32,19 +32,32 @@ struct FileReader::Shared {
 };
 
 namespace {
-// The open file against its size at the start: Reading while it is the same.
-FileReader::State compare(int fd, uint64_t size, int& error) {
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The open file against what it was at the start: Reading while it is the same. A write in
+// place (a same-size overwrite, or `cp` over it) changes its modification and change times,
+// though not its size; the bytes already read would go out mixed with the new ones.
+FileReader::State compare(int fd, const std::string& path, const struct stat& start, int& error) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {
         error = errno;
         return FileReader::State::Unreadable;
     }
-    if (st.st_nlink == 0)
-        return FileReader::State::Vanished;
+    if (st.st_nlink == 0) {
+        // Its last name is gone: taken by another file (a rename over it), or deleted.
+        struct stat named {};
+        return stat(path.c_str(), &named) == 0 ? FileReader::State::Replaced
+                                               : FileReader::State::Vanished;
+    }
+    const uint64_t size = uint64_t(start.st_size);
     if (uint64_t(st.st_size) > size)
         return FileReader::State::Grew;
     if (uint64_t(st.st_size) < size)
         return FileReader::State::Shrank;
+    if (!sameTime(st.st_mtim, start.st_mtim) || !sameTime(st.st_ctim, start.st_ctim))
+        return FileReader::State::Rewritten;
     return FileReader::State::Reading;
 }
 } // namespace
@@ -131,7 +144,7 @@ FileReader::State FileReader::ReadAndWatch(Shared& shared, const std::string& pa
             }
             done += uint64_t(got);
         }
-        if (const State now = compare(fd, size, error); now != State::Reading)
+        if (const State now = compare(fd, path, st, error); now != State::Reading)
             return now;
         if (room) {
             const std::lock_guard lock(shared.lock);

@@ -208,6 +208,16 @@ void TfrmMain::EndFileSend(SendEnd why, const QString& reason) {
             said = english ? QStringLiteral("%1 was deleted while it was sent.").arg(name)
                            : QStringLiteral("%1 在发送过程中被删除。").arg(name);
             break;
+        case FileReader::State::Replaced:
+            logWhy = QStringLiteral("the file was replaced");
+            said = english ? QStringLiteral("%1 was replaced while it was sent.").arg(name)
+                           : QStringLiteral("%1 在发送过程中被替换。").arg(name);
+            break;
+        case FileReader::State::Rewritten:
+            logWhy = QStringLiteral("the file was rewritten");
+            said = english ? QStringLiteral("%1 was rewritten while it was sent.").arg(name)
+                           : QStringLiteral("%1 在发送过程中被改写。").arg(name);
+            break;
         case FileReader::State::Grew:
             logWhy = QStringLiteral("the file grew");
             said = english ? QStringLiteral("%1 grew while it was sent.").arg(name)

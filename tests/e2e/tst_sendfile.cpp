@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <climits>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,6 +373,14 @@ void TestSendFile::faultsStopWithOneBox_data() {
     QTest::newRow("shrinks while sent") << "shrink"
                                         << "image.bin shrank while it was sent."
                                         << "the file shrank";
+    // A same-size write in place, as a linker or `cp` over it leaves the file: the bytes read
+    // before would go out mixed with the new ones.
+    QTest::newRow("rewritten in place while sent") << "rewrite"
+                                                   << "image.bin was rewritten while it was sent."
+                                                   << "the file was rewritten";
+    QTest::newRow("replaced by a rename while sent") << "rename"
+                                                     << "image.bin was replaced while it was sent."
+                                                     << "the file was replaced";
     QTest::newRow("deleted while sent") << "delete"
                                         << "image.bin was deleted while it was sent."
                                         << "the file was deleted";
@@ -414,6 +423,16 @@ void TestSendFile::faultsStopWithOneBox() {
             QCOMPARE(file.write("more"), 4);
         } else if (what == "shrink") {
             QVERIFY(QFile::resize(path, size / 2));
+        } else if (what == "rewrite") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(size - 4096));
+            QCOMPARE(file.write(QByteArray(4096, 'N')), 4096);
+        } else if (what == "rename") {
+            QVERIFY(writeFile(path + ".new", QByteArray(size, 'N')));
+            QCOMPARE(::rename(QFile::encodeName(path + ".new").constData(),
+                              QFile::encodeName(path).constData()),
+                     0);
         } else if (what == "unplug") {
             arrived += w.pty.receive(INT_MAX, 0);
             w.pty.closeMaster();
