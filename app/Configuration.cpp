@@ -212,6 +212,8 @@ void TfrmMain::WriteConfiguration() {
     writeUnlessDefault(ini, kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);
     writeUnlessDefault(ini, kWindowSection, "PaneFontSize", mem->FontPixelSize(), kPaneFontSize);
 
+    // Written at the close, once the window's loop has ended: a box of the loop would never
+    // be seen.
     if (!ini.UpdateFile())
-        ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ini.Path()));
+        ModalBoxes::ShowAtExit(QStringLiteral("Unable to write to %1").arg(ini.Path()));
 }

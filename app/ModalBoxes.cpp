@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -149,19 +150,37 @@ void ShowCurrentException() {
     ShowException(currentExceptionText());
 }
 
-void ShowLastException() {
-    // Window thread, after the window's loop has ended and the port is closed: no reading
-    // or window is left to stop. The box's own loop waits for the user (SIGTERM ends it).
+namespace {
+bool saidAtExit = false;
+
+// Window thread, after the window's loop has ended and the port is closed: no reading or
+// window is left to stop. The box's own loop waits for the user (SIGTERM ends it).
+void waitForOk(const QString& text) {
     if (closingAll)
         return;
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), currentExceptionText(),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     QTimer::singleShot(0, &box, [&box] {
         if (observer)
             observer(box);
     });
     box.exec();
+}
+} // namespace
+
+void ShowLastException() {
+    waitForOk(currentExceptionText());
+}
+
+void ShowAtExit(const QString& text) {
+    saidAtExit = true;
+    fprintf(stderr, "tarvex: %s\n", text.toLocal8Bit().constData());
+    fflush(stderr);
+    waitForOk(text);
+}
+
+int ExitStatus() {
+    return saidAtExit ? 1 : 0;
 }
 
 namespace {

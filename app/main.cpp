@@ -4,6 +4,7 @@
 #include "CloseOnSignal.h"
 #include "CommandLine.h"
 #include "DisplayGuard.h"
+#include "FileAside.h"
 #include "ModalBoxes.h"
 #include "SettingsFolder.h"
 #include "TApplication.h"
@@ -36,5 +37,8 @@ int main(int argc, char* argv[]) {
     } catch (...) {
         ModalBoxes::ShowLastException();
     }
-    return 0;
+    // A Save as still being written ends first; its failure is said as the settings' is.
+    for (const auto& [path, reason] : FinishFilesAside())
+        ModalBoxes::ShowAtExit(QStringLiteral("Unable to write to %1: %2").arg(path, reason));
+    return ModalBoxes::ExitStatus();
 }

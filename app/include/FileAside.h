@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Writes what `contents` gives to `path`, in full or not at all (the old file stays on a
 // failure), and waits for that at most `bound`. `contents` runs on the writer's thread: what
@@ -17,3 +19,9 @@
 std::optional<QString> SaveFileAside(const QString& path, std::function<QByteArray()> contents,
                                      std::chrono::milliseconds bound,
                                      std::function<void(const QString&)> lateFailure);
+
+// At the program's end: waits for every write still going (a Save as whose caller stopped
+// waiting), however long the disk takes, and gives the path and the system's reason of each
+// that failed meanwhile; their `lateFailure` is not told any more. Said on stderr too, once,
+// when that takes longer than a moment.
+std::vector<std::pair<QString, QString>> FinishFilesAside();

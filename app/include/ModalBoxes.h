@@ -27,6 +27,12 @@ void ShowCurrentException();
 // For an exception that ended the program's run, when no loop is left: the box waits in a
 // loop of its own. Call only inside a catch block.
 void ShowLastException();
+// For a failure met once the window's loop has ended (the settings could not be written at
+// the close): said on stderr, then in a box that waits in a loop of its own (a termination
+// signal's close only says it on stderr), and the program ends with status 1 (ExitStatus).
+void ShowAtExit(const QString& text);
+// 1 once ShowAtExit said something, else 0: what the program ends with.
+int ExitStatus();
 
 // Asks for a file to write, in `folder` first, with the given name filters ("Text log (*.log)",
 // ...); a file that exists is written over only when the user says so. `chosen` is called

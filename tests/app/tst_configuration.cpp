@@ -4,11 +4,13 @@
 #include "ComboText.h"
 #include "IniFile.h"
 #include "LocaleCodec.h"
+#include "ModalBoxes.h"
 #include "SettingsFolder.h"
 #include "TestWindow.h"
 #include "UpperCaseLineEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -297,10 +299,15 @@ void TestConfiguration::failedWriteKeepsTheOldFile() {
     const QByteArray old = "[SYSTEM]\nLanguage=2\n";
     TestWindow w(old);
     QFile::setPermissions(w.folder.config(), QFile::ReadOwner | QFile::ReadGroup);
-    BoxRecorder boxes;
+    // The window's loop has ended: the box waits in a loop of its own for its answer (here
+    // the recorder's, 50 ms on), and the program ends with status 1.
+    BoxRecorder boxes(50);
     w.destroy(); // shutdown goes on after the error box
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, "Unable to write to " + w.folder.config());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
+    QCOMPARE(ModalBoxes::ExitStatus(), 1);
     QCOMPARE(w.configText(), old);
 }
 

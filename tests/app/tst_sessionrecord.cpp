@@ -4,6 +4,7 @@
 #include "BoxRecorder.h"
 #include "ComboText.h"
 #include "FakeClock.h"
+#include "FileAside.h"
 #include "FindBar.h"
 #include "LocaleCodec.h"
 #include "LogFile.h"
@@ -58,6 +59,7 @@ class TestSessionRecord : public QObject {
     void findInALongPaneGoesOnAThread();
     void findGoesRoundALongLineOnce();
     void saveAsWritesWhatCopyGives();
+    void savesStillWritingEndBeforeTheProgram();
     void recordKeysOnlyWhenUsed();
     void logFaultsLoseNothingElse_data();
     void logFaultsLoseNothingElse();
@@ -629,6 +631,38 @@ void TestSessionRecord::logFaultsLoseNothingElse() {
         QVERIFY2(lines[lines.size() - 3].endsWith(" RX before"), qPrintable(all));
         QCOMPARE(boxes.boxes.size(), 1); // the failed open's own box
     }
+}
+
+void TestSessionRecord::savesStillWritingEndBeforeTheProgram() {
+    // Two saves whose window stopped waiting (a slow disk): the program's end waits for both,
+    // and has the failure of the one that failed, told to it rather than to a loop that ended.
+    TestFolder folder;
+    std::atomic<bool> release{false};
+    std::atomic<int> toldLate{0};
+    const auto slowText = [&] {
+        while (!release)
+            QThread::msleep(5);
+        return QByteArray("the pane's text\n");
+    };
+    const auto late = [&](const QString&) { ++toldLate; };
+    const QString good = folder.path() + "/saved.txt";
+    const QString bad = folder.path() + "/no/such/folder/saved.txt";
+    QCOMPARE(SaveFileAside(good, slowText, std::chrono::milliseconds(0), late), std::nullopt);
+    QCOMPARE(SaveFileAside(bad, slowText, std::chrono::milliseconds(0), late), std::nullopt);
+    std::thread disk([&] {
+        QThread::msleep(300);
+        release = true;
+    });
+    const std::vector<std::pair<QString, QString>> failed = FinishFilesAside();
+    disk.join();
+    QFile saved(good);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("the pane's text\n"));
+    QCOMPARE(failed.size(), size_t(1));
+    QCOMPARE(failed[0].first, bad);
+    QVERIFY(!failed[0].second.isEmpty());
+    QCOMPARE(toldLate.load(), 0);
+    QVERIFY(FinishFilesAside().empty()); // nothing is left, and nothing waits
 }
 
 void TestSessionRecord::fifoAsTheLogHoldsNothing() {
