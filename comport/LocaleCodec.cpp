@@ -131,9 +131,42 @@ bool validSecondByte(uchar lead, uchar next) {
 }
 } // namespace
 
-qsizetype IncompleteTail(const QByteArray& bytes) {
-    if (!isUtf8(CharsetName()))
+namespace {
+// In a charset of several bytes a character (GB18030, GBK, Big5, EUC-JP, Shift_JIS) a byte
+// may start a character or end one, so the text is decoded from its start: iconv tells a
+// sequence cut off at the end (EINVAL) apart from bytes that start none (EILSEQ, stepped over).
+qsizetype incompleteTailByIconv(const QByteArray& bytes, const QByteArray& charset) {
+    iconv_t cd = iconv_open("UTF-16BE", charset.constData());
+    if (cd == iconv_t(-1))
         return 0;
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char out[1024];
+    qsizetype open = 0;
+    while (inLeft > 0) {
+        char* outPtr = out;
+        size_t outLeft = sizeof out;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        if (errno == EINVAL) {
+            open = qsizetype(inLeft);
+            break;
+        }
+        ++in; // EILSEQ: a byte that starts no character
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return open;
+}
+} // namespace
+
+qsizetype IncompleteTail(const QByteArray& bytes) {
+    const QByteArray charset = CharsetName();
+    if (!isUtf8(charset))
+        return bytes.isEmpty() ? 0 : incompleteTailByIconv(bytes, charset);
     const qsizetype n = bytes.size();
     for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
         const uchar b = uchar(bytes[n - back]);

@@ -33,6 +33,9 @@ Style Applied(Style style, QChar mark);
 void AppendMarks(QString& out, Style from, Style to);
 // `text` without its marks.
 QString WithoutMarks(QStringView text);
+// Characters of the marks' range (U+FDD0 to U+FDEF) in text from the board become U+FFFD, so
+// that the pane never takes them for its own.
+void ReplaceMarkRange(QString& text);
 
 // The colour of a style on the pane's white ground; an invalid colour for the pane's own.
 QColor ColourOf(Style style);

@@ -47,6 +47,12 @@ QString WithoutMarks(QStringView text) {
     return out;
 }
 
+void ReplaceMarkRange(QString& text) {
+    for (QChar& c : text)
+        if (inMarkRange(c))
+            c = QChar::ReplacementCharacter;
+}
+
 QColor ColourOf(Style style) {
     const int colour = style & kColourMask;
     return colour >= 1 && colour <= 16 ? kColours[colour - 1] : QColor();

@@ -3,6 +3,7 @@
 // time; its Clear button and mode boxes.
 #include "Main.h"
 
+#include "AnsiColours.h"
 #include "HeldCharacter.h"
 #include "MsTime.h"
 #include "ReceivePane.h"
@@ -31,8 +32,13 @@ void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrival
     HeldCharacter::Joined joined;
     if (textMode) {
         joined = heldCharacter.Join(built.bytes);
+        // The pane's own marks are characters no text carries: one the board sent shows as
+        // U+FFFD, whether it came whole or completed a cut one.
+        AnsiColours::ReplaceMarkRange(joined.completed);
         if (menuAnsiColours->isChecked())
             joined.text = ansiFilter.Take(joined.text);
+        else
+            AnsiColours::ReplaceMarkRange(joined.text);
     } else {
         heldCharacter.EndText();
         joined.text = QString::fromLatin1(built.bytes);

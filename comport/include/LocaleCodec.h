@@ -12,8 +12,10 @@ QString ToQString(const char* bytes, qsizetype size);
 // Text to the locale charset; characters the charset cannot hold become '?'.
 QByteArray FromQString(const QString& text);
 // How many bytes at the end of `bytes` begin a character that the next bytes may complete:
-// the start of a valid UTF-8 sequence that is cut short (UTF-8 only; 0 for other charsets,
-// for text that ends on a whole character and for bytes that no later byte can complete).
+// the start of a valid sequence of the locale's charset that is cut short (0 for text that
+// ends on a whole character and for bytes that no later byte can complete). `bytes` must
+// begin at a character's start: in a charset such as GB18030 only the text from there tells
+// a lead byte from a trail byte.
 qsizetype IncompleteTail(const QByteArray& bytes);
 // The same in a charset named as iconv names it ("GB18030"), for files that are not in the
 // locale's charset.

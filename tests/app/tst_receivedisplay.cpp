@@ -54,6 +54,9 @@ class TestReceiveDisplay : public QObject {
     void clicksSelectAWordAndALineOverTheirWraps();
     void screenReaderReadsThePane();
     void ansiColoursShowAsColour();
+    void theBoardsCharactersAreNeverMarks_data();
+    void theBoardsCharactersAreNeverMarks();
+    void characterCutInAChineseLocale();
     void fontSizeFollowsKeysAndWheel_data();
     void fontSizeFollowsKeysAndWheel();
 
@@ -751,6 +754,76 @@ void TestReceiveDisplay::ansiColoursShowAsColour() {
     w->checkAsc->setChecked(true);
     show(*w, "after");
     QCOMPARE(runs(w->mem->RowCount() - 1), Runs{});
+}
+
+void TestReceiveDisplay::theBoardsCharactersAreNeverMarks_data() {
+    // U+FDD2 (EF B7 92) and U+FDE1 (EF B7 A1) are what the pane uses for red and bold.
+    QTest::addColumn<bool>("colours");
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::newRow("colours off") << false
+                                 << QByteArrayList{"A\xEF\xB7\x92"
+                                                   "B\xEF\xB7\xA1"
+                                                   "C"};
+    QTest::newRow("colours off, cut between reads") << false
+                                                    << QByteArrayList{"A\xEF\xB7",
+                                                                      "\x92"
+                                                                      "B\xEF",
+                                                                      "\xB7\xA1"
+                                                                      "C"};
+    QTest::newRow("colours on, cut between reads") << true
+                                                   << QByteArrayList{"A\xEF\xB7",
+                                                                     "\x92"
+                                                                     "B\xEF",
+                                                                     "\xB7\xA1"
+                                                                     "C"};
+}
+
+void TestReceiveDisplay::theBoardsCharactersAreNeverMarks() {
+    QFETCH(bool, colours);
+    QFETCH(QByteArrayList, chunks);
+    TestWindow w;
+    FakeClock clock(50000);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    if (colours)
+        w->menuAnsiColours->trigger();
+    struct Record : PaneListener {
+        QString text;
+        void Added(const QString& added, qint64) override { text += added; }
+        void Replaced(const QString& old, const QString& now) override {
+            text.chop(old.size());
+            text += now;
+        }
+        void Cleared() override {}
+    } record;
+    w->Pane().SetListener(&record);
+    for (const QByteArray& chunk : chunks)
+        show(*w, chunk); // each its own frame: a cut character shows, then is completed
+    w->Pane().SetListener(nullptr);
+    // Each shows as the character no text carries, in the pane's own look, and the log has it.
+    QCOMPARE(lines(*w), QStringList{"A\uFFFDB\uFFFDC"});
+    QVERIFY(w->mem->Store().Styles(w->mem->Store().First()).isEmpty());
+    QCOMPARE(record.text, QString("A\uFFFDB\uFFFDC"));
+}
+
+void TestReceiveDisplay::characterCutInAChineseLocale() {
+    // In GB18030 "A中B" is 41 D6 D0 42: cut after D6, the character waits for its rest.
+    TestWindow w;
+    FakeClock clock(50000);
+    LocaleCodec::SetCharsetForTesting("GB18030");
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    w->ShowReceived(reinterpret_cast<const uint8_t*>("A\xD6"), 2);
+    w->ShowReceived(reinterpret_cast<const uint8_t*>("\xD0"
+                                                     "B"),
+                    2);
+    w->Pane().Flush();
+    QCOMPARE(lines(*w), QStringList{"A中B"});
+    // Cut at a frame's end, it shows as a mark and is completed by the next frame.
+    show(*w, "\xD6");
+    show(*w, "\xD0");
+    QCOMPARE(lines(*w), QStringList{"A中B中"});
 }
 
 void TestReceiveDisplay::fontSizeFollowsKeysAndWheel_data() {

@@ -50,32 +50,45 @@ void TestLocaleCodec::unrepresentableBecomesQuestionMark() {
 }
 
 void TestLocaleCodec::incompleteTail_data() {
+    QTest::addColumn<QByteArray>("charset");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("held");
-    QTest::newRow("ascii") << QByteArray("ab") << 0;
-    QTest::newRow("whole 3-byte") << QByteArray("\xE4\xB8\xAD") << 0;
-    QTest::newRow("lead of 2") << QByteArray("a\xC3") << 1;
-    QTest::newRow("lead of 3") << QByteArray("a\xE4") << 1;
-    QTest::newRow("2 of 3") << QByteArray("a\xE4\xB8") << 2;
-    QTest::newRow("3 of 4") << QByteArray("\xF0\x9F\x98") << 3;
-    QTest::newRow("C0 never starts one") << QByteArray("a\xC0") << 0;
-    QTest::newRow("C1 never starts one") << QByteArray("a\xC1") << 0;
-    QTest::newRow("F5 never starts one") << QByteArray("a\xF5") << 0;
-    QTest::newRow("FF never starts one") << QByteArray("a\xFF") << 0;
-    QTest::newRow("lone continuation") << QByteArray("a\x80") << 0;
-    QTest::newRow("overlong E0 80") << QByteArray("\xE0\x80") << 0;
-    QTest::newRow("surrogate ED A0") << QByteArray("\xED\xA0") << 0;
-    QTest::newRow("beyond U+10FFFF F4 90") << QByteArray("\xF4\x90") << 0;
-    QTest::newRow("E0 A0 may go on") << QByteArray("\xE0\xA0") << 2;
+    QTest::newRow("ascii") << QByteArray("UTF-8") << QByteArray("ab") << 0;
+    // GB18030: one, two or four bytes a character; a byte of D6 may lead or trail.
+    QTest::newRow("GB18030 ascii") << QByteArray("GB18030") << QByteArray("ab") << 0;
+    QTest::newRow("GB18030 whole") << QByteArray("GB18030") << QByteArray("A\xD6\xD0") << 0;
+    QTest::newRow("GB18030 lead of 2") << QByteArray("GB18030") << QByteArray("A\xD6") << 1;
+    QTest::newRow("GB18030 a trail that looks like a lead")
+        << QByteArray("GB18030") << QByteArray("\xD6\xD6\xD6") << 1;
+    QTest::newRow("GB18030 2 of 4") << QByteArray("GB18030") << QByteArray("\x81\x30") << 2;
+    QTest::newRow("GB18030 3 of 4") << QByteArray("GB18030") << QByteArray("a\x81\x30\x81") << 3;
+    QTest::newRow("GB18030 whole 4")
+        << QByteArray("GB18030") << QByteArray("\x81\x30\x81\x30") << 0;
+    QTest::newRow("GB18030 FF starts none") << QByteArray("GB18030") << QByteArray("a\xFF") << 0;
+    QTest::newRow("GBK lead of 2") << QByteArray("GBK") << QByteArray("a\xC3") << 1;
+    QTest::newRow("GBK whole") << QByteArray("GBK") << QByteArray("a\xC3\xFC") << 0;
+    QTest::newRow("whole 3-byte") << QByteArray("UTF-8") << QByteArray("\xE4\xB8\xAD") << 0;
+    QTest::newRow("lead of 2") << QByteArray("UTF-8") << QByteArray("a\xC3") << 1;
+    QTest::newRow("lead of 3") << QByteArray("UTF-8") << QByteArray("a\xE4") << 1;
+    QTest::newRow("2 of 3") << QByteArray("UTF-8") << QByteArray("a\xE4\xB8") << 2;
+    QTest::newRow("3 of 4") << QByteArray("UTF-8") << QByteArray("\xF0\x9F\x98") << 3;
+    QTest::newRow("C0 never starts one") << QByteArray("UTF-8") << QByteArray("a\xC0") << 0;
+    QTest::newRow("C1 never starts one") << QByteArray("UTF-8") << QByteArray("a\xC1") << 0;
+    QTest::newRow("F5 never starts one") << QByteArray("UTF-8") << QByteArray("a\xF5") << 0;
+    QTest::newRow("FF never starts one") << QByteArray("UTF-8") << QByteArray("a\xFF") << 0;
+    QTest::newRow("lone continuation") << QByteArray("UTF-8") << QByteArray("a\x80") << 0;
+    QTest::newRow("overlong E0 80") << QByteArray("UTF-8") << QByteArray("\xE0\x80") << 0;
+    QTest::newRow("surrogate ED A0") << QByteArray("UTF-8") << QByteArray("\xED\xA0") << 0;
+    QTest::newRow("beyond U+10FFFF F4 90") << QByteArray("UTF-8") << QByteArray("\xF4\x90") << 0;
+    QTest::newRow("E0 A0 may go on") << QByteArray("UTF-8") << QByteArray("\xE0\xA0") << 2;
 }
 
 void TestLocaleCodec::incompleteTail() {
+    QFETCH(QByteArray, charset);
     QFETCH(QByteArray, bytes);
     QFETCH(int, held);
-    LocaleCodec::SetCharsetForTesting("UTF-8");
+    LocaleCodec::SetCharsetForTesting(charset);
     QCOMPARE(LocaleCodec::IncompleteTail(bytes), qsizetype(held));
-    LocaleCodec::SetCharsetForTesting("GBK");
-    QCOMPARE(LocaleCodec::IncompleteTail(bytes), qsizetype(0));
 }
 
 QTEST_APPLESS_MAIN(TestLocaleCodec)
