@@ -35,6 +35,9 @@ std::optional<qint64> Parse(const QString& text) {
     }
     // Whole and thousandths of the unit, kept exact: "1.5 s" is 1500 ms, "0.5 ms" is refused.
     const qint64 whole = match.captured(1).toLongLong();
+    // Longer than the longest period in any unit: refused before the sums could overflow.
+    if (whole > kLongestMs / unitMs + 1)
+        return std::nullopt;
     const QString fraction = match.captured(2).leftJustified(3, QLatin1Char('0'));
     const qint64 thousandths = whole * 1000 + fraction.toLongLong();
     if ((thousandths * unitMs) % 1000 != 0)

@@ -82,6 +82,9 @@ void TestRepeatSend::periodIsRead_data() {
     QTest::newRow("empty") << "" << qint64(0);
     QTest::newRow("negative") << "-100" << qint64(0);
     QTest::newRow("a number too long to hold") << "99999999999999999999" << qint64(0);
+    // Its milliseconds would pass what a 64-bit number holds (UBSan sees the overflow).
+    QTest::newRow("days past any number") << "999999999.999 d" << qint64(0);
+    QTest::newRow("a day and a thousandth") << "1.001 d" << qint64(0);
 }
 
 void TestRepeatSend::periodIsRead() {
