@@ -111,6 +111,14 @@ int32_t TfrmMain::ReadConfiguration() {
         item->setText(2, LocaleCodec::ToQString(ini.ReadString(section, "txt", {}), charset));
         // A text command says so; an entry without the key is hex pairs, as all were before.
         item->setData(1, kEntryIsText, ini.ReadInteger(section, "text", 0) != 0);
+        // Its check and line end, where they were kept; without them it says nothing of either.
+        if (ini.Find(section, "check"))
+            item->setData(1, kEntryCheck, ini.ReadInteger(section, "check", 0) != 0);
+        if (ini.Find(section, "end")) {
+            const int32_t end = ini.ReadInteger(section, "end", 0);
+            if (end >= int32_t(LineEnd::None) && end <= int32_t(LineEnd::CrLf))
+                item->setData(1, kEntryLineEnd, int(end));
+        }
         entries.append(item);
     }
     lstvCmd->addTopLevelItems(entries);
@@ -134,6 +142,7 @@ int32_t TfrmMain::ReadConfiguration() {
     menuAnsiColours->setChecked(ini.ReadInteger(kModesSection, "ShowAnsiColours", 0) != 0);
     menuHexWithText->setChecked(ini.ReadInteger(kModesSection, "HexWithText", 0) != 0);
     checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
+    checkEcc->setChecked(ini.ReadInteger(kModesSection, "SendCheck", 0) != 0);
     edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
 
     // The pane's font size; one outside the range is brought into it.
@@ -190,6 +199,10 @@ void TfrmMain::WriteConfiguration() {
         writeText(ini, charset, section, "cmd", item->text(1));
         writeText(ini, charset, section, "txt", item->text(2));
         writeUnlessDefault(ini, section, "text", item->data(1, kEntryIsText).toBool() ? 1 : 0, 0);
+        if (const QVariant check = item->data(1, kEntryCheck); check.isValid())
+            ini.WriteInteger(section, "check", check.toBool() ? 1 : 0);
+        if (const QVariant end = item->data(1, kEntryLineEnd); end.isValid())
+            ini.WriteInteger(section, "end", end.toInt());
     }
 
     // After the others, so that the new section comes last. A value at its default is only
@@ -205,6 +218,7 @@ void TfrmMain::WriteConfiguration() {
                        0);
     writeUnlessDefault(ini, kModesSection, "HexWithText", menuHexWithText->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
+    writeUnlessDefault(ini, kModesSection, "SendCheck", checkEcc->isChecked() ? 1 : 0, 0);
     writeUnlessDefault(ini, kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);
     const QSize client = ClientSizeToKeep();
     writeUnlessDefault(ini, kWindowSection, "Width", client.width(), kDefaultClientSize.width());

@@ -309,6 +309,10 @@ class TfrmMain : public QMainWindow {
     QPushButton* btnDel;       // delete the selected entry
     // An entry's command item holds under this role whether it is text (else hex pairs).
     static constexpr int kEntryIsText = Qt::UserRole + 1;
+    // ... whether the check is added (a bool), and a text command's LineEnd (an int); an entry
+    // stored before these were kept holds neither, and leaves the boxes as they are.
+    static constexpr int kEntryCheck = Qt::UserRole + 2;
+    static constexpr int kEntryLineEnd = Qt::UserRole + 3;
     void lstvCmdDblClick();
     void lstvCmdSelectItem(QTreeWidgetItem* item, bool selected);
     void btnAddClick();

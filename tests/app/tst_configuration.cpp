@@ -50,6 +50,7 @@ class TestConfiguration : public QObject {
     void linesAndLineEnd();
     void checkKindAndPaneFont_data();
     void checkKindAndPaneFont();
+    void sendModesAreKeptWithTheWindowAndEachEntry();
     void settingsFolderOption();
 };
 
@@ -146,6 +147,47 @@ void TestConfiguration::everyControlSurvivesARestart() {
     QVERIFY(!w->checkAvr->isChecked());
     QCOMPARE(w->edtAvrcmd->text(), QString("01 02 中"));
     QCOMPARE(entries(*w), (QStringList{"电机|01 FE|说明 x", "b|01 FE|说明 x"}));
+}
+
+void TestConfiguration::sendModesAreKeptWithTheWindowAndEachEntry() {
+    // A Modbus request keeps its CRC, a text command its line end; an entry from before
+    // these were kept leaves the boxes as they are.
+    TestWindow w("[LIST]\ncount=1\n[cmd0]\nprj=old\ncmd=01\ntxt=\n");
+    w->checkEcc->setChecked(true);
+    w->checkSasc->setChecked(false);
+    w->edtCmd->setText("01 03 00 00 00 01");
+    w->btnAdd->click();
+    w->checkEcc->setChecked(false);
+    w->checkSasc->setChecked(true);
+    w->SetTextLineEnd(TfrmMain::LineEnd::CrLf);
+    w->edtCmd->setText("HELP");
+    w->btnAdd->click();
+    w->checkEcc->setChecked(true); // as the window is left
+    w->SetTextLineEnd(TfrmMain::LineEnd::Lf);
+    w.destroy();
+    const QByteArray written = w.configText();
+    QVERIFY(written.contains("[cmd0]\nprj=old\ncmd=01\ntxt=\n[")); // nothing new for it
+    QVERIFY(written.contains("cmd=01 03 00 00 00 01\ntxt=\ncheck=1\n"));
+    QVERIFY(written.contains("cmd=HELP\ntxt=\ntext=1\ncheck=0\nend=3\n"));
+    QVERIFY(written.contains("SendCheck=1\n"));
+    w.start();
+    QVERIFY(w->checkEcc->isChecked());
+    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::Lf);
+    auto pickEntry = [&](int index) {
+        w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(index));
+        w->lstvCmdDblClick();
+    };
+    pickEntry(2);
+    QVERIFY(!w->checkEcc->isChecked());
+    QVERIFY(w->checkSasc->isChecked());
+    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf);
+    pickEntry(1);
+    QVERIFY(w->checkEcc->isChecked());
+    QVERIFY(!w->checkSasc->isChecked());
+    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf); // a hex entry has none of its own
+    pickEntry(0);
+    QVERIFY(w->checkEcc->isChecked());
+    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf);
 }
 
 void TestConfiguration::languageAtStart_data() {
