@@ -30,6 +30,20 @@ int32_t HexTextToBytes(uint8_t* destination, const char* text, int32_t limit) {
     return *p == '\0' ? count : 0;
 }
 
+int32_t HexTextFaultAt(const char* text) {
+    const char* p = text;
+    while (*p != '\0') {
+        if (HexDigitValue(p[0]) < 0)
+            return int32_t(p - text);
+        if (HexDigitValue(p[1]) < 0)
+            return int32_t(p + 1 - text);
+        p += 2;
+        if (*p == ' ')
+            ++p;
+    }
+    return -1;
+}
+
 int32_t TextToBytes(uint8_t* destination, const char* text, int32_t limit) {
     int32_t count = 0;
     while (count < limit && text[count] != '\0') {

@@ -330,6 +330,9 @@ class TfrmMain : public QMainWindow {
     // Sends the command field as the boxes say and counts what went: nothing for a command
     // that is not valid, 0 when the port did not take it (its failure is reported).
     std::optional<int32_t> SendCommand();
+    // What the box says of a command SendCommand refused: "命令串无效", then in the caption
+    // language what is wrong with the field (which character is not a hex digit) and what to do.
+    QString RefusedCommandText() const;
     // What a command sent as text ends with; chosen in checkSasc's context menu.
     enum class LineEnd : int32_t { None = 0, Cr = 1, Lf = 2, CrLf = 3 };
     LineEnd textLineEnd = LineEnd::None;

@@ -67,7 +67,7 @@ void TfrmMain::SendRepeated() {
     const std::optional<int32_t> sent = SendCommand();
     if (!sent) {
         StopRepeat();
-        ModalBoxes::ShowMessage(QStringLiteral("命令串无效"));
+        ModalBoxes::ShowMessage(RefusedCommandText());
         return;
     }
     if (*sent == 0) {

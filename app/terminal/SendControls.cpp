@@ -3,6 +3,7 @@
 // the chosen check.
 #include "Main.h"
 
+#include "CommandEncoding.h"
 #include "ControlCaptions.h"
 #include "LocaleCodec.h"
 #include "ModalBoxes.h"
@@ -47,7 +48,48 @@ void TfrmMain::btnSendClick() {
     if (fileSend)
         return;
     if (!SendCommand())
-        ModalBoxes::ShowMessage(QStringLiteral("命令串无效"));
+        ModalBoxes::ShowMessage(RefusedCommandText());
+}
+
+QString TfrmMain::RefusedCommandText() const {
+    const bool english = languageCode == English;
+    const QString text = edtCmd->text();
+    const QString howHex = english ? QStringLiteral(": type hex pairs such as 59 48 01 FE, or tick "
+                                                    "ASC to send the text as it is.")
+                                   : QStringLiteral("：请输入十六进制字节对（如 59 48 01 FE），"
+                                                    "或勾选 ASC 按文本发送。");
+    QString why;
+    const QByteArray bytes = LocaleCodec::FromQString(text);
+    const int32_t faultAt = checkSasc->isChecked() ? -1 : HexTextFaultAt(bytes.constData());
+    if (text.isEmpty()) {
+        why = english ? QStringLiteral("The command is empty") : QStringLiteral("命令为空");
+        why += howHex;
+    } else if (faultAt >= bytes.size()) {
+        why = english ? QStringLiteral("The last pair has only one digit")
+                      : QStringLiteral("最后一个字节只有一位数字");
+        why += howHex;
+    } else if (faultAt >= 0) {
+        // The column as the field shows it: the characters before the fault, not its bytes.
+        const qsizetype column = LocaleCodec::ToQString(bytes.left(faultAt)).size();
+        const QChar c = column < text.size() ? text[column] : QChar(u'?');
+        const QString shown = c == QLatin1Char(' ')
+                                  ? (english ? QStringLiteral("a space") : QStringLiteral("空格"))
+                              : c == QLatin1Char('\t')
+                                  ? (english ? QStringLiteral("a tab") : QStringLiteral("制表符"))
+                                  : QStringLiteral("\u201C%1\u201D").arg(c);
+        why = (english ? QStringLiteral("Column %1 (%2) is not a hex digit")
+                       : QStringLiteral("第 %1 列（%2）不是十六进制数字"))
+                  .arg(column + 1)
+                  .arg(shown);
+        why += howHex;
+    } else {
+        why =
+            english
+                ? QStringLiteral("The command is longer than %1 bytes.").arg(TComPort::kParseLimit)
+                : QStringLiteral("命令超过 %1 字节。").arg(TComPort::kParseLimit);
+    }
+    // The program's own words first, as they always stood; then what is wrong and what to do.
+    return QStringLiteral("命令串无效\n\n") + why;
 }
 
 std::optional<int32_t> TfrmMain::SendCommand() {

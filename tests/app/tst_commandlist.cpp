@@ -34,6 +34,7 @@ class TestCommandList : public QObject {
     void sendWritesAndCounts();
     void lineEndIsChosenFromTheKeyboard();
     void checkIsChosenFromItsMenu();
+    void invalidCommandCountsNothing_data();
     void invalidCommandCountsNothing();
     void sendWhileClosedCountsNothing();
     void clearAndClearCount();
@@ -166,7 +167,7 @@ void TestCommandList::longCommandsStayWhole() {
     w->btnSend->setEnabled(true); // the passes hold it off while the last command is paced;
     w->btnSend->click();          // the text is refused before any write
     QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QCOMPARE(boxes.boxes[0].text, QString("命令串无效\n\n命令超过 65536 字节。"));
 }
 
 void TestCommandList::insertGoesBeforeTheSelection() {
@@ -286,7 +287,7 @@ void TestCommandList::lineEndIsChosenFromTheKeyboard() {
     w->edtCmd->setText(QString());
     w->btnSend->click();
     QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QVERIFY(boxes.boxes[0].text.startsWith("命令串无效\n\n命令为空"));
     QCOMPARE(w.pty.receive(1, 100), QByteArray());
     QCOMPARE(w->txTotal, 0);
 }
@@ -328,13 +329,41 @@ void TestCommandList::checkIsChosenFromItsMenu() {
     QCOMPARE(w->txTotal, 0);
 }
 
+void TestCommandList::invalidCommandCountsNothing_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("said"); // after "命令串无效" and an empty line
+    const QString hexEn = ": type hex pairs such as 59 48 01 FE, or tick ASC to send the text as "
+                          "it is.";
+    const QString hexZh = "：请输入十六进制字节对（如 59 48 01 FE），或勾选 ASC 按文本发送。";
+    // A new user's first text command, with the default hex mode and capitals.
+    QTest::newRow("help, in English") << true << "help"
+                                      << "Column 1 (\u201CH\u201D) is not a hex digit" + hexEn;
+    QTest::newRow("help, in Chinese") << false << "help"
+                                      << "第 1 列（\u201CH\u201D）不是十六进制数字" + hexZh;
+    QTest::newRow("two spaces") << true << "01  02"
+                                << "Column 4 (a space) is not a hex digit" + hexEn;
+    QTest::newRow("a character after Chinese text")
+        << true << "中G"
+        << "Column 1 (\u201C中\u201D) is not a hex digit" + hexEn;
+    QTest::newRow("a pair cut short") << true << "01 0"
+                                      << "The last pair has only one digit" + hexEn;
+    QTest::newRow("empty") << false << ""
+                           << "命令为空" + hexZh;
+}
+
 void TestCommandList::invalidCommandCountsNothing() {
+    QFETCH(bool, english);
+    QFETCH(QString, command);
+    QFETCH(QString, said);
     WindowOnPort w;
     BoxRecorder boxes;
-    w->edtCmd->setText("01  02");
+    (english ? w->menuEnglish : w->menuChinesesimple)->trigger();
+    w->edtCmd->setText(command);
     w->btnSend->click();
     QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].text, QString("命令串无效"));
+    QCOMPARE(boxes.boxes[0].text, "命令串无效\n\n" + said);
+    QCOMPARE(w->edtCmd->text(), command.toUpper()); // the field keeps what was typed
     QVERIFY(!boxes.boxes[0].modeless);
     QCOMPARE(w->txTotal, 0);
     QCOMPARE(w->labelSend->text(), QString("0"));
@@ -493,8 +522,9 @@ void TestCommandList::modesAndTextEntriesAreKept() {
     QVERIFY2(kept.contains(
                  "[MODES]\nReceiveAsText=1\nShowAnsiColours=1\nSendAsText=1\nCapitalsOnly=0\n"),
              kept.constData());
-    QVERIFY2(kept.contains("[cmd0]\nprj=shell\ncmd=printenv\ntxt=\ntext=1\n"), kept.constData());
-    QVERIFY2(kept.contains("[cmd1]\nprj=raw\ncmd=01 02\ntxt=\n["), kept.constData());
+    QVERIFY2(kept.contains("[cmd0]\nprj=shell\ncmd=printenv\ntxt=\ntext=1\ncheck=0\nend=0\n"),
+             kept.constData());
+    QVERIFY2(kept.contains("[cmd1]\nprj=raw\ncmd=01 02\ntxt=\ncheck=0\n["), kept.constData());
     w.start();
     QVERIFY(w->checkAsc->isChecked());
     QVERIFY(w->menuAnsiColours->isChecked());

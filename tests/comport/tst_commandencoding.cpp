@@ -20,30 +20,33 @@ class TestCommandEncoding : public QObject {
 void TestCommandEncoding::hexText_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("bytes"); // empty: refused
-    QTest::newRow("pairs with a space") << QByteArray("12 AB") << QByteArray("\x12\xAB");
-    QTest::newRow("pairs without space") << QByteArray("12AB") << QByteArray("\x12\xAB");
-    QTest::newRow("lower case") << QByteArray("12 ab") << QByteArray("\x12\xAB");
-    QTest::newRow("space after last pair") << QByteArray("59 48 ") << QByteArray("\x59\x48");
-    QTest::newRow("mixed spacing") << QByteArray("0102 03") << QByteArray("\x01\x02\x03");
-    QTest::newRow("zero byte") << QByteArray("00") << QByteArray("\x00", 1);
-    QTest::newRow("empty") << QByteArray("") << QByteArray();
-    QTest::newRow("two spaces") << QByteArray("12  AB") << QByteArray();
-    QTest::newRow("leading space") << QByteArray(" 12") << QByteArray();
-    QTest::newRow("tab") << QByteArray("12\tAB") << QByteArray();
-    QTest::newRow("odd digit count") << QByteArray("12 A") << QByteArray();
-    QTest::newRow("0x prefix") << QByteArray("0x12") << QByteArray();
-    QTest::newRow("non-hex letter") << QByteArray("1G") << QByteArray();
-    QTest::newRow("two-byte character") << QByteArray("12 \xE4\xB8\xAD") << QByteArray();
-    QTest::newRow("only a space") << QByteArray(" ") << QByteArray();
+    QTest::addColumn<int>("faultAt");      // where the box says it is wrong; -1: nowhere
+    QTest::newRow("pairs with a space") << QByteArray("12 AB") << QByteArray("\x12\xAB") << -1;
+    QTest::newRow("pairs without space") << QByteArray("12AB") << QByteArray("\x12\xAB") << -1;
+    QTest::newRow("lower case") << QByteArray("12 ab") << QByteArray("\x12\xAB") << -1;
+    QTest::newRow("space after last pair") << QByteArray("59 48 ") << QByteArray("\x59\x48") << -1;
+    QTest::newRow("mixed spacing") << QByteArray("0102 03") << QByteArray("\x01\x02\x03") << -1;
+    QTest::newRow("zero byte") << QByteArray("00") << QByteArray("\x00", 1) << -1;
+    QTest::newRow("empty") << QByteArray("") << QByteArray() << -1;
+    QTest::newRow("two spaces") << QByteArray("12  AB") << QByteArray() << 3;
+    QTest::newRow("leading space") << QByteArray(" 12") << QByteArray() << 0;
+    QTest::newRow("tab") << QByteArray("12\tAB") << QByteArray() << 2;
+    QTest::newRow("odd digit count") << QByteArray("12 A") << QByteArray() << 4;
+    QTest::newRow("0x prefix") << QByteArray("0x12") << QByteArray() << 1;
+    QTest::newRow("non-hex letter") << QByteArray("1G") << QByteArray() << 1;
+    QTest::newRow("two-byte character") << QByteArray("12 \xE4\xB8\xAD") << QByteArray() << 3;
+    QTest::newRow("only a space") << QByteArray(" ") << QByteArray() << 0;
 }
 
 void TestCommandEncoding::hexText() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, bytes);
     uint8_t buffer[64] = {};
+    QFETCH(int, faultAt);
     const int32_t n = HexTextToBytes(buffer, text.constData(), 64);
     QCOMPARE(n, int32_t(bytes.size()));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer), n), bytes);
+    QCOMPARE(HexTextFaultAt(text.constData()), faultAt);
 }
 
 void TestCommandEncoding::hexLimit() {
