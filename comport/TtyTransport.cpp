@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A serial device as the port object's line: each operation is one of the POSIX layer's,
 // with a send queue in front of the device so that no write waits for the board.
+#include "DeviceAccess.h"
 #include "DeviceHolders.h"
 #include "NetworkPort.h"
 #include "PortTransport.h"
@@ -87,6 +88,8 @@ std::unique_ptr<PortTransport> OpenTtyTransport(const std::string& devicePath) {
     const int fd = SerialDevice::OpenExclusive(devicePath);
     if (fd < 0 && LastSystemFailure().error == EBUSY)
         NoteLastSystemFailure(DescribeHolders(DeviceHolders(devicePath)));
+    if (fd < 0 && LastSystemFailure().error == EACCES)
+        NoteLastSystemFailure(DescribeAccess(devicePath));
     if (fd < 0)
         return nullptr;
     SavedTermios found;

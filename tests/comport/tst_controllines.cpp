@@ -2,9 +2,11 @@
 // The port's control lines and break: on a pseudo-terminal through the seam under the port
 // layer, on a real UART by the kernel's own answer; and who holds a busy device.
 #include "ComPort.h"
+#include "DeviceAccess.h"
 #include "DeviceHolders.h"
 #include "LineRecorder.h"
 #include "LinkedPort.h"
+#include "TestFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -52,6 +56,7 @@ class TestControlLines : public QObject {
     void holdersOfABusyDeviceAreNamed();
     void theLockHolderIsNamedFirst();
     void holdersAreDescribed();
+    void accessAdviceNamesTheDevicesGroup();
 };
 
 void TestControlLines::openSetsTheLinesBeforeTheFirstRead_data() {
@@ -287,6 +292,38 @@ void TestControlLines::holdersAreDescribed() {
                          "(process 14386), sleep (process 14541)"));
     QVERIFY(DeviceHolders("/nonexistent/device").empty());
     QVERIFY(DeviceHolders("/proc/self/status").empty()); // no device
+}
+
+void TestControlLines::accessAdviceNamesTheDevicesGroup() {
+    // "Permission denied" on a device of a group this user is not in: the box says which, and
+    // how to join it. A pseudo-terminal's slave belongs to the group tty (where devpts says
+    // so); root gives a file of its own to the group daemon instead.
+    PtyPair pty;
+    TestFolder folder;
+    std::string device = pty.slavePath().toStdString();
+    if (geteuid() == 0) {
+        device = (folder.path() + "/device").toStdString();
+        QVERIFY(QFile(QString::fromStdString(device)).open(QIODevice::WriteOnly));
+        QCOMPARE(chown(device.c_str(), 0, 1), 0);
+    }
+    struct stat node {};
+    QCOMPARE(stat(device.c_str(), &node), 0);
+    const group* itsGroup = getgrgid(node.st_gid);
+    QVERIFY(itsGroup);
+    const std::string name = itsGroup->gr_name;
+    bool mine = getegid() == node.st_gid;
+    for (char** member = itsGroup->gr_mem; *member; ++member)
+        mine = mine || std::string(*member) == getpwuid(geteuid())->pw_name;
+    if (mine)
+        QSKIP("this user is in the device's group");
+    QCOMPARE(DescribeAccess(device), "the device belongs to the group " + name +
+                                         ": add yourself to it (sudo usermod -aG " + name +
+                                         " $USER), then log in again");
+    // A device of this process's own group, or none at all, has no advice to give.
+    const std::string own = (folder.path() + "/own").toStdString();
+    QVERIFY(QFile(QString::fromStdString(own)).open(QIODevice::WriteOnly));
+    QCOMPARE(DescribeAccess(own), std::string());
+    QCOMPARE(DescribeAccess("/nonexistent/device"), std::string());
 }
 
 QTEST_GUILESS_MAIN(TestControlLines)
