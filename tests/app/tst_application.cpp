@@ -8,6 +8,7 @@
 #include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -20,7 +21,9 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 class TestApplication : public QObject {
     Q_OBJECT
@@ -33,6 +36,7 @@ class TestApplication : public QObject {
     void closingWithAMenuOpenEnds_data();
     void closingWithAMenuOpenEnds();
     void atRestNothingWakes();
+    void aByteAfterRestWakesTheWindow();
     void commandLine_data();
     void commandLine();
     void settingsOption();
@@ -202,6 +206,30 @@ void TestApplication::atRestNothingWakes() {
     QVERIFY2(after - before <= 6, qPrintable(QString::number(after - before)));
     // And bytes that come then still wake it.
     QVERIFY(w->port.IsOpen());
+}
+
+void TestApplication::aByteAfterRestWakesTheWindow() {
+    // The window rests with no timer of its own or the test's running; a byte the board sends
+    // then must wake it by itself. Only a second later does a call from another thread come:
+    // it sees what the window had shown before it woke for the call.
+    WindowOnPort w;
+    w->checkAsc->setChecked(true);
+    int32_t shownBeforeTheCall = -1;
+    std::thread board([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        w.pty.send("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        QMetaObject::invokeMethod(
+            &*w,
+            [&] {
+                shownBeforeTheCall = w->rxTotal;
+                w->close();
+            },
+            Qt::QueuedConnection);
+    });
+    w->ReceiveLoop();
+    board.join();
+    QCOMPARE(shownBeforeTheCall, 1);
 }
 
 void TestApplication::commandLine_data() {
