@@ -42,6 +42,8 @@ void TestAnsiColours::sequencesCutAnywhere_data() {
                                     << "<c3>g<c0>.";
     QTest::newRow("bold and a colour at once") << e + "[1;33mW" + e + "[22mw" + e + "[39m."
                                                << "<c4><b>W<n>w<c0>.";
+    QTest::newRow("39 ends the colour alone, bold stays") << e + "[1;31mA" + e + "[39mB" + e + "[0m"
+                                                          << "<c2><b>A<c0>B<n>";
     QTest::newRow("bright colours") << e + "[91mE" + e + "[0m"
                                     << "<c10>E<c0>";
     QTest::newRow("one of 256 colours, and one beyond the 16")

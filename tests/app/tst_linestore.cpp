@@ -34,6 +34,8 @@ class TestLineStore : public QObject {
     void capacityHoldsForAnyLines();
     void clearKeepsTheNumbering();
     void tailTakenBackKeepsTheStyleGoingOn();
+    void aStyleGoesOnIntoTheNextBlock_data();
+    void aStyleGoesOnIntoTheNextBlock();
 };
 
 void TestLineStore::linesAsAppended_data() {
@@ -214,6 +216,29 @@ void TestLineStore::tailTakenBackKeepsTheStyleGoingOn() {
     QCOMPARE(runs[0].style, LineStore::Style(3));
     QCOMPARE(runs[1].index, 1);
     QCOMPARE(runs[1].style, LineStore::Style(0));
+}
+
+void TestLineStore::aStyleGoesOnIntoTheNextBlock_data() {
+    QTest::addColumn<QString>("text"); // appended in style 5, in blocks of 8 characters
+    QTest::newRow("a line that moves to the next block whole") << "abcdef\nghijkl";
+    QTest::newRow("a line longer than a block") << "abcdefghijklmnopqrst";
+}
+
+void TestLineStore::aStyleGoesOnIntoTheNextBlock() {
+    QFETCH(QString, text);
+    LineStore::Limits limits;
+    limits.blockChars = 8;
+    LineStore store(limits);
+    store.SetStyle(5);
+    store.Append(text);
+    store.SetStyle(0);
+    store.Append(QStringLiteral("z")); // the last line: style 5, then the pane's own
+    QVERIFY(store.End() - store.First() >= 2);
+    for (qsizetype line = store.First(); line < store.End(); ++line) {
+        const QList<LineStore::StyleRun> runs = store.Styles(line);
+        QVERIFY2(!runs.isEmpty() && runs[0].index == 0 && runs[0].style == 5,
+                 qPrintable(QString("line %1: %2").arg(line).arg(store.Line(line))));
+    }
 }
 
 QTEST_MAIN(TestLineStore)

@@ -842,6 +842,8 @@ void TestReceiveDisplay::fontSizeFollowsKeysAndWheel_data() {
     QTest::newRow("Ctrl+wheel in fine steps")
         << QStringList{"Ctrl+wheel 60", "Ctrl+wheel 40", "Ctrl+wheel 20", "Ctrl+wheel -60"} << 13
         << false;
+    QTest::newRow("a high-resolution wheel, eight steps of 15")
+        << QStringList(8, "Ctrl+wheel 15") << 13 << false;
     QTest::newRow("plain wheel scrolls") << QStringList{"wheel 120"} << 12 << true;
 }
 
