@@ -22,6 +22,7 @@ class TestPortReader : public QObject {
     void pastTheLimitBytesAreCounted();
     void aLineThatGoesAwayEndsAfterItsData();
     void aStreamThatStopsIsNotHeldBack();
+    void aTakeMovesAReadLargerThanItsBound();
 };
 
 namespace {
@@ -156,6 +157,25 @@ void TestPortReader::aStreamThatStopsIsNotHeldBack() {
     uint64_t skipped = 0;
     QCOMPARE(r.takeAll(chunks, skipped).size(), r.read.load()); // every read byte was kept
     QCOMPARE(skipped, 0u);
+}
+
+void TestPortReader::aTakeMovesAReadLargerThanItsBound() {
+    // A frame takes at most so many bytes, but a read larger than that is moved whole: kept
+    // back, it would never be shown. What follows waits for the next take.
+    ReaderOnPty r;
+    QVERIFY(r.reader);
+    QVERIFY(r.sendRead(QByteArray(300, 'a')));
+    QVERIFY(r.sendRead(QByteArray(5, 'b')));
+    std::deque<ReceivedChunk> chunks;
+    r.reader->Take(chunks, 10);
+    QCOMPARE(chunks.size(), size_t(1));
+    QCOMPARE(chunks[0].bytes.size(), size_t(300));
+    QVERIFY(r.reader->HasData());
+    chunks.clear();
+    r.reader->Take(chunks, 10);
+    QCOMPARE(chunks.size(), size_t(1));
+    QCOMPARE(chunks[0].bytes, std::vector<uint8_t>(5, 'b'));
+    QVERIFY(!r.reader->HasData());
 }
 
 QTEST_MAIN(TestPortReader)
