@@ -116,14 +116,36 @@ void UpperCaseLineEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void UpperCaseLineEdit::contextMenuEvent(QContextMenuEvent* event) {
-    // Popped up, not run in a loop of its own: the window goes on while it is open.
-    QMenu* menu = createStandardContextMenu();
+    // Popped up, not run in a loop of its own: the window goes on while it is open. The
+    // field's own menu, not Qt's standard one: that reads the whole clipboard to grey Paste,
+    // and a clipboard owner that does not answer would hold the window for seconds. Paste is
+    // offered always; an empty clipboard pastes nothing.
+    auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        paste->disconnect();
-        connect(paste, &QAction::triggered, this,
-                [this] { PasteUpperCased(QClipboard::Clipboard); });
-    }
+    const bool editable = !isReadOnly();
+    const bool selected = hasSelectedText();
+    auto add = [&](const QString& caption, QKeySequence::StandardKey key, bool enabled, auto slot) {
+        QAction* action = menu->addAction(caption, this, slot);
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(QLineEdit::tr("&Undo"), QKeySequence::Undo, editable && isUndoAvailable(),
+        [this] { undo(); });
+    add(QLineEdit::tr("&Redo"), QKeySequence::Redo, editable && isRedoAvailable(),
+        [this] { redo(); });
+    menu->addSeparator();
+    add(QLineEdit::tr("Cu&t"), QKeySequence::Cut,
+        editable && selected && echoMode() == QLineEdit::Normal, [this] { cut(); });
+    add(QLineEdit::tr("&Copy"), QKeySequence::Copy, selected && echoMode() == QLineEdit::Normal,
+        [this] { copy(); });
+    add(QLineEdit::tr("&Paste"), QKeySequence::Paste, editable, [this] {
+        PasteUpperCased(QClipboard::Clipboard);
+    })->setObjectName(QStringLiteral("edit-paste"));
+    add(QLineEdit::tr("Delete"), QKeySequence::Delete, editable && selected, [this] { del(); });
+    menu->addSeparator();
+    add(QLineEdit::tr("Select All"), QKeySequence::SelectAll, !text().isEmpty(),
+        [this] { selectAll(); });
     menu->addSeparator();
     menu->addAction(capitalsOnly);
     menu->popup(event->globalPos());

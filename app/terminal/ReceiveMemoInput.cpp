@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -289,7 +288,9 @@ void ReceiveMemo::wheelEvent(QWheelEvent* event) {
 QMenu* ReceiveMemo::CreateContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     const bool selected = HasSelection();
-    const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
+    // Paste is offered always: asking the clipboard whether it holds text would wait for its
+    // owner, seconds for one that does not answer. An empty clipboard pastes nothing.
+    const bool canPaste = true;
     auto add = [&](const QString& caption, QKeySequence::StandardKey key, bool enabled,
                    void (ReceiveMemo::*slot)()) {
         QAction* action = menu->addAction(caption, this, slot);

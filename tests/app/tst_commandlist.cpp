@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,7 @@ class TestCommandList : public QObject {
     void columnsFitTheClientWidth_data();
     void columnsFitTheClientWidth();
     void lowercaseWhenCapitalsAreOff();
+    void menusOfferPasteWithoutAskingTheClipboard();
     void modesAndTextEntriesAreKept();
     void keyboardSendsSwitchesAndClears();
 
@@ -479,6 +481,44 @@ void TestCommandList::typedKeysPassTheKeyPressHandler() {
     // Bound as the design lists it.
     QVERIFY(QObject::disconnect(w->edtCmd, &UpperCaseLineEdit::KeyPress, w.window.get(),
                                 &TfrmMain::edtCmdKeyPress));
+}
+
+void TestCommandList::menusOfferPasteWithoutAskingTheClipboard() {
+    // A clipboard owner that does not answer would hold the window while a menu asks it: the
+    // pane's menu and the command field's offer Paste without asking, also over an empty
+    // clipboard, which then pastes nothing. Pasting text still puts it in capitals.
+    TestWindow w;
+    QGuiApplication::clipboard()->clear();
+    w->edtCmd->setText("01");
+    w->edtCmd->selectAll();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            w->edtCmd->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w->edtCmd, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QStringList captions;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            captions << action->text().remove('&') + (action->isEnabled() ? "" : " (greyed)");
+    QCOMPARE(captions,
+             (QStringList{"Undo (greyed)", "Redo (greyed)", "Cut", "Copy", "Paste", "Delete",
+                          "Select All", w->edtCmd->CapitalsOnlyAction()->text()}));
+    QAction* paste = menu->findChild<QAction*>("edit-paste");
+    QVERIFY(paste);
+    w->edtCmd->deselect();
+    paste->trigger(); // nothing to paste: the field is as it was
+    QCOMPARE(w->edtCmd->text(), QString("01"));
+    QGuiApplication::clipboard()->setText(" fe");
+    paste->trigger();
+    QCOMPARE(w->edtCmd->text(), QString("01 FE"));
+    menu->close();
+    QGuiApplication::clipboard()->clear();
+    QMenu* paneMenu = w->mem->CreateContextMenu(w.window.get());
+    bool pasteOffered = false;
+    for (QAction* action : paneMenu->actions())
+        pasteOffered = pasteOffered || (action->text() == "&Paste" && action->isEnabled());
+    QVERIFY(pasteOffered);
+    delete paneMenu;
 }
 
 void TestCommandList::lowercaseWhenCapitalsAreOff() {
