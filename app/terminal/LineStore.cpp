@@ -167,6 +167,9 @@ void LineStore::Replace(qsizetype first, qsizetype count, const QList<Row>& rows
     for (qsizetype b = from; b <= to; ++b) {
         const Block& block = blocks[size_t(b)];
         charsBefore += block.text.size();
+        // The block's changes are in the order of the text: one walk along them serves every
+        // line, so that a block of many lines and many colours costs their sum, not product.
+        qsizetype next = 0; // the first change past the start of the line in hand
         for (qsizetype i = 0; i < block.Lines(); ++i) {
             const qsizetype number = block.firstLine + i;
             if (number == first) {
@@ -179,10 +182,13 @@ void LineStore::Replace(qsizetype first, qsizetype count, const QList<Row>& rows
                 const qsizetype start = block.StartOf(i), end = block.EndOf(i);
                 const uint32_t at = uint32_t(merged.text.size());
                 if (!block.changes.isEmpty()) {
-                    merged.changes.append({at, block.StyleAt(start)});
-                    for (const Change& change : block.changes)
-                        if (change.at > start && change.at < end)
-                            merged.changes.append({uint32_t(at + change.at - start), change.style});
+                    while (next < block.changes.size() && block.changes[next].at <= start)
+                        ++next;
+                    merged.changes.append(
+                        {at, next == 0 ? Style(0) : block.changes[next - 1].style});
+                    for (; next < block.changes.size() && block.changes[next].at < end; ++next)
+                        merged.changes.append({uint32_t(at + block.changes[next].at - start),
+                                               block.changes[next].style});
                 } else if (!merged.changes.isEmpty()) {
                     merged.changes.append({at, 0});
                 }

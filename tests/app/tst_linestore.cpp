@@ -3,6 +3,7 @@
 // model of everything appended.
 #include "LineStore.h"
 
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -36,6 +37,7 @@ class TestLineStore : public QObject {
     void tailTakenBackKeepsTheStyleGoingOn();
     void aStyleGoesOnIntoTheNextBlock_data();
     void aStyleGoesOnIntoTheNextBlock();
+    void replacedRowsLeaveTheOtherLinesStyles();
 };
 
 void TestLineStore::linesAsAppended_data() {
@@ -238,6 +240,40 @@ void TestLineStore::aStyleGoesOnIntoTheNextBlock() {
         const QList<LineStore::StyleRun> runs = store.Styles(line);
         QVERIFY2(!runs.isEmpty() && runs[0].index == 0 && runs[0].style == 5,
                  qPrintable(QString("line %1: %2").arg(line).arg(store.Line(line))));
+    }
+}
+
+void TestLineStore::replacedRowsLeaveTheOtherLinesStyles() {
+    // Lines of several colours each, some of one colour through a line break; the rows of one
+    // line in the middle are replaced: every other line keeps its runs.
+    LineStore store;
+    for (int i = 0; i < 300; ++i) {
+        store.SetStyle(LineStore::Style(i % 7));
+        store.Append(QStringLiteral("ab"));
+        store.SetStyle(LineStore::Style((i + 3) % 5));
+        store.Append(QStringLiteral("cd"));
+        if (i % 3 != 0)
+            store.SetStyle(0);
+        store.Append(i % 4 == 0 ? QStringLiteral("e\n") : QStringLiteral("\n"));
+    }
+    QMap<qsizetype, QList<std::pair<qsizetype, int>>> before;
+    auto runsOf = [&](qsizetype line) {
+        QList<std::pair<qsizetype, int>> out;
+        for (const LineStore::StyleRun& run : store.Styles(line))
+            out << std::pair{run.index, int(run.style)};
+        return out;
+    };
+    for (qsizetype line = store.First(); line < store.End(); ++line)
+        before[line] = runsOf(line);
+    const qsizetype replaced = store.First() + 150;
+    store.Replace(replaced, 1, {{QStringLiteral("new"), false}, {QStringLiteral("rows"), true}});
+    for (qsizetype line = store.First(); line < store.End(); ++line) {
+        if (line == replaced || line == replaced + 1) {
+            QVERIFY(runsOf(line).isEmpty()); // new rows are the pane's own look
+            continue;
+        }
+        const qsizetype was = line < replaced ? line : line - 1;
+        QCOMPARE(runsOf(line), before[was]);
     }
 }
 
