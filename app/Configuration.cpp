@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "ComboText.h"
+#include "ConfigurationWrites.h"
 #include "IniFile.h"
 #include "LocaleCodec.h"
 #include "ModalBoxes.h"
@@ -32,27 +33,11 @@ QString text(const IniFile& ini, const QByteArray& charset, const QByteArray& se
     return LocaleCodec::ToQString(ini.ReadString(section, key, fallback), charset);
 }
 
-// A text the user left as it was keeps the bytes it was read from: decoding and encoding
-// again could change them (a byte the charset cannot decode, say).
-void writeText(IniFile& ini, const QByteArray& charset, const QByteArray& section, const char* key,
-               const QString& value) {
-    if (const auto old = ini.Find(section, key);
-        old && LocaleCodec::ToQString(*old, charset) == value)
-        return;
-    ini.WriteString(section, key, LocaleCodec::FromQString(value, charset));
-}
-
 // Keys a Windows copy of the program does not know go into a section of their own, and only
 // when they differ from what a file without them means: such a file stays as it was.
 constexpr char kRecordSection[] = "RECORD";
 constexpr char kModesSection[] = "MODES";
 constexpr char kWindowSection[] = "WINDOW";
-void writeUnlessDefault(IniFile& ini, const QByteArray& section, const char* key, int32_t value,
-                        int32_t fallback) {
-    if (value != fallback || ini.Find(section, key))
-        ini.WriteInteger(section, key, value);
-}
-
 // An index outside the list leaves the box with no entry selected.
 void selectIndex(QComboBox* box, int64_t index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
@@ -154,80 +139,78 @@ int32_t TfrmMain::ReadConfiguration() {
     return count;
 }
 
-void TfrmMain::WriteConfiguration() {
-    // Unknown sections and keys of the starting file go along into the user's own.
-    if (configurationUnreadable)
-        return; // said at start-up
-    IniFile ini(StartingConfiguration(settingsFolder, exeFolder));
-    if (!ini.ReadProblem().isEmpty()) {
-        // It could be read at start-up: writing now would lose what the program does not know.
-        ModalBoxes::ShowException(QStringLiteral("Unable to write to %1").arg(ConfigurationPath()));
-        return;
-    }
-    const QByteArray charset = charsetOf(ini);
-    ini.MoveTo(ConfigurationPath());
-    QDir().mkpath(settingsFolder); // an installed copy's folder is made when first needed
+ConfigurationWrites TfrmMain::CollectConfiguration() const {
+    ConfigurationWrites ini;
+    ini.Integer("SYSTEM", "Language", languageCode);
+    ini.Integer("SYSTEM", "SerialPort", cboComN->currentIndex() + 1);
+    ini.Integer("SYSTEM", "BaudRate", ParseWholeNumber(cboRate->currentText(), 9600));
+    ini.Integer("SYSTEM", "Length", ParseWholeNumber(cboN->currentText(), 8));
+    ini.Integer("SYSTEM", "Stopbits", ParseWholeNumber(cboStop->currentText(), 1));
+    ini.Integer("SYSTEM", "Even", cboEven->currentIndex());
 
-    ini.WriteInteger("SYSTEM", "Language", languageCode);
-    ini.WriteInteger("SYSTEM", "SerialPort", cboComN->currentIndex() + 1);
-    ini.WriteInteger("SYSTEM", "BaudRate", ParseWholeNumber(cboRate->currentText(), 9600));
-    ini.WriteInteger("SYSTEM", "Length", ParseWholeNumber(cboN->currentText(), 8));
-    ini.WriteInteger("SYSTEM", "Stopbits", ParseWholeNumber(cboStop->currentText(), 1));
-    ini.WriteInteger("SYSTEM", "Even", cboEven->currentIndex());
+    ini.Text("AVR", "MCU", cboAvr->currentText());
+    ini.Text("AVR", "MCU_IAP_bps", cboAvrinbps->currentText());
+    ini.Integer("AVR", "ComPort", cboAvrcom->currentIndex());
+    ini.Text("AVR", "ComBps", cboAvrbps->currentText());
+    ini.Text("AVR", "ComBits", cboAvrbits->currentText());
+    ini.Text("AVR", "ComStop", cboAvrstop->currentText());
+    ini.Integer("AVR", "ComEven", cboAvreven->currentIndex());
+    ini.Integer("AVR", "ComAutoReload", checkAvr->isChecked() ? 1 : 0);
+    ini.Text("AVR", "AvrCommand", edtAvrcmd->text());
 
-    writeText(ini, charset, "AVR", "MCU", cboAvr->currentText());
-    writeText(ini, charset, "AVR", "MCU_IAP_bps", cboAvrinbps->currentText());
-    ini.WriteInteger("AVR", "ComPort", cboAvrcom->currentIndex());
-    writeText(ini, charset, "AVR", "ComBps", cboAvrbps->currentText());
-    writeText(ini, charset, "AVR", "ComBits", cboAvrbits->currentText());
-    writeText(ini, charset, "AVR", "ComStop", cboAvrstop->currentText());
-    ini.WriteInteger("AVR", "ComEven", cboAvreven->currentIndex());
-    ini.WriteInteger("AVR", "ComAutoReload", checkAvr->isChecked() ? 1 : 0);
-    writeText(ini, charset, "AVR", "AvrCommand", edtAvrcmd->text());
-
-    if (!logFolder.isEmpty() || ini.Find(kRecordSection, "LogFolder"))
-        writeText(ini, charset, kRecordSection, "LogFolder", logFolder);
-    writeUnlessDefault(ini, kRecordSection, "ArrivalTimes", menuArrivalTimes->isChecked() ? 1 : 0,
-                       0);
+    ini.TextUnlessEmpty(kRecordSection, "LogFolder", logFolder);
+    ini.IntegerUnlessDefault(kRecordSection, "ArrivalTimes", menuArrivalTimes->isChecked() ? 1 : 0,
+                             0);
 
     const int32_t count = lstvCmd->topLevelItemCount();
-    ini.WriteInteger("LIST", "count", count);
+    ini.Integer("LIST", "count", count);
     for (int32_t i = 0; i < count; ++i) {
         const QByteArray section = entrySection(i);
         const QTreeWidgetItem* item = lstvCmd->topLevelItem(i);
-        writeText(ini, charset, section, "prj", item->text(0));
-        writeText(ini, charset, section, "cmd", item->text(1));
-        writeText(ini, charset, section, "txt", item->text(2));
-        writeUnlessDefault(ini, section, "text", item->data(1, kEntryIsText).toBool() ? 1 : 0, 0);
+        ini.Text(section, "prj", item->text(0));
+        ini.Text(section, "cmd", item->text(1));
+        ini.Text(section, "txt", item->text(2));
+        ini.IntegerUnlessDefault(section, "text", item->data(1, kEntryIsText).toBool() ? 1 : 0, 0);
         if (const QVariant check = item->data(1, kEntryCheck); check.isValid())
-            ini.WriteInteger(section, "check", check.toBool() ? 1 : 0);
+            ini.Integer(section, "check", check.toBool() ? 1 : 0);
         if (const QVariant end = item->data(1, kEntryLineEnd); end.isValid())
-            ini.WriteInteger(section, "end", end.toInt());
+            ini.Integer(section, "end", end.toInt());
     }
 
     // After the others, so that the new section comes last. A value at its default is only
     // written where the file holds the key already: a file from before these keys comes back
     // as it was.
-    writeUnlessDefault(ini, "LINES", "DTR", checkDTR->isChecked() ? 1 : 0, 1);
-    writeUnlessDefault(ini, "LINES", "RTS", chectRTS->isChecked() ? 1 : 0, 1);
-    writeUnlessDefault(ini, "LINES", "TextLineEnd", int32_t(textLineEnd), int32_t(LineEnd::None));
-    writeUnlessDefault(ini, "LINES", "ReopenWhenBack", ReopenWhenBack1->isChecked() ? 1 : 0, 0);
-    writeUnlessDefault(ini, "LINES", "CheckKind", int32_t(checkKind), int32_t(CheckKind::Xor));
-    writeUnlessDefault(ini, kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
-    writeUnlessDefault(ini, kModesSection, "ShowAnsiColours", menuAnsiColours->isChecked() ? 1 : 0,
-                       0);
-    writeUnlessDefault(ini, kModesSection, "HexWithText", menuHexWithText->isChecked() ? 1 : 0, 0);
-    writeUnlessDefault(ini, kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
-    writeUnlessDefault(ini, kModesSection, "SendCheck", checkEcc->isChecked() ? 1 : 0, 0);
-    writeUnlessDefault(ini, kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);
+    ini.IntegerUnlessDefault("LINES", "DTR", checkDTR->isChecked() ? 1 : 0, 1);
+    ini.IntegerUnlessDefault("LINES", "RTS", chectRTS->isChecked() ? 1 : 0, 1);
+    ini.IntegerUnlessDefault("LINES", "TextLineEnd", int32_t(textLineEnd), int32_t(LineEnd::None));
+    ini.IntegerUnlessDefault("LINES", "ReopenWhenBack", ReopenWhenBack1->isChecked() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault("LINES", "CheckKind", int32_t(checkKind), int32_t(CheckKind::Xor));
+    ini.IntegerUnlessDefault(kModesSection, "ReceiveAsText", checkAsc->isChecked() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault(kModesSection, "ShowAnsiColours", menuAnsiColours->isChecked() ? 1 : 0,
+                             0);
+    ini.IntegerUnlessDefault(kModesSection, "HexWithText", menuHexWithText->isChecked() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault(kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault(kModesSection, "SendCheck", checkEcc->isChecked() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault(kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);
     const QSize client = ClientSizeToKeep();
-    writeUnlessDefault(ini, kWindowSection, "Width", client.width(), kDefaultClientSize.width());
-    writeUnlessDefault(ini, kWindowSection, "Height", client.height(), kDefaultClientSize.height());
-    writeUnlessDefault(ini, kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);
-    writeUnlessDefault(ini, kWindowSection, "PaneFontSize", mem->FontPixelSize(), kPaneFontSize);
+    ini.IntegerUnlessDefault(kWindowSection, "Width", client.width(), kDefaultClientSize.width());
+    ini.IntegerUnlessDefault(kWindowSection, "Height", client.height(),
+                             kDefaultClientSize.height());
+    ini.IntegerUnlessDefault(kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault(kWindowSection, "PaneFontSize", mem->FontPixelSize(), kPaneFontSize);
+    return ini;
+}
 
+void TfrmMain::WriteConfiguration() {
+    if (configurationUnreadable)
+        return; // said at start-up
+    saveLater.stop();
     // Written at the close, once the window's loop has ended: a box of the loop would never
-    // be seen.
-    if (!ini.UpdateFile())
-        ModalBoxes::ShowAtExit(QStringLiteral("Unable to write to %1").arg(ini.Path()));
+    // be seen. A write of the running window still on its way is waited for, and one that
+    // comes later never replaces this newer one.
+    QString failure;
+    if (!configurationStore->StoreNewest(CollectConfiguration(), ++configurationGeneration,
+                                         StartingConfiguration(settingsFolder, exeFolder),
+                                         ConfigurationPath(), settingsFolder, failure))
+        ModalBoxes::ShowAtExit(QStringLiteral("Unable to write to %1").arg(ConfigurationPath()));
 }

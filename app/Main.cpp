@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "CommErrorBox.h"
+#include "ConfigurationWrites.h"
 #include "ExecutableFolder.h"
 #include "FileSending.h"
 #include "ModalBoxes.h"
@@ -29,7 +30,8 @@
 #include <optional>
 
 TfrmMain::TfrmMain(const WindowOptions& options)
-    : exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder),
+    : configurationStore(std::make_shared<ConfigurationStore>()),
+      exeFolder(options.exeFolder.isEmpty() ? ExecutableFolder() : options.exeFolder),
       settingsFolder(SettingsFolder(exeFolder)) {
     BuildDesign();
     NameControls();
@@ -107,6 +109,7 @@ void TfrmMain::FormCreate() {
         lstvCmdDblClick();
     }
     portOpen = false;
+    WatchConfiguration();
     // The receive loop is installed by the constructor: it starts once the event loop runs.
 }
 
@@ -296,6 +299,8 @@ void TfrmMain::ServeEventsDuringPause() {
 }
 
 bool TfrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)
+        ConfigurationChanged(); // the window's size and state are kept
     // Qt asks a window to bring its widgets on screen with one UpdateRequest for all that
     // changed since the last; holding it back gathers the changes of several passes.
     if (event->type() == QEvent::UpdateRequest) {

@@ -11,15 +11,23 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-IniFile::WriteCall& writeCall() {
+// A test sets it while files may be written on another thread (the settings are saved on a
+// thread of the pool): each write takes a copy under the lock.
+std::mutex writeCallLock;
+IniFile::WriteCall& writeCallSlot() {
     static IniFile::WriteCall call;
     return call;
+}
+IniFile::WriteCall writeCall() {
+    const std::lock_guard lock(writeCallLock);
+    return writeCallSlot();
 }
 
 bool isBlank(char c) {
@@ -100,9 +108,9 @@ QString systemText(int error) {
 bool writeAll(int fd, QByteArrayView data) {
     const char* at = data.data();
     qsizetype left = data.size();
+    const IniFile::WriteCall call = writeCall();
     while (left > 0) {
-        const ssize_t n =
-            writeCall() ? writeCall()(fd, at, size_t(left)) : ::write(fd, at, size_t(left));
+        const ssize_t n = call ? call(fd, at, size_t(left)) : ::write(fd, at, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -118,7 +126,8 @@ bool writeAll(int fd, QByteArrayView data) {
 } // namespace
 
 void IniFile::SetWriteForTesting(WriteCall write) {
-    writeCall() = std::move(write);
+    const std::lock_guard lock(writeCallLock);
+    writeCallSlot() = std::move(write);
 }
 
 IniFile::IniFile(const QString& path) : path(path) {

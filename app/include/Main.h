@@ -22,6 +22,8 @@
 #include <optional>
 #include <string>
 
+class ConfigurationStore;
+class ConfigurationWrites;
 class FindBar;
 struct FileSending;
 class QAction;
@@ -397,8 +399,25 @@ class TfrmMain : public QMainWindow {
     // --- Pellum.cfg onto the controls and back: Configuration.cpp ---
     // Reading returns the stored command count.
     int32_t ReadConfiguration();
+    // At the close, on the window's thread: the loop has ended.
     void WriteConfiguration();
     QString ConfigurationPath() const;
+    // What the file is to hold, read from the controls; no disk is asked.
+    ConfigurationWrites CollectConfiguration() const;
+    // --- ... and soon after each change: ConfigurationAutosave.cpp ---
+    // A change waits this long for the next before the file is written (on the pool).
+    static constexpr int kSaveDelayMs = 1000;
+    void WatchConfiguration();
+    void ConfigurationChanged();
+    void SaveConfigurationAside();
+    void ConfigurationSaved(bool stored, const QString& failure);
+    QTimer saveLater;
+    std::unique_ptr<ConfigurationWrites> savedConfiguration; // handed to the file last
+    std::shared_ptr<ConfigurationStore> configurationStore;
+    uint64_t configurationGeneration = 0;
+    bool saveRunning = false;
+    bool saveAgain = false;
+    bool saveFailureShown = false;
 
   signals:
     // The receive loop has returned after the window was closed.

@@ -47,6 +47,7 @@ void TfrmMain::menuSavePaneClick() {
 
 void TfrmMain::SavePaneTo(const QString& path) {
     logFolder = QFileInfo(path).absolutePath();
+    ConfigurationChanged(); // the folder is kept
     pane->Flush();
     // What copying the whole pane gives: the data's own line breaks, not the pane's wraps. The
     // text is joined on the writer's thread from a copy of the pane's lines, which shares

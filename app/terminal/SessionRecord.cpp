@@ -49,7 +49,8 @@ void TfrmMain::StartLogTo(const QString& path) {
         return;
     }
     logFolder = QFileInfo(path).absolutePath();
-    StopLogging(); // one log at a time
+    ConfigurationChanged(); // the folder is kept
+    StopLogging();          // one log at a time
     sessionLog = std::move(log);
     // A raw log takes every byte from the port's reader as it is read: nothing that holds
     // the window, and nothing the pane cannot keep, is missing from it.

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@ class TestConfiguration : public QObject {
     void checkKindAndPaneFont_data();
     void checkKindAndPaneFont();
     void sendModesAreKeptWithTheWindowAndEachEntry();
+    void changesReachTheDiskBeforeTheClose();
     void settingsFolderOption();
 };
 
@@ -188,6 +190,42 @@ void TestConfiguration::sendModesAreKeptWithTheWindowAndEachEntry() {
     pickEntry(0);
     QVERIFY(w->checkEcc->isChecked());
     QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf);
+}
+
+void TestConfiguration::changesReachTheDiskBeforeTheClose() {
+    // A crash or `kill -9` loses at most the last second: each change is written about a
+    // second after it, whole, while the window goes on; nothing unchanged is written.
+    const QByteArray old = "[SYSTEM]\r\nLanguage=2\r\n; from Windows\r\n";
+    TestWindow w(old);
+    QTest::qWait(TfrmMain::kSaveDelayMs + 500);
+    QCOMPARE(w.configText(), old);
+    SetComboText(w->cboRate, "57600");
+    w->edtPrj->setText("p");
+    w->edtCmd->setText("01 02");
+    w->btnAdd->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.configText().contains("BaudRate=57600\r\n"), 5000);
+    QVERIFY(w.configText().contains("cmd=01 02"));
+    QVERIFY(w.configText().startsWith("[SYSTEM]\r\nLanguage=2\r\n; from Windows\r\n"));
+    // A disk that fills up says so once, keeps the file, and the next change tries again.
+    BoxRecorder boxes;
+    IniFile::SetWriteForTesting([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const QByteArray kept = w.configText();
+    w->checkEcc->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 5000);
+    QCOMPARE(boxes.boxes[0].text,
+             QString("Unable to write to %1: %2")
+                 .arg(w.folder.config(), QString::fromLocal8Bit(strerror(ENOSPC))));
+    QCOMPARE(w.configText(), kept);
+    IniFile::SetWriteForTesting({});
+    w->checkDTR->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(w.configText().contains("SendCheck=1\r\n"), 5000);
+    QVERIFY(w.configText().contains("DTR=0\r\n"));
+    QCOMPARE(boxes.boxes.size(), 1);
+    w.destroy(); // the close writes as always
+    QVERIFY(w.configText().contains("SendCheck=1\r\n"));
 }
 
 void TestConfiguration::languageAtStart_data() {

@@ -321,7 +321,8 @@ void TestSendFile::stopsPartWay() {
     else
         QVERIFY(arrived.size() <= went);
     if (how == "off" || how == "reopen")
-        QVERIFY2(went <= handed - w->port.DroppedByLastClose() && w->port.DroppedByLastClose() > 0,
+        QVERIFY2(uint64_t(went) <= uint64_t(handed) - w->port.DroppedByLastClose() &&
+                     w->port.DroppedByLastClose() > 0,
                  qPrintable(QString("%1 of %2").arg(went).arg(handed)));
     QVERIFY(!w->findChild<SendProgress*>() || !w->findChild<SendProgress*>()->isVisible());
     // A new baud rate is the user's choice too, but its end of the file is not: it says so.
