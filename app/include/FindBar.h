@@ -2,6 +2,8 @@
 // The find box over the receive pane: not modal, Esc closes it.
 #pragma once
 
+#include "LatestPass.h"
+
 #include <QFrame>
 
 class QCheckBox;
@@ -52,6 +54,7 @@ class FindBar : public QFrame {
     void ShowMatch(bool found, qsizetype startLine, qsizetype startIndex, qsizetype endLine,
                    qsizetype endIndex);
     ReceiveMemo* pane;
-    int searches = 0; // searches begun: only the newest one's outcome is shown
+    int searches = 0;  // searches begun: only the newest one's outcome is shown
+    LatestPass passes; // the long ones: one under way, the newest waiting
     bool english = false;
 };

@@ -17,7 +17,12 @@ class LogFile {
     // The writer thread's name (at most 15 characters).
     static constexpr char kWriterThreadName[] = "tarvex-log";
 
-    explicit LogFile(QString path);
+    // Bytes handed over and not yet written, at most (a minute at 3,000,000 baud in a text
+    // log): past it, what comes is counted, not kept (Dropped), so that a writer that waits
+    // (a FIFO nobody reads, a hung network folder) cannot grow the program's memory.
+    static constexpr qsizetype kWaitingLimit = 64 << 20;
+
+    explicit LogFile(QString path, qsizetype waitingLimit = kWaitingLimit);
     // Stops as Stop does, waiting as long as the writer takes.
     ~LogFile();
     LogFile(const LogFile&) = delete;
@@ -29,8 +34,12 @@ class LogFile {
     // waited for. A folder that hangs past the bound leaves the log running: what it takes
     // waits, and a failure to make the file comes as a failed write (Failure).
     bool Start(QString& reason, std::chrono::milliseconds bound = std::chrono::milliseconds::max());
-    // Takes bytes for the file; never waits on the disk. Any thread may call it.
+    // Takes bytes for the file; never waits on the disk. Any thread may call it. Bytes that
+    // would pass the waiting limit are counted instead (whole appends: a log's line is never
+    // cut).
     void Append(const QByteArray& bytes);
+    // Bytes not written because the writer fell behind by the waiting limit.
+    uint64_t Dropped();
     // Has the writer write what waits now.
     void Kick();
     // Has the writer write what waits and end, and waits for that at most `bound`. True when

@@ -110,6 +110,7 @@ class TfrmMain : public QMainWindow {
     FindBar* findBar;          // the find box
     QString logFolder;         // where the last log or saved pane went; kept in Pellum.cfg
     std::unique_ptr<SessionLog> sessionLog;
+    bool logBehindSaid = false; // this log fell behind its file, and the box said so
     void menuStartLogClick();
     // A new log on the file the user chose; a running one ends only if the new one starts.
     void StartLogTo(const QString& path);

@@ -5,6 +5,7 @@
 // one line again in whatever leaves the pane (copy, find, save, the accessible text).
 #pragma once
 
+#include "LatestPass.h"
 #include "LineStore.h"
 #include "PaneWrap.h"
 
@@ -125,6 +126,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
+    // Long copies on the pool: one under way, the newest waiting (CopyToClipboard).
+    mutable LatestPass copies;
     using Place = LineStore::Place;
     Place Clamped(Place place) const;
     // The selection's ends, the earlier first.

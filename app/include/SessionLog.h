@@ -34,6 +34,8 @@ class SessionLog : public PaneListener {
               std::function<void(const QString&)> lateFailure = {});
     // The system's reason once the file could not be written; the log has stopped.
     QString Failure() { return file.Failure(); }
+    // Bytes not written: the writer fell behind by the file's waiting limit.
+    uint64_t Dropped() { return file.Dropped(); }
 
     // Raw: every byte read, as it came.
     void Received(const uint8_t* bytes, uint32_t count);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QToolButton>
 #include <tuple>
 
@@ -104,15 +103,12 @@ void FindBar::FindNext(bool backward) {
     }
     status->setText(english ? QStringLiteral("Searching…") : QStringLiteral("正在查找…"));
     QPointer<FindBar> self(this);
-    QThreadPool::globalInstance()->start([lines = pane->Store(), search, self, number] {
+    passes.Start([lines = pane->Store(), search, self, number]() -> std::function<void()> {
         const auto outcome = search(lines);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, number, outcome] {
-                if (self && self->searches == number)
-                    std::apply([&](auto... found) { self->ShowMatch(found...); }, outcome);
-            },
-            Qt::QueuedConnection);
+        return [self, number, outcome] {
+            if (self && self->searches == number)
+                std::apply([&](auto... found) { self->ShowMatch(found...); }, outcome);
+        };
     });
 }
 

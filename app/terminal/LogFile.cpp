@@ -65,7 +65,9 @@ struct LogFile::Shared {
     std::mutex mutex;
     std::condition_variable wake;  // the writer: something to do
     std::condition_variable ended; // Start and Stop: the file is made, or the writer done
-    QByteArray waiting;            // guarded by mutex, as everything below
+    qsizetype waitingLimit = 0;
+    QByteArray waiting;   // guarded by mutex, as everything below
+    uint64_t dropped = 0; // appends past waitingLimit, counted
     bool stopping = false;
     bool kicked = false;
     bool created = false; // the file is there, empty
@@ -133,8 +135,10 @@ struct LogFile::Shared {
     }
 };
 
-LogFile::LogFile(QString path) : path(std::move(path)), shared(std::make_shared<Shared>()) {
+LogFile::LogFile(QString path, qsizetype waitingLimit)
+    : path(std::move(path)), shared(std::make_shared<Shared>()) {
     shared->path = this->path;
+    shared->waitingLimit = waitingLimit;
 }
 
 LogFile::~LogFile() {
@@ -170,8 +174,17 @@ bool LogFile::Start(QString& reason, std::chrono::milliseconds bound) {
 
 void LogFile::Append(const QByteArray& bytes) {
     const std::lock_guard<std::mutex> lock(shared->mutex);
-    if (shared->failure.isEmpty() && !shared->stopping)
+    if (!shared->failure.isEmpty() || shared->stopping)
+        return;
+    if (shared->waiting.size() + bytes.size() > shared->waitingLimit)
+        shared->dropped += uint64_t(bytes.size());
+    else
         shared->waiting += bytes;
+}
+
+uint64_t LogFile::Dropped() {
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->dropped;
 }
 
 void LogFile::Kick() {

@@ -16,7 +16,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
@@ -626,12 +625,12 @@ void ReceiveMemo::CopyToClipboard(bool selectionBuffer) const {
     // A long selection is joined on a thread of the pool from a copy of the lines, which
     // shares their blocks: the window goes on meanwhile. The application waits for the pool
     // before it ends.
-    QThreadPool::globalInstance()->start([lines = store, start, end, mode] {
+    // One such copy at a time, the newest asked for next: the clipboard ends with the newest,
+    // and a key held down costs two copies of the text at most.
+    copies.Start([lines = store, start, end, mode]() -> std::function<void()> {
         QString text = lines.Joined(start, end);
-        QMetaObject::invokeMethod(
-            qApp,
-            [text = std::move(text), mode] { QGuiApplication::clipboard()->setText(text, mode); },
-            Qt::QueuedConnection);
+        return
+            [text = std::move(text), mode] { QGuiApplication::clipboard()->setText(text, mode); };
     });
 }
 

@@ -52,6 +52,7 @@ void TfrmMain::StartLogTo(const QString& path) {
     ConfigurationChanged(); // the folder is kept
     StopLogging();          // one log at a time
     sessionLog = std::move(log);
+    logBehindSaid = false;
     // A raw log takes every byte from the port's reader as it is read: nothing that holds
     // the window, and nothing the pane cannot keep, is missing from it.
     if (sessionLog->LogKind() == SessionLog::Kind::Raw)
@@ -135,8 +136,24 @@ void TfrmMain::LogTick() {
     if (!sessionLog)
         return;
     sessionLog->Flush(hexRows.Shown());
-    if (!sessionLog->Failure().isEmpty())
+    if (!sessionLog->Failure().isEmpty()) {
         StopLogging(); // says why, in one box
+        return;
+    }
+    // A writer that waits (a FIFO nobody reads, a hung network folder) holds what it was
+    // given up to a bound; past it the log loses bytes, and says so once.
+    if (const uint64_t dropped = sessionLog->Dropped(); dropped > 0 && !logBehindSaid) {
+        logBehindSaid = true;
+        const bool english = languageCode == English;
+        ModalBoxes::ShowWithoutWaiting(
+            QApplication::applicationName(),
+            (english ? QStringLiteral("The log %1 falls behind: its file takes nothing, and %2 "
+                                      "bytes were not written to it.")
+                     : QStringLiteral("日志 %1 写入跟不上：文件无法写入，%2 字节未写入日志。"))
+                .arg(sessionLog->Path())
+                .arg(dropped),
+            QMessageBox::Warning);
+    }
 }
 
 void TfrmMain::LogPortFailure(const SystemFailure& failure) {

@@ -6,6 +6,7 @@
 #include "FakeClock.h"
 #include "FileAside.h"
 #include "FindBar.h"
+#include "LatestPass.h"
 #include "LocaleCodec.h"
 #include "LogFile.h"
 #include "ModalBoxes.h"
@@ -60,11 +61,13 @@ class TestSessionRecord : public QObject {
     void findGoesRoundALongLineOnce();
     void saveAsWritesWhatCopyGives();
     void savesStillWritingEndBeforeTheProgram();
+    void repeatedLongPassesRunOneAtATime();
     void recordKeysOnlyWhenUsed();
     void logFaultsLoseNothingElse_data();
     void logFaultsLoseNothingElse();
     void fifoAsTheLogHoldsNothing();
     void fifoThatNobodyEmptiesHoldsNothing();
+    void aWriterThatWaitsHoldsABoundedQueue();
     void fileMadeLateFailsAsAWrite();
 
   private:
@@ -665,6 +668,29 @@ void TestSessionRecord::savesStillWritingEndBeforeTheProgram() {
     QVERIFY(FinishFilesAside().empty()); // nothing is left, and nothing waits
 }
 
+void TestSessionRecord::repeatedLongPassesRunOneAtATime() {
+    // F3 or Ctrl+C held down over a long pane: five passes asked for while the first runs
+    // cost that one and the newest, in that order; the others never start.
+    LatestPass passes;
+    std::atomic<bool> release{false};
+    std::atomic<int> running{0}, most{0};
+    QStringList shown;
+    for (int i = 0; i < 5; ++i) {
+        passes.Start([&, i]() -> std::function<void()> {
+            most = std::max(most.load(), ++running);
+            while (i == 0 && !release)
+                QThread::msleep(5);
+            --running;
+            return [&, i] { shown << QString::number(i); };
+        });
+    }
+    QVERIFY(passes.Running());
+    release = true;
+    QTRY_VERIFY(!passes.Running());
+    QCOMPARE(shown, (QStringList{"0", "4"}));
+    QCOMPARE(most.load(), 1);
+}
+
 void TestSessionRecord::fifoAsTheLogHoldsNothing() {
     // A FIFO as the log: nobody reading it is said at once, not waited for; a reader that
     // goes away ends the log with a box, and the program goes on.
@@ -755,6 +781,33 @@ void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
     QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2. Logging stopped.")
                                       .arg(path, QString::fromLocal8Bit(strerror(EPIPE))));
     QVERIFY(w.port.IsOpen());
+}
+
+void TestSessionRecord::aWriterThatWaitsHoldsABoundedQueue() {
+    // A FIFO whose reader never reads: the writer waits in its write, and what the window
+    // hands over meanwhile is kept up to the bound, then counted, whole appends at a time.
+    TestFolder folder;
+    const QString path = folder.path() + "/pipe.log";
+    QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    constexpr qsizetype kLimit = 1 << 20;
+    constexpr qsizetype kPiece = 100 * 1024;
+    LogFile log(path, kLimit);
+    QString reason;
+    QVERIFY(log.Start(reason));
+    for (int i = 0; i < 50; ++i) {
+        log.Append(QByteArray(kPiece, 'x'));
+        log.Kick();
+        QThread::msleep(2);
+    }
+    // At most the bound waits, and one piece may be in the writer's hands: the rest is counted.
+    const uint64_t dropped = log.Dropped();
+    QVERIFY2(dropped >= uint64_t(50 * kPiece - kLimit - 2 * kPiece),
+             qPrintable(QString::number(dropped)));
+    QCOMPARE(dropped % kPiece, uint64_t(0));
+    ::close(reader); // the write fails now, and the writer ends
+    log.Stop(std::chrono::milliseconds(0));
 }
 
 void TestSessionRecord::fileMadeLateFailsAsAWrite() {
