@@ -50,6 +50,7 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     });
     port.SetPortsFolder((settingsFolder + QStringLiteral("/ports")).toStdString());
     port.SetFailureHandler([this](const SystemFailure& failure) {
+        portFaulted = true; // until a pass meets no fault
         // A file on its way stops at its next step (not here, in the middle of a write).
         if (fileSend && fileSend->portFailure.isEmpty())
             fileSend->portFailure = FailureText(failure);
@@ -173,6 +174,7 @@ void TfrmMain::RunPass() {
         bool& flag;
         ~PassEnd() { flag = false; }
     } passEnd{checkingAtPass};
+    portFaulted = false;
     bool ready = port.CanSend();
     // A file on its way takes the port whenever it can send: no command goes between pieces.
     const bool wrote = SendFilePass(ready);
@@ -266,11 +268,15 @@ void TfrmMain::WaitForWork() {
     // the Send button is greyed meanwhile). At rest none of these is due: no timer runs. A
     // file's reader wakes the wait itself when it has read the next chunk.
     std::optional<int64_t> waitMs;
-    if (port.ReceivedWaiting() || (streaming && port.Reading())) {
+    // A reader that holds only the failure that ended it, said already, needs no frame.
+    const bool failureOnly = portFaulted && !port.ReceivedDataWaiting();
+    if (!failureOnly && (port.ReceivedWaiting() || (streaming && port.Reading()))) {
         const uint64_t now = MonotonicMsTime();
         waitMs = std::max<int64_t>(0, int64_t(NextTakeMs(now)) - int64_t(now));
     }
-    if (port.IsOpen() && (!btnSend->isEnabled() || repeatDue))
+    // A port whose fault the last pass met again has nothing on its way: it is met again at
+    // the passes the user's events bring (its box, OFF), not every 5 ms.
+    if (port.IsOpen() && !portFaulted && (!btnSend->isEnabled() || repeatDue))
         if (const std::optional<uint64_t> sendCheck = port.MsUntilSendCheck())
             waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), int64_t(*sendCheck));
     if (waitMs && *waitMs == 0) {

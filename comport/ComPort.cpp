@@ -114,6 +114,10 @@ bool TComPort::ReceivedWaiting() const {
     return !leftover.empty() || (reader && reader->HasWaiting());
 }
 
+bool TComPort::ReceivedDataWaiting() const {
+    return !leftover.empty() || (reader && reader->HasData());
+}
+
 void TComPort::TakeEverythingRead(std::deque<ReceivedChunk>& into) {
     while (!leftover.empty()) {
         into.push_back(std::move(leftover.front()));

@@ -70,6 +70,7 @@ class TfrmMain : public QMainWindow {
     void ReceivePass();
     bool closing = false;        // set by a close: the loop ends after its pass
     bool checkingAtPass = false; // in a pass of the loop, where a lasting fault recurs
+    bool portFaulted = false;    // the port reported a failure since the last pass began
     TComPort port;               // the one serial port
     ReceivePane& Pane() { return *pane; }
     // A pass reads in chunks of at most this many bytes, while bytes wait and for at most

@@ -76,6 +76,8 @@ class TComPort {
     bool Reading() const { return reader != nullptr; }
     // Whether the reader kept anything to take, or a failure that ended its reading.
     bool ReceivedWaiting() const;
+    // Whether it kept bytes to take (a failure alone does not count).
+    bool ReceivedDataWaiting() const;
     // Moves what the reader kept, oldest first, into `into` while the bytes moved stay
     // within `largestCount` (one read larger than that moves whole). Once everything before
     // it was taken, a failure that ended the reading is reported, at every call as a lasting

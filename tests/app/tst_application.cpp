@@ -20,8 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -35,6 +35,7 @@ class TestApplication : public QObject {
     void terminationSignalWhileABoardReadsNothing();
     void closingWithAMenuOpenEnds_data();
     void closingWithAMenuOpenEnds();
+    void atRestNothingWakes_data();
     void atRestNothingWakes();
     void aByteAfterRestWakesTheWindow();
     void commandLine_data();
@@ -189,10 +190,24 @@ void TestApplication::closingWithAMenuOpenEnds() {
     QVERIFY(w.configText().contains("[SYSTEM]"));
 }
 
+void TestApplication::atRestNothingWakes_data() {
+    QTest::addColumn<bool>("lineFailed");
+    QTest::newRow("port ON, nothing coming, nothing to send") << false;
+    // Its box open: the fault is met again at each pass the user's events bring, not on a
+    // timer.
+    QTest::newRow("a failed port left ON behind its box") << true;
+}
+
 void TestApplication::atRestNothingWakes() {
-    // Port ON, nothing coming, nothing to send: no thread wakes on a timer for two seconds.
+    // No thread wakes on a timer for two seconds.
+    QFETCH(bool, lineFailed);
     WindowOnPort w;
+    BoxRecorder boxes(60 * 60 * 1000); // left open
     QVERIFY(w->port.IsOpen());
+    if (lineFailed) {
+        w.pty.closeMaster();
+        QTimer::singleShot(300, [&] { QVERIFY(!boxes.boxes.isEmpty()); });
+    }
     qint64 before = 0;
     qint64 after = 0;
     QTimer::singleShot(500, [&] { before = wakeUps(); });
@@ -204,8 +219,8 @@ void TestApplication::atRestNothingWakes() {
     // The measurement's own timer wakes the window once; a loop that polled every 5 ms would
     // have woken 400 times.
     QVERIFY2(after - before <= 6, qPrintable(QString::number(after - before)));
-    // And bytes that come then still wake it.
-    QVERIFY(w->port.IsOpen());
+    QCOMPARE(w->port.IsOpen(), true); // OFF is the user's, behind the box
+    QCOMPARE(boxes.boxes.size(), lineFailed ? 1 : 0);
 }
 
 void TestApplication::aByteAfterRestWakesTheWindow() {
