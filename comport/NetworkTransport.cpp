@@ -557,7 +557,8 @@ class NetworkTransport final : public PortTransport {
     }
 
     // Agrees to the options this client uses and refuses the rest, answering only a change
-    // (RFC 1143), so that no two ends can loop on an option.
+    // (RFC 1143), so that no two ends can loop on an option, and a server that asks for an
+    // option again and again costs one answer, not a send each (made holding the port's lock).
     void Serve(const Telnet::Command& command) {
         const uint8_t option = command.option;
         const bool ours = option == Telnet::kBinary || option == Telnet::kComPort;
@@ -568,7 +569,9 @@ class NetworkTransport final : public PortTransport {
                 if (!sentWill[option])
                     Answer(Telnet::Negotiation(Telnet::kWill, option));
                 sentWill[option] = true;
-            } else if (!ours) {
+            } else if (!ours && !refusedDo[option]) {
+                // Refused once: the option stays off, and asking again changes nothing.
+                refusedDo[option] = true;
                 Answer(Telnet::Negotiation(Telnet::kWont, option));
             }
             break;
@@ -586,7 +589,8 @@ class NetworkTransport final : public PortTransport {
                 if (!sentDo[option])
                     Answer(Telnet::Negotiation(Telnet::kDo, option));
                 sentDo[option] = true;
-            } else if (option != Telnet::kBinary) {
+            } else if (option != Telnet::kBinary && !refusedWill[option]) {
+                refusedWill[option] = true;
                 Answer(Telnet::Negotiation(Telnet::kDont, option));
             }
             break;
@@ -635,6 +639,7 @@ class NetworkTransport final : public PortTransport {
     bool holdAnswers = false;                // while watching for a refusal: see Negotiate
     std::string heldAnswers;                 // to the server's requests meanwhile
     std::array<bool, 256> weWill{}, heWill{}, sentWill{}, sentDo{};
+    std::array<bool, 256> refusedDo{}, refusedWill{}; // options refused once, and still off
     bool refusedComPort = false;
     bool socketMayHold = true; // the socket's send buffer may hold bytes: ask the kernel
     bool answering = false;    // a line change waits for its answer: read past the limit

@@ -35,6 +35,8 @@ class TestNetworkPort : public QObject {
   private slots:
     void serverTakingNothingFor10sIsGone();
     void floodOfRequestsHoldsNothing();
+    void aRequestRepeatedIsRefusedOnce_data();
+    void aRequestRepeatedIsRefusedOnce();
     void silentServerCostsOneBound_data();
     void silentServerCostsOneBound();
     void offFromASilentServerWithin1s();
@@ -107,6 +109,53 @@ void TestNetworkPort::floodOfRequestsHoldsNothing() {
     runPasses(p.port, 10);
     QVERIFY(p.failures.isEmpty());
     done = true;
+    p.port.Close();
+}
+
+void TestNetworkPort::aRequestRepeatedIsRefusedOnce_data() {
+    QTest::addColumn<int>("verb");    // what the server asks, again and again
+    QTest::addColumn<int>("refusal"); // what the client says, once
+    QTest::newRow("DO ECHO") << int(Telnet::kDo) << int(Telnet::kWont);
+    QTest::newRow("WILL ECHO") << int(Telnet::kWill) << int(Telnet::kDont);
+}
+
+void TestNetworkPort::aRequestRepeatedIsRefusedOnce() {
+    // An option is answered once per change of its state (RFC 1143): a server that asks for
+    // one the client refuses 100,000 times gets one refusal, not 100,000 sends (each made
+    // while the port's lock was held, the window waiting for it), and its data still comes.
+    QFETCH(int, verb);
+    QFETCH(int, refusal);
+    std::atomic<bool> done{false};
+    std::vector<Telnet::Command> answers;
+    QByteArray heard;
+    ScriptedServer server([&](ScriptedConnection& c) {
+        if (!c.AnswerSwitchOn())
+            return;
+        const QByteArray request =
+            QByteArray::fromStdString(Telnet::Negotiation(uint8_t(verb), 1 /* ECHO */));
+        if (!c.SendRaw(request.repeated(100000)) || !c.SendData("after"))
+            return;
+        answers = c.ReadCommands(500);
+        done = true;
+        c.WaitFor(done);
+    });
+    NetworkLinkedPort p(server.rfc2217Address());
+    QVERIFY(p.open(115200));
+    QElapsedTimer timer;
+    timer.start();
+    uint8_t buffer[256];
+    while (!done && timer.elapsed() < 30000) {
+        p.port.CanSend();
+        heard += QByteArray(reinterpret_cast<char*>(buffer), int(p.port.Read(buffer, 256)));
+        usleep(1000);
+    }
+    QVERIFY(done);
+    QCOMPARE(heard, QByteArray("after"));
+    int refusals = 0;
+    for (const Telnet::Command& answer : answers)
+        refusals += answer.verb == refusal && answer.option == 1;
+    QCOMPARE(refusals, 1);
+    QVERIFY(p.failures.isEmpty());
     p.port.Close();
 }
 

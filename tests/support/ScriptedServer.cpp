@@ -103,6 +103,21 @@ QByteArray ScriptedConnection::ReadData(int quietMs) {
     return QByteArray::fromStdString(data);
 }
 
+std::vector<Telnet::Command> ScriptedConnection::ReadCommands(int quietMs) {
+    Telnet::Decoder decoder;
+    std::string data;
+    std::vector<Telnet::Command> commands;
+    char buffer[65536];
+    while (readable(fd, quietMs, stopping)) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        decoder.Feed(reinterpret_cast<const uint8_t*>(buffer), size_t(n), data, commands);
+        data.clear();
+    }
+    return commands;
+}
+
 bool ScriptedConnection::WaitFor(const std::atomic<bool>& flag, int timeoutMs) {
     for (int waited = 0; !flag && !stopping && waited < timeoutMs; waited += 10) {
         pollfd p{fd, POLLRDHUP, 0};

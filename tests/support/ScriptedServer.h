@@ -4,11 +4,14 @@
 // stops reading, floods, falls silent or ends the connection at a chosen moment).
 #pragma once
 
+#include "TelnetCodec.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 class ScriptedConnection {
   public:
@@ -31,6 +34,8 @@ class ScriptedConnection {
     bool SendRaw(const QByteArray& bytes);
     // The data bytes that come until nothing came for `quietMs` or the client went.
     QByteArray ReadData(int quietMs = 300);
+    // The Telnet commands that come until nothing came for `quietMs`; their data is dropped.
+    std::vector<Telnet::Command> ReadCommands(int quietMs = 300);
     // Waits for the flag, reading nothing meanwhile; false when the client went first (or
     // the server ends).
     bool WaitFor(const std::atomic<bool>& flag, int timeoutMs = 30000);
