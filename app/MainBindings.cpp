@@ -10,8 +10,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -171,4 +173,21 @@ void TfrmMain::BindHandlers() {
     shortcut({QKeySequence(Qt::CTRL | Qt::Key_O)}, cmdCom);
     // Ctrl+K alone deletes to the end of a field's line.
     shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)}, btnClear);
+    // Shift+F10 opens the focused control's context menu, as the Menu key does: where its
+    // text cursor is, else in its middle.
+    auto* contextKey = new QAction(this);
+    contextKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    contextKey->setShortcutContext(Qt::WindowShortcut);
+    connect(contextKey, &QAction::triggered, this, [] {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return;
+        const QRect cursor = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint at = cursor.isValid() && focused->rect().contains(cursor.center())
+                              ? cursor.center()
+                              : focused->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+        QApplication::sendEvent(focused, &menu);
+    });
+    addAction(contextKey);
 }

@@ -45,6 +45,7 @@ class TestCommandList : public QObject {
     void columnsFitTheClientWidth();
     void lowercaseWhenCapitalsAreOff();
     void menusOfferPasteWithoutAskingTheClipboard();
+    void shiftF10OpensTheFocusedControlsMenu();
     void modesAndTextEntriesAreKept();
     void keyboardSendsSwitchesAndClears();
 
@@ -519,6 +520,24 @@ void TestCommandList::menusOfferPasteWithoutAskingTheClipboard() {
         pasteOffered = pasteOffered || (action->text() == "&Paste" && action->isEnabled());
     QVERIFY(pasteOffered);
     delete paneMenu;
+}
+
+void TestCommandList::shiftF10OpensTheFocusedControlsMenu() {
+    // As the Menu key does: the ASC box's line-end menu, the command field's own menu.
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w->checkSasc->setFocus();
+    QTest::keyClick(w->checkSasc, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(w->menuLineEnd->isVisible());
+    w->menuLineEnd->close();
+    w->edtCmd->setFocus();
+    QTest::keyClick(w->edtCmd, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu && menu->actions().contains(w->edtCmd->CapitalsOnlyAction()));
+    menu->close();
+    QCOMPARE(w->edtCmd->text(), QString("COMMAND")); // the key typed nothing
 }
 
 void TestCommandList::lowercaseWhenCapitalsAreOff() {
