@@ -118,6 +118,12 @@ void FindBar::ShowMatch(bool found, qsizetype startLine, qsizetype startIndex, q
         status->setText(english ? QStringLiteral("Not found") : QStringLiteral("未找到"));
         return;
     }
+    // Found in a copy of the lines taken before the search: on a full pane, the oldest lines
+    // may have left since. Nothing to select or hold the view at then: the box says so.
+    if (startLine < pane->Store().First()) {
+        status->setText(english ? QStringLiteral("Left the pane") : QStringLiteral("已移出窗格"));
+        return;
+    }
     status->clear();
     pane->Select({startLine, startIndex}, {endLine, endIndex}); // scrolls it into view
     // The box stands over the pane's last rows: a match there goes up above it.
