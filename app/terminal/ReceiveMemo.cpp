@@ -131,7 +131,11 @@ bool ReceiveMemo::ReplaceTail(QStringView old, QStringView now) {
         }
         store.ChopLast(old.size());
     } else {
-        ReplaceRange({last, line.size() - old.size()}, {last, line.size()}, now, false);
+        // Taken back and appended as received text is: the row keeps its colours, and what
+        // comes in place of the tail has the style the tail had (a new wrap of the row would
+        // give it the pane's own look).
+        store.ChopLast(old.size());
+        Append(now, false);
     }
     const Place end{store.End() - 1, store.Line(store.End() - 1).size()};
     anchor = anchorAtEnd ? end : Clamped(keptAnchor);

@@ -57,6 +57,7 @@ class TestReceiveDisplay : public QObject {
     void theBoardsCharactersAreNeverMarks_data();
     void theBoardsCharactersAreNeverMarks();
     void characterCutInAChineseLocale();
+    void aCutCharacterKeepsItsRowsColour();
     void fontSizeFollowsKeysAndWheel_data();
     void fontSizeFollowsKeysAndWheel();
 
@@ -824,6 +825,25 @@ void TestReceiveDisplay::characterCutInAChineseLocale() {
     show(*w, "\xD6");
     show(*w, "\xD0");
     QCOMPARE(lines(*w), QStringList{"A中B中"});
+}
+
+void TestReceiveDisplay::aCutCharacterKeepsItsRowsColour() {
+    // "中" (E4 B8 AD) cut at a frame's end shows as marks in the row's colour; completed by
+    // the next frame, it and the row stay red.
+    TestWindow w;
+    FakeClock clock(50000);
+    LocaleCodec::SetCharsetForTesting("UTF-8");
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    w->menuAnsiColours->trigger();
+    show(*w, "\x1b[31mA\xE4\xB8");
+    show(*w, "\xAD"
+             "B\x1b[0mc");
+    QCOMPARE(lines(*w), QStringList{"A中Bc"});
+    QList<std::pair<qsizetype, int>> runs;
+    for (const LineStore::StyleRun& run : w->mem->Store().Styles(w->mem->Store().First()))
+        runs << std::pair{run.index, int(run.style)};
+    QCOMPARE(runs, (QList<std::pair<qsizetype, int>>{{0, 2}, {3, 0}}));
 }
 
 void TestReceiveDisplay::fontSizeFollowsKeysAndWheel_data() {
