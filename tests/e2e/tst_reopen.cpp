@@ -26,6 +26,7 @@ class TestReopen : public QObject {
     void offEndsTheWaiting();
     void aFlappingDeviceOpensAtMostOnceASecond();
     void whatCameBeforeTheLossShowsBeforeIt();
+    void onlyTheDeviceOfTheOpenIsTakenAgain();
 };
 
 namespace {
@@ -222,6 +223,31 @@ void TestReopen::whatCameBeforeTheLossShowsBeforeIt() {
     const QString logged = QString::fromUtf8(file.readAll());
     QVERIFY(logged.indexOf("last words 299") >= 0 &&
             logged.indexOf("last words 299") < logged.indexOf("Com1 lost: "));
+}
+
+void TestReopen::onlyTheDeviceOfTheOpenIsTakenAgain() {
+    // The board goes, and its COM name now leads elsewhere: its link in ports/ was replaced by
+    // an entry that names another device (as the name falls back to /dev/ttyS0 once a link is
+    // gone). The reopen waits for what the name led to at the open, not for what it leads to
+    // now: that is another board.
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    BoxRecorder boxes;
+    w->ReopenWhenBack1->setChecked(true);
+    w->cmdCom->click();
+    QVERIFY(w->port.IsOpen());
+    PtyPair other;
+    pullOut(w);
+    QFile entry(w.folder.ports() + "/COM1");
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write(other.slavePath().toLocal8Bit() + "\n");
+    entry.close();
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    passUntil(
+        w, [] { return false; }, 1500); // past a reopen's interval
+    QVERIFY(w->waitingForBoard);
+    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!paneText(w).contains("Com1 back"));
+    QCOMPARE(boxes.boxes.size(), 0);
 }
 
 QTEST_MAIN(TestReopen)
