@@ -28,6 +28,11 @@ void closeInOrder(QWidget* window) {
 }
 } // namespace
 
+void EndOnTerminationSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
+}
+
 void CloseOnTerminationSignals(QWidget* window) {
     if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the signals keep their default action

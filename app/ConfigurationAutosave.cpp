@@ -86,8 +86,10 @@ void TfrmMain::ConfigurationSaved(bool stored, const QString& failure) {
         // The next change tries again; the box comes once until a write succeeds.
         *savedConfiguration = ConfigurationWrites();
         if (!saveFailureShown && !closing)
-            ModalBoxes::ShowException(
-                QStringLiteral("Unable to write to %1: %2").arg(ConfigurationPath(), failure));
+            ModalBoxes::ShowWithoutWaiting(
+                QApplication::applicationName(),
+                QStringLiteral("Unable to write to %1: %2").arg(ConfigurationPath(), failure),
+                QMessageBox::Warning);
         saveFailureShown = true;
     } else {
         saveFailureShown = false;

@@ -107,6 +107,8 @@ void TfrmMain::FormCreate() {
         menuChinesesimple->trigger();
     if (storedCount != 0 && lstvCmd->topLevelItemCount() > 0) {
         lstvCmd->setCurrentItem(lstvCmd->topLevelItem(0));
+        // The check and line end stay as the window kept them; a click on an entry takes its.
+        const QScopedValueRollback starting(loadingFirstEntry, true);
         lstvCmdDblClick();
     }
     portOpen = false;
@@ -243,7 +245,8 @@ void TfrmMain::ShowWhatWasRead() {
 
 void TfrmMain::ShowEverythingRead() {
     std::deque<ReceivedChunk> chunks;
-    port.TakeEverythingRead(chunks);
+    // While a stream comes the loop comes back at the next frame on its own: no wake-up.
+    port.TakeEverythingRead(chunks, !streaming);
     ShowChunks(chunks);
 }
 

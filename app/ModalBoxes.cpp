@@ -164,7 +164,11 @@ void waitForOk(const QString& text) {
         if (observer)
             observer(box);
     });
+    // A termination signal meanwhile closes it as it closes every other box.
+    openBoxes.removeAll(nullptr);
+    openBoxes.append(&box);
     box.exec();
+    openBoxes.removeAll(&box);
 }
 } // namespace
 

@@ -37,7 +37,9 @@ int main(int argc, char* argv[]) {
     } catch (...) {
         ModalBoxes::ShowLastException();
     }
-    // A Save as still being written ends first; its failure is said as the settings' is.
+    // A Save as still being written ends first; its failure is said as the settings' is. A
+    // termination signal from now on ends the program as it would any other.
+    EndOnTerminationSignals();
     for (const auto& [path, reason] : FinishFilesAside())
         ModalBoxes::ShowAtExit(QStringLiteral("Unable to write to %1: %2").arg(path, reason));
     return ModalBoxes::ExitStatus();

@@ -118,13 +118,13 @@ bool TComPort::ReceivedDataWaiting() const {
     return !leftover.empty() || (reader && reader->HasData());
 }
 
-void TComPort::TakeEverythingRead(std::deque<ReceivedChunk>& into) {
+void TComPort::TakeEverythingRead(std::deque<ReceivedChunk>& into, bool wakeOnNextRead) {
     while (!leftover.empty()) {
         into.push_back(std::move(leftover.front()));
         leftover.pop_front();
     }
     if (reader)
-        reader->Take(into, SIZE_MAX);
+        reader->Take(into, SIZE_MAX, wakeOnNextRead);
 }
 
 void TComPort::TakeReceived(std::deque<ReceivedChunk>& into, size_t largestCount,

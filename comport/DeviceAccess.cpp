@@ -46,7 +46,11 @@ bool userListedIn(gid_t group) {
 
 std::string DescribeAccess(const std::string& devicePath) {
     struct stat device {};
-    if (stat(devicePath.c_str(), &device) != 0 || processHasGroup(device.st_gid))
+    // Only a group that may read and write the device is worth joining (a pseudo-terminal's
+    // group tty may only write; root's is no group to join).
+    if (stat(devicePath.c_str(), &device) != 0 || device.st_gid == 0 ||
+        (device.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) ||
+        processHasGroup(device.st_gid))
         return {};
     std::vector<char> buffer(16384);
     group entry{};

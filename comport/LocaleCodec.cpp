@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
@@ -165,8 +166,12 @@ qsizetype incompleteTailByIconv(const QByteArray& bytes, const QByteArray& chars
 
 qsizetype IncompleteTail(const QByteArray& bytes) {
     const QByteArray charset = CharsetName();
-    if (!isUtf8(charset))
-        return bytes.isEmpty() ? 0 : incompleteTailByIconv(bytes, charset);
+    if (!isUtf8(charset)) {
+        // A charset of one byte a character (the locale says so) cuts nothing.
+        if (bytes.isEmpty() || (overrideCharset.isEmpty() && MB_CUR_MAX == 1))
+            return 0;
+        return incompleteTailByIconv(bytes, charset);
+    }
     const qsizetype n = bytes.size();
     for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
         const uchar b = uchar(bytes[n - back]);

@@ -8,3 +8,6 @@ class QWidget;
 // From now on each of those signals closes `window` as its close button does, and closes any
 // message box, now or later, that would keep the program waiting for a click.
 void CloseOnTerminationSignals(QWidget* window);
+// Once the window is gone: those signals end the program at once again, as by default (a Save
+// as still being written on a folder that hangs is no reason to stay).
+void EndOnTerminationSignals();

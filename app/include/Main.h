@@ -231,7 +231,9 @@ class TfrmMain : public QMainWindow {
     void TryReopen();
     void StopWaitingForBoard();
     // A line of the pane and of a text log that says what happened to the port.
-    void ShowPortEvent(const QString& text);
+    // `afterWhatWasRead`: everything read until now is shown first (not for a port just opened,
+    // whose board's first words come after the line).
+    void ShowPortEvent(const QString& text, bool afterWhatWasRead = true);
     // The toggle's colour and tooltip as the port stands: ON, OFF, or waiting for its board.
     void ShowPortToggle();
     // Opens the chosen port with the settings of the row; false when it failed (reported).
@@ -317,6 +319,7 @@ class TfrmMain : public QMainWindow {
     // stored before these were kept holds neither, and leaves the boxes as they are.
     static constexpr int kEntryCheck = Qt::UserRole + 2;
     static constexpr int kEntryLineEnd = Qt::UserRole + 3;
+    bool loadingFirstEntry = false; // the start's load of the first entry: modes as kept
     void lstvCmdDblClick();
     void lstvCmdSelectItem(QTreeWidgetItem* item, bool selected);
     void btnAddClick();

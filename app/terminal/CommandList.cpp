@@ -32,7 +32,8 @@ void TfrmMain::FillEntry(QTreeWidgetItem* item) const {
     item->setText(2, trimmed(edtTxt->text()));
     item->setData(1, kEntryIsText, checkSasc->isChecked());
     item->setData(1, kEntryCheck, checkEcc->isChecked());
-    item->setData(1, kEntryLineEnd, checkSasc->isChecked() ? QVariant(int(textLineEnd)) : QVariant());
+    item->setData(1, kEntryLineEnd,
+                  checkSasc->isChecked() ? QVariant(int(textLineEnd)) : QVariant());
 }
 
 void TfrmMain::lstvCmdDblClick() {
@@ -45,6 +46,8 @@ void TfrmMain::lstvCmdDblClick() {
     // A text command is sent as text again; an entry without the mark is hex pairs.
     checkSasc->setChecked(item->data(1, kEntryIsText).toBool());
     // Its check and line end as they were kept with it (a Modbus request keeps its CRC).
+    if (loadingFirstEntry)
+        return;
     if (const QVariant check = item->data(1, kEntryCheck); check.isValid())
         checkEcc->setChecked(check.toBool());
     if (const QVariant end = item->data(1, kEntryLineEnd); end.isValid())

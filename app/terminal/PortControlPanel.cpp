@@ -90,10 +90,12 @@ bool TfrmMain::OpenChosenPort(bool purgeInput) {
 }
 
 QString TfrmMain::TakeBackUnsent() {
-    const uint64_t unsent = port.DroppedByLastClose();
+    const uint64_t unsent = port.TakeDroppedByLastClose();
     if (unsent == 0)
         return QString();
-    txTotal = int32_t(uint32_t(txTotal) - uint32_t(unsent));
+    // Not below 0: the counter may have been cleared since those bytes were counted.
+    txTotal =
+        uint64_t(uint32_t(txTotal)) < unsent ? 0 : int32_t(uint32_t(txTotal) - uint32_t(unsent));
     if (fileSend)
         fileSend->sent -= std::min<uint64_t>(fileSend->sent, unsent);
     ShowCount(labelSend, txTotal);

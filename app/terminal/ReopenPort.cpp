@@ -51,6 +51,7 @@ bool TfrmMain::BoardLost(const SystemFailure& failure) {
         EndLinePulses();
         port.Close();
         ShowEverythingRead(); // a last read before the reader stopped
+        TakeBackUnsent();     // what the line never took is not counted as sent
         UpdateLineControls();
     });
     // In the log's own words, as its "ON" and "OFF" lines are, in either caption language.
@@ -132,12 +133,14 @@ void TfrmMain::TryReopen() {
     StopWaitingForBoard();
     loggedFailure.clear(); // a new loss is a line of its own
     lastRxTime = 0;
-    ShowPortEvent(QStringLiteral("%1 back").arg(cboComN->currentText()));
+    // Before what the board says first: the new reader may have read it already.
+    ShowPortEvent(QStringLiteral("%1 back").arg(cboComN->currentText()), false);
     UpdateLineControls();
 }
 
-void TfrmMain::ShowPortEvent(const QString& text) {
-    ShowEverythingRead(); // what was read before it comes before it
+void TfrmMain::ShowPortEvent(const QString& text, bool afterWhatWasRead) {
+    if (afterWhatWasRead)
+        ShowEverythingRead(); // what was read before it comes before it
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     EndColours();
     // A text log has it as a line of its own, as it has ON and OFF, not as received text.

@@ -63,7 +63,10 @@ QString TfrmMain::RefusedCommandText() const {
     const int32_t faultAt = checkSasc->isChecked() ? -1 : HexTextFaultAt(bytes.constData());
     if (text.isEmpty()) {
         why = english ? QStringLiteral("The command is empty") : QStringLiteral("命令为空");
-        why += howHex;
+        if (checkSasc->isChecked())
+            why += english ? QStringLiteral(".") : QStringLiteral("。");
+        else
+            why += howHex;
     } else if (faultAt >= bytes.size()) {
         why = english ? QStringLiteral("The last pair has only one digit")
                       : QStringLiteral("最后一个字节只有一位数字");

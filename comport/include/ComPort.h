@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PortTransport;
@@ -54,6 +55,8 @@ class TComPort {
     // pseudo-terminal tells only what the port kept). What a network port's socket held
     // may still reach the server and is not counted.
     uint64_t DroppedByLastClose() const { return droppedByLastClose; }
+    // The same, once: the next call gives 0 until another close drops something.
+    uint64_t TakeDroppedByLastClose() { return std::exchange(droppedByLastClose, 0); }
     bool IsOpen() const { return hPort != nullptr; }
     // The baud rate the last successful open put into effect: what the pacing goes by.
     uint32_t BaudRate() const { return baudRate; }
@@ -90,7 +93,7 @@ class TComPort {
     // what the running one has. Reports nothing (a failure waits for TakeReceived). What
     // must come after everything read until now (a command's log line, a failure, OFF) asks
     // for this first. Never waits but for the hand-over.
-    void TakeEverythingRead(std::deque<ReceivedChunk>& into);
+    void TakeEverythingRead(std::deque<ReceivedChunk>& into, bool wakeOnNextRead = true);
     // Told of every read of the reader thread, in order, from that thread and at once (also
     // of bytes past kKeptLimit): what must have every byte, a raw log, even while the owner
     // is held. Must not wait. Cleared, it is never called again once this returns.

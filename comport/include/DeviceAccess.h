@@ -9,6 +9,7 @@
 // group dialout: add yourself to it (sudo usermod -aG dialout $USER), then log in again", or,
 // once the user is a member though this session was started before, that a new login
 // brings it. Empty when this process has the group already (the refusal has another
-// reason) or the device cannot be looked at. Reads the device's status and the group
+// reason), when the group may not both read and write the device or is root's, or when the
+// device cannot be looked at. Reads the device's status and the group
 // database (/etc/group, or what NSS names): no wait for a device.
 std::string DescribeAccess(const std::string& devicePath);

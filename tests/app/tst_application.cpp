@@ -4,6 +4,8 @@
 #include "CloseOnSignal.h"
 #include "CommandLine.h"
 #include "FakeClock.h"
+#include "IniFile.h"
+#include "ModalBoxes.h"
 #include "TApplication.h"
 #include "UpperCaseLineEdit.h"
 #include "WindowOnPort.h"
@@ -32,6 +34,7 @@ class TestApplication : public QObject {
     void errorInAWindowHandlerIsShown();
     void terminationSignalClosesTheWindowInOrder();
     void terminationSignalClosesAnOpenErrorBox();
+    void terminationSignalClosesTheBoxOfTheClose();
     void terminationSignalWhileABoardReadsNothing();
     void closingWithAMenuOpenEnds_data();
     void closingWithAMenuOpenEnds();
@@ -126,6 +129,25 @@ void TestApplication::terminationSignalClosesAnOpenErrorBox() {
     QVERIFY(!boxes.boxes.isEmpty());
     w.destroy();
     QVERIFY(w.configText().contains("SerialPort=1"));
+}
+
+void TestApplication::terminationSignalClosesTheBoxOfTheClose() {
+    // The settings cannot be written at the close: the box that waits for OK is closed by a
+    // termination signal as every other box is, and the program ends with status 1.
+    TestWindow w(QByteArray("[SYSTEM]\nLanguage=2\n"));
+    CloseOnTerminationSignals(w.window.get());
+    QFile::setPermissions(w.folder.config(), QFile::ReadOwner);
+    IniFile::SetWriteForTesting([](int, const void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    });
+    BoxRecorder boxes(60 * 60 * 1000); // a user who never clicks
+    boxes.whileOpen = [] { raise(SIGTERM); };
+    w.destroy(); // returns: the signal closed the box
+    IniFile::SetWriteForTesting({});
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, "Unable to write to " + w.folder.config());
+    QCOMPARE(ModalBoxes::ExitStatus(), 1);
 }
 
 namespace {

@@ -190,6 +190,13 @@ void TestConfiguration::sendModesAreKeptWithTheWindowAndEachEntry() {
     pickEntry(0);
     QVERIFY(w->checkEcc->isChecked());
     QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf);
+    // A first entry with a check of its own fills the fields at start, and leaves the boxes as
+    // the window kept them.
+    TestWindow first("[LIST]\ncount=1\n[cmd0]\nprj=p\ncmd=HI\ntxt=\ntext=1\ncheck=0\nend=1\n"
+                     "[LINES]\nTextLineEnd=3\n[MODES]\nSendCheck=1\n");
+    QCOMPARE(first->edtCmd->text(), QString("HI"));
+    QVERIFY(first->checkEcc->isChecked());
+    QCOMPARE(first->textLineEnd, TfrmMain::LineEnd::CrLf);
 }
 
 void TestConfiguration::changesReachTheDiskBeforeTheClose() {

@@ -56,6 +56,7 @@ class TestControlLines : public QObject {
     void holdersOfABusyDeviceAreNamed();
     void theLockHolderIsNamedFirst();
     void holdersAreDescribed();
+    void accessAdviceNamesTheDevicesGroup_data();
     void accessAdviceNamesTheDevicesGroup();
 };
 
@@ -294,36 +295,42 @@ void TestControlLines::holdersAreDescribed() {
     QVERIFY(DeviceHolders("/proc/self/status").empty()); // no device
 }
 
+void TestControlLines::accessAdviceNamesTheDevicesGroup_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("advised");
+    // As dialout's devices are: its members read and write.
+    QTest::newRow("the group reads and writes") << 0660 << true;
+    // As a pseudo-terminal's group tty: joining it would not let anyone read.
+    QTest::newRow("the group only writes") << 0620 << false;
+    QTest::newRow("the group only reads") << 0640 << false;
+}
+
 void TestControlLines::accessAdviceNamesTheDevicesGroup() {
     // "Permission denied" on a device of a group this user is not in: the box says which, and
-    // how to join it. A pseudo-terminal's slave belongs to the group tty (where devpts says
-    // so); root gives a file of its own to the group daemon instead.
-    PtyPair pty;
+    // how to join it, where joining it helps. Root gives a file of its own to the group daemon
+    // and the mode of the row; others can only check a file of their own group.
+    QFETCH(int, mode);
+    QFETCH(bool, advised);
     TestFolder folder;
-    std::string device = pty.slavePath().toStdString();
-    if (geteuid() == 0) {
-        device = (folder.path() + "/device").toStdString();
-        QVERIFY(QFile(QString::fromStdString(device)).open(QIODevice::WriteOnly));
-        QCOMPARE(chown(device.c_str(), 0, 1), 0);
-    }
-    struct stat node {};
-    QCOMPARE(stat(device.c_str(), &node), 0);
-    const group* itsGroup = getgrgid(node.st_gid);
-    QVERIFY(itsGroup);
-    const std::string name = itsGroup->gr_name;
-    bool mine = getegid() == node.st_gid;
-    for (char** member = itsGroup->gr_mem; *member; ++member)
-        mine = mine || std::string(*member) == getpwuid(geteuid())->pw_name;
-    if (mine)
-        QSKIP("this user is in the device's group");
-    QCOMPARE(DescribeAccess(device), "the device belongs to the group " + name +
-                                         ": add yourself to it (sudo usermod -aG " + name +
-                                         " $USER), then log in again");
+    const std::string device = (folder.path() + "/device").toStdString();
+    QVERIFY(QFile(QString::fromStdString(device)).open(QIODevice::WriteOnly));
     // A device of this process's own group, or none at all, has no advice to give.
-    const std::string own = (folder.path() + "/own").toStdString();
-    QVERIFY(QFile(QString::fromStdString(own)).open(QIODevice::WriteOnly));
-    QCOMPARE(DescribeAccess(own), std::string());
+    QCOMPARE(DescribeAccess(device), std::string());
     QCOMPARE(DescribeAccess("/nonexistent/device"), std::string());
+    if (geteuid() != 0)
+        QSKIP("only root can give a file to another group");
+    QCOMPARE(chown(device.c_str(), 0, 1), 0);
+    QCOMPARE(chmod(device.c_str(), mode_t(mode)), 0);
+    const group* daemon = getgrgid(1);
+    QVERIFY(daemon);
+    const std::string name = daemon->gr_name;
+    QCOMPARE(DescribeAccess(device), advised ? "the device belongs to the group " + name +
+                                                   ": add yourself to it (sudo usermod -aG " +
+                                                   name + " $USER), then log in again"
+                                             : std::string());
+    QCOMPARE(chown(device.c_str(), 0, 0), 0); // root's own group is no group to join
+    QCOMPARE(chmod(device.c_str(), 0660), 0);
+    QCOMPARE(DescribeAccess(device), std::string());
 }
 
 QTEST_GUILESS_MAIN(TestControlLines)

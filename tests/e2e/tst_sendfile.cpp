@@ -321,9 +321,14 @@ void TestSendFile::stopsPartWay() {
     else
         QVERIFY(arrived.size() <= went);
     if (how == "off" || how == "reopen")
-        QVERIFY2(uint64_t(went) <= uint64_t(handed) - w->port.DroppedByLastClose() &&
-                     w->port.DroppedByLastClose() > 0,
-                 qPrintable(QString("%1 of %2").arg(went).arg(handed)));
+        QVERIFY2(went < handed, qPrintable(QString("%1 of %2").arg(went).arg(handed)));
+    if (how == "off") {
+        w->cmdCom->click(); // ON again: what the OFF dropped is not taken off twice
+        QVERIFY(w->port.IsOpen());
+        QCOMPARE(w->txTotal, went);
+        w->cmdCom->click();
+        QCOMPARE(w->txTotal, went);
+    }
     QVERIFY(!w->findChild<SendProgress*>() || !w->findChild<SendProgress*>()->isVisible());
     // A new baud rate is the user's choice too, but its end of the file is not: it says so.
     QCOMPARE(boxes.boxes.size(), how == "reopen" ? 1 : 0);
