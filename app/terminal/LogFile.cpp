@@ -55,9 +55,13 @@ bool writeOut(const QString& path, const QByteArray& bytes, QString& reason) {
 } // namespace
 
 namespace {
-// The files of writers left to finish alone (see Stop), until each has ended.
+// The files of writers left to finish alone (see Stop), until each has ended. Never destroyed:
+// such a writer may still end while the program exits.
 std::mutex finishingLock;
-QStringList finishing;
+QStringList& finishingFiles() {
+    static auto* files = new QStringList;
+    return *files;
+}
 } // namespace
 
 struct LogFile::Shared {
@@ -74,7 +78,7 @@ struct LogFile::Shared {
     bool done = false;
     QString failure;
     std::function<void(const QString&)> lateFailure; // set once Stop stopped waiting
-    bool detached = false;                           // the same: in `finishing` until done
+    bool detached = false;                           // the same: in finishingFiles until done
 
     // Makes the file (empty), or empties the one there. Without O_NONBLOCK a FIFO nobody
     // reads would wait in open(); it fails at once (ENXIO) instead. A regular file does not
@@ -124,7 +128,7 @@ struct LogFile::Shared {
         ended.notify_all();
         if (detached) {
             const std::lock_guard list(finishingLock);
-            finishing.removeOne(path);
+            finishingFiles().removeOne(path);
         }
         if (lateFailure && !failure.isEmpty()) {
             const auto tell = std::exchange(lateFailure, {});
@@ -209,7 +213,7 @@ bool LogFile::Stop(std::chrono::milliseconds bound,
         shared->lateFailure = std::move(lateFailure);
         shared->detached = true;
         const std::lock_guard list(finishingLock);
-        finishing.append(path);
+        finishingFiles().append(path);
     }
     lock.unlock();
     if (inTime)
@@ -221,7 +225,7 @@ bool LogFile::Stop(std::chrono::milliseconds bound,
 
 bool LogFile::StillWritten(const QString& path) {
     const std::lock_guard list(finishingLock);
-    for (const QString& file : finishing)
+    for (const QString& file : finishingFiles())
         if (QFileInfo(file) == QFileInfo(path))
             return true;
     return false;

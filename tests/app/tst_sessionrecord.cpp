@@ -807,7 +807,8 @@ void TestSessionRecord::aWriterThatWaitsHoldsABoundedQueue() {
              qPrintable(QString::number(dropped)));
     QCOMPARE(dropped % kPiece, uint64_t(0));
     ::close(reader); // the write fails now, and the writer ends
-    log.Stop(std::chrono::milliseconds(0));
+    QVERIFY(log.Stop());
+    QVERIFY(!log.Failure().isEmpty());
 }
 
 void TestSessionRecord::fileMadeLateFailsAsAWrite() {
