@@ -43,6 +43,11 @@ void selectIndex(QComboBox* box, int64_t index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
+constexpr char kHistorySection[] = "HISTORY";
+QByteArray historyKey(int32_t i) {
+    return "c" + QByteArray::number(i);
+}
+
 QByteArray entrySection(int32_t i) {
     return "cmd" + QByteArray::number(i);
 }
@@ -83,6 +88,13 @@ int32_t TfrmMain::ReadConfiguration() {
     edtAvrcmd->setText(text(ini, charset, "AVR", "AvrCommand", "59 48 01 FE 02 00 FF FF"));
 
     logFolder = text(ini, charset, kRecordSection, "LogFolder", "");
+    // The commands sent, oldest first, for Up and Down; a file without them has none.
+    QStringList sent;
+    const int32_t sentCount =
+        std::clamp<int32_t>(ini.ReadInteger(kHistorySection, "count", 0), 0, CommandHistory::kKept);
+    for (int32_t i = 0; i < sentCount; ++i)
+        sent << text(ini, charset, kHistorySection, historyKey(i).constData(), "");
+    commandHistory.SetCommands(sent);
     menuArrivalTimes->setChecked(ini.ReadInteger(kRecordSection, "ArrivalTimes", 0) != 0);
     pane->ShowArrivalTimes(menuArrivalTimes->isChecked());
 
@@ -198,6 +210,10 @@ ConfigurationWrites TfrmMain::CollectConfiguration() const {
                              kDefaultClientSize.height());
     ini.IntegerUnlessDefault(kWindowSection, "Maximized", isMaximized() ? 1 : 0, 0);
     ini.IntegerUnlessDefault(kWindowSection, "PaneFontSize", mem->FontPixelSize(), kPaneFontSize);
+    const QStringList& sent = commandHistory.Commands();
+    ini.IntegerUnlessDefault(kHistorySection, "count", int32_t(sent.size()), 0);
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        ini.Text(kHistorySection, historyKey(int32_t(i)), sent[i]);
     return ini;
 }
 

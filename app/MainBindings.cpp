@@ -152,6 +152,7 @@ void TfrmMain::BindHandlers() {
     connect(btnReplace, &QPushButton::clicked, this, &TfrmMain::btnReplaceClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmMain::btnDelClick);
     connect(edtCmd, &UpperCaseLineEdit::KeyPress, this, &TfrmMain::edtCmdKeyPress);
+    connect(edtCmd, &UpperCaseLineEdit::HistoryKey, this, &TfrmMain::RecallCommand);
     connect(btnSend, &QPushButton::clicked, this, &TfrmMain::btnSendClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
     connect(cmdCls, &QPushButton::clicked, this, &TfrmMain::cmdClsClick);

@@ -47,6 +47,12 @@ UpperCaseLineEdit::UpperCaseLineEdit(QWidget* parent)
 }
 
 void UpperCaseLineEdit::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        event->modifiers() == Qt::NoModifier) {
+        emit HistoryKey(event->key() == Qt::Key_Up);
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         PasteUpperCased(QClipboard::Clipboard);
         event->accept();

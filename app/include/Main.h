@@ -4,6 +4,7 @@
 
 #include "AnsiColours.h"
 #include "ComPort.h"
+#include "CommandHistory.h"
 #include "ControlLines.h"
 #include "HeldCharacter.h"
 #include "HexRows.h"
@@ -327,6 +328,9 @@ class TfrmMain : public QMainWindow {
     void btnReplaceClick();
     void btnDelClick();
     void edtCmdKeyPress(QChar& key);
+    // Up and Down in the command field: the commands sent, kept as [HISTORY] in Pellum.cfg.
+    CommandHistory commandHistory;
+    void RecallCommand(bool older);
 
     // --- Send controls: SendControls.cpp ---
     QPushButton* btnSend; // sends the command field

@@ -27,6 +27,8 @@ class UpperCaseLineEdit : public QLineEdit {
     // A typed character, before the field takes it: a handler may change it, and a null
     // character drops it. Runs in the key's own event; never for pastes or drops.
     void KeyPress(QChar& key);
+    // Up (`older`) or Down without modifiers: the window recalls a command sent.
+    void HistoryKey(bool older);
 
   protected:
     // Text is made capital before it enters, so that the field's undo history holds the edits

@@ -49,6 +49,16 @@ void TfrmMain::btnSendClick() {
         return;
     if (!SendCommand())
         ModalBoxes::ShowMessage(RefusedCommandText());
+    else {
+        commandHistory.Add(edtCmd->text());
+        ConfigurationChanged(); // the history is kept
+    }
+}
+
+void TfrmMain::RecallCommand(bool older) {
+    if (const std::optional<QString> recalled =
+            older ? commandHistory.Older(edtCmd->text()) : commandHistory.Newer())
+        edtCmd->setText(*recalled);
 }
 
 QString TfrmMain::RefusedCommandText() const {

@@ -46,6 +46,7 @@ class TestCommandList : public QObject {
     void lowercaseWhenCapitalsAreOff();
     void menusOfferPasteWithoutAskingTheClipboard();
     void shiftF10OpensTheFocusedControlsMenu();
+    void upAndDownRecallTheCommandsSent();
     void modesAndTextEntriesAreKept();
     void keyboardSendsSwitchesAndClears();
 
@@ -538,6 +539,36 @@ void TestCommandList::shiftF10OpensTheFocusedControlsMenu() {
     QVERIFY(menu && menu->actions().contains(w->edtCmd->CapitalsOnlyAction()));
     menu->close();
     QCOMPARE(w->edtCmd->text(), QString("COMMAND")); // the key typed nothing
+}
+
+void TestCommandList::upAndDownRecallTheCommandsSent() {
+    // As a shell's history: Up goes back through the commands sent (a repeat of the newest
+    // once), Down forward and then to what was typed; kept between runs.
+    WindowOnPort w;
+    for (const char* command : {"01", "02 03", "02 03"}) {
+        w->edtCmd->setText(command);
+        QVERIFY(QTest::qWaitFor([&] {
+            w->ReceivePass();
+            return w->btnSend->isEnabled();
+        }));
+        w->btnSend->click();
+    }
+    w->edtCmd->setText("04");
+    QStringList seen;
+    auto press = [&](Qt::Key key) {
+        QTest::keyClick(w->edtCmd, key);
+        seen << w->edtCmd->text();
+    };
+    for (Qt::Key key :
+         {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down})
+        press(key);
+    QCOMPARE(seen, (QStringList{"02 03", "01", "01", "02 03", "04", "04"}));
+    QCOMPARE(w.pty.receive(5, 2000), QByteArray("\x01\x02\x03\x02\x03", 5)); // Up sent nothing
+    w.destroy();
+    QVERIFY(w.configText().contains("[HISTORY]\ncount=2\nc0=01\nc1=02 03\n"));
+    w.start();
+    QTest::keyClick(w->edtCmd, Qt::Key_Up);
+    QCOMPARE(w->edtCmd->text(), QString("02 03"));
 }
 
 void TestCommandList::lowercaseWhenCapitalsAreOff() {
