@@ -183,9 +183,14 @@ void TfrmMain::ApplySessionCaptions(Language language) {
     menuStartLog->setText(english ? QStringLiteral("Start logging…") : QStringLiteral("开始记录…"));
     const QString stopping =
         english ? QStringLiteral("Stop logging to %1") : QStringLiteral("停止记录到 %1");
-    menuStopLog->setText(sessionLog ? stopping.arg(sessionLog->Path())
-                         : english  ? QStringLiteral("Stop logging")
-                                    : QStringLiteral("停止记录"));
+    QStringList logs;
+    for (const SessionLog* log : {sessionLog.get(), rawLog.get()})
+        if (log)
+            logs << log->Path();
+    const QString files = logs.join(QStringLiteral(", "));
+    menuStopLog->setText(!logs.isEmpty() ? stopping.arg(files)
+                         : english       ? QStringLiteral("Stop logging")
+                                         : QStringLiteral("停止记录"));
     menuSendFile->setText(english ? QStringLiteral("Send a file…") : QStringLiteral("发送文件…"));
     menuArrivalTimes->setText(english ? QStringLiteral("Show arrival times")
                                       : QStringLiteral("显示接收时间"));
@@ -203,10 +208,10 @@ void TfrmMain::ApplySessionCaptions(Language language) {
     menuSavePane->setText(english ? QStringLiteral("Save as…") : QStringLiteral("另存为…"));
     menuFind->setText(english ? QStringLiteral("Find…") : QStringLiteral("查找…"));
     findBar->ApplyCaptions(english);
-    if (sessionLog)
+    if (!logs.isEmpty())
         labelLogging->setToolTip(
             (english ? QStringLiteral("Logging to %1") : QStringLiteral("正在记录到 %1"))
-                .arg(sessionLog->Path()));
+                .arg(files));
     labelLogging->setAccessibleName(english ? QStringLiteral("Logging")
                                             : QStringLiteral("正在记录"));
     labelLogging->setAccessibleDescription(labelLogging->toolTip());

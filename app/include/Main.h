@@ -111,15 +111,21 @@ class TfrmMain : public QMainWindow {
     QAction* menuFind;         // Ctrl+F: the find box over the pane
     FindBar* findBar;          // the find box
     QString logFolder;         // where the last log or saved pane went; kept in Pellum.cfg
-    std::unique_ptr<SessionLog> sessionLog;
-    bool logBehindSaid = false; // this log fell behind its file, and the box said so
+    std::unique_ptr<SessionLog> sessionLog; // the text log, while one runs
+    std::unique_ptr<SessionLog> rawLog;     // the raw log, while one runs (both may at once)
+    bool logBehindSaid = false; // the text log fell behind its file, and the box said so
+    bool rawBehindSaid = false; // the same for the raw log
     void menuStartLogClick();
-    // A new log on the file the user chose; a running one ends only if the new one starts.
+    // A new log on the file the user chose; a running one of its kind (text or raw) ends only
+    // if the new one starts, and one of the other kind goes on.
     void StartLogTo(const QString& path);
     void menuStopLogClick();
-    // Ends the log (its last text written); the window shows that no log runs. A closing
+    // Ends both logs (their last text written); the window shows that no log runs. A closing
     // window notes the port's OFF first, and a failure goes to stderr, not into a box.
     void StopLogging(bool windowClosing = false);
+    void StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing = false);
+    // The menu, the mark over the ruler and the flush timer as the logs stand.
+    void ShowLogging();
     // How long starting a log waits for its file to be made, and ending it for its writer:
     // a file on a disk is done within it.
     static constexpr std::chrono::milliseconds kLogStartWait{200};

@@ -16,8 +16,8 @@
 void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
                             uint64_t readMs) {
     // The port's reader has given a raw log these bytes already, when it read them.
-    if (sessionLog && !showingReadChunks)
-        sessionLog->Received(bytes, count);
+    if (rawLog && !showingReadChunks)
+        rawLog->Received(bytes, count);
     pane->SetArrivalTime(arrivalMs < 0 ? QDateTime::currentMSecsSinceEpoch() : arrivalMs);
     if (hexRowsOn) {
         heldCharacter.EndText();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <utility>
 
 void TfrmMain::menuStartLogClick() {
     const bool english = languageCode == English;
@@ -26,10 +27,12 @@ void TfrmMain::menuStartLogClick() {
 }
 
 void TfrmMain::StartLogTo(const QString& path) {
-    // The running log on the same file ends first: its last second would otherwise be
-    // written after the new log emptied the file, and begin it.
-    if (sessionLog && QFileInfo(sessionLog->Path()) == QFileInfo(path))
-        StopLogging();
+    const bool raw = SessionLog::KindOf(path) == SessionLog::Kind::Raw;
+    // A running log on the same file ends first: its last second would otherwise be written
+    // after the new log emptied the file, and begin it.
+    for (std::unique_ptr<SessionLog>* running : {&sessionLog, &rawLog})
+        if (*running && QFileInfo((*running)->Path()) == QFileInfo(path))
+            StopLog(*running);
     if (LogFile::StillWritten(path)) {
         // Its last text would land in the new log: the user may wait, or choose another file.
         ModalBoxes::ShowMessage(
@@ -50,16 +53,20 @@ void TfrmMain::StartLogTo(const QString& path) {
     }
     logFolder = QFileInfo(path).absolutePath();
     ConfigurationChanged(); // the folder is kept
-    StopLogging();          // one log at a time
-    sessionLog = std::move(log);
-    logBehindSaid = false;
-    // A raw log takes every byte from the port's reader as it is read: nothing that holds
-    // the window, and nothing the pane cannot keep, is missing from it.
-    if (sessionLog->LogKind() == SessionLog::Kind::Raw)
-        port.SetReadTap([log = sessionLog.get()](const uint8_t* bytes, size_t count) {
+    // A raw and a text log may run at once; a new one of a kind ends the running one of it.
+    if (raw) {
+        StopLog(rawLog);
+        rawLog = std::move(log);
+        rawBehindSaid = false;
+        // A raw log takes every byte from the port's reader as it is read: nothing that holds
+        // the window, and nothing the pane cannot keep, is missing from it.
+        port.SetReadTap([log = rawLog.get()](const uint8_t* bytes, size_t count) {
             log->Received(bytes, uint32_t(count));
         });
-    if (sessionLog->LogKind() == SessionLog::Kind::Text) {
+    } else {
+        StopLog(sessionLog);
+        sessionLog = std::move(log);
+        logBehindSaid = false;
         pane->Flush(); // what came before the log is not in it
         sessionLog->Attach(pane->EndsWithLineBreak());
         pane->SetListener(sessionLog.get());
@@ -67,62 +74,73 @@ void TfrmMain::StartLogTo(const QString& path) {
             sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                                  QDateTime::currentMSecsSinceEpoch());
     }
-    logTick.start();
-    menuStopLog->setEnabled(true);
-    ApplySessionCaptions(languageCode);
-    labelLogging->show();
+    ShowLogging();
 }
 
 void TfrmMain::menuStopLogClick() {
     StopLogging();
 }
 
+void TfrmMain::ShowLogging() {
+    const bool logging = sessionLog || rawLog;
+    if (logging)
+        logTick.start();
+    else
+        logTick.stop();
+    menuStopLog->setEnabled(logging);
+    if (!logging)
+        labelLogging->setToolTip(QString());
+    ApplySessionCaptions(languageCode);
+    labelLogging->setVisible(logging);
+}
+
 void TfrmMain::StopLogging(bool windowClosing) {
-    logTick.stop();
-    if (sessionLog) {
+    StopLog(sessionLog, windowClosing);
+    StopLog(rawLog, windowClosing);
+}
+
+void TfrmMain::StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing) {
+    if (!log)
+        return;
+    const bool text = log->LogKind() == SessionLog::Kind::Text;
+    if (text) {
         // What was read before the stop, and the frame still waiting, belong in the log,
         // before the OFF line.
         ShowEverythingRead();
         pane->Flush();
-    }
-    if (sessionLog && windowClosing && portOpen) // the close switches the port off
-        sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
-                             QDateTime::currentMSecsSinceEpoch());
-    bool ended = true;
-    const QString path = sessionLog ? sessionLog->Path() : QString();
-    if (sessionLog) {
-        port.SetReadTap({}); // no call into the log after this
+        if (windowClosing && portOpen) // the close switches the port off
+            log->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
+                          QDateTime::currentMSecsSinceEpoch());
         pane->SetListener(nullptr);
-        // A file on a disk ends within the bound; a FIFO nobody reads or a network folder
-        // that hangs is left to finish alone, and a failure of its last write still comes.
-        auto lateFailure = [path, windowClosing](const QString& reason) {
-            if (windowClosing) {
-                qWarning("Unable to write to %s: %s", qPrintable(path), qPrintable(reason));
-                return;
-            }
-            QMetaObject::invokeMethod(
-                qApp,
-                [path, reason] {
-                    ModalBoxes::ShowWithoutWaiting(
-                        QApplication::applicationName(),
-                        QStringLiteral("Unable to write to %1: %2. Logging stopped.")
-                            .arg(path, reason),
-                        QMessageBox::Critical);
-                },
-                Qt::QueuedConnection);
-        };
-        ended = sessionLog->Stop(windowClosing ? kLogCloseWait : kLogStopWait, lateFailure);
-        if (!ended && windowClosing)
-            qWarning("The log %s was still being written as the program ended: its last "
-                     "text may be missing",
-                     qPrintable(path));
+    } else {
+        port.SetReadTap({}); // no call into the log after this
     }
-    const QString failure = sessionLog && ended ? sessionLog->Failure() : QString();
-    sessionLog.reset();
-    menuStopLog->setEnabled(false);
-    labelLogging->setToolTip(QString());
-    ApplySessionCaptions(languageCode);
-    labelLogging->hide();
+    const QString path = log->Path();
+    // A file on a disk ends within the bound; a FIFO nobody reads or a network folder that
+    // hangs is left to finish alone, and a failure of its last write still comes.
+    auto lateFailure = [path, windowClosing](const QString& reason) {
+        if (windowClosing) {
+            qWarning("Unable to write to %s: %s", qPrintable(path), qPrintable(reason));
+            return;
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [path, reason] {
+                ModalBoxes::ShowWithoutWaiting(
+                    QApplication::applicationName(),
+                    QStringLiteral("Unable to write to %1: %2. Logging stopped.").arg(path, reason),
+                    QMessageBox::Critical);
+            },
+            Qt::QueuedConnection);
+    };
+    const bool ended = log->Stop(windowClosing ? kLogCloseWait : kLogStopWait, lateFailure);
+    if (!ended && windowClosing)
+        qWarning("The log %s was still being written as the program ended: its last "
+                 "text may be missing",
+                 qPrintable(path));
+    const QString failure = ended ? log->Failure() : QString();
+    log.reset();
+    ShowLogging();
     if (!failure.isEmpty() && windowClosing)
         qWarning("Unable to write to %s: %s", qPrintable(path), qPrintable(failure));
     else if (!failure.isEmpty())
@@ -133,26 +151,31 @@ void TfrmMain::StopLogging(bool windowClosing) {
 }
 
 void TfrmMain::LogTick() {
-    if (!sessionLog)
-        return;
-    sessionLog->Flush(hexRows.Shown());
-    if (!sessionLog->Failure().isEmpty()) {
-        StopLogging(); // says why, in one box
-        return;
-    }
-    // A writer that waits (a FIFO nobody reads, a hung network folder) holds what it was
-    // given up to a bound; past it the log loses bytes, and says so once.
-    if (const uint64_t dropped = sessionLog->Dropped(); dropped > 0 && !logBehindSaid) {
-        logBehindSaid = true;
-        const bool english = languageCode == English;
-        ModalBoxes::ShowWithoutWaiting(
-            QApplication::applicationName(),
-            (english ? QStringLiteral("The log %1 falls behind: its file takes nothing, and %2 "
-                                      "bytes were not written to it.")
-                     : QStringLiteral("日志 %1 写入跟不上：文件无法写入，%2 字节未写入日志。"))
-                .arg(sessionLog->Path())
-                .arg(dropped),
-            QMessageBox::Warning);
+    if (sessionLog)
+        sessionLog->Flush(hexRows.Shown());
+    if (rawLog)
+        rawLog->Flush();
+    for (auto [log, said] : {std::pair{&sessionLog, &logBehindSaid}, {&rawLog, &rawBehindSaid}}) {
+        if (!*log)
+            continue;
+        if (!(*log)->Failure().isEmpty()) {
+            StopLog(*log); // says why, in one box
+            continue;
+        }
+        // A writer that waits (a FIFO nobody reads, a hung network folder) holds what it was
+        // given up to a bound; past it the log loses bytes, and says so once.
+        if (const uint64_t dropped = (*log)->Dropped(); dropped > 0 && !*said) {
+            *said = true;
+            const bool english = languageCode == English;
+            ModalBoxes::ShowWithoutWaiting(
+                QApplication::applicationName(),
+                (english ? QStringLiteral("The log %1 falls behind: its file takes nothing, and %2 "
+                                          "bytes were not written to it.")
+                         : QStringLiteral("日志 %1 写入跟不上：文件无法写入，%2 字节未写入日志。"))
+                    .arg((*log)->Path())
+                    .arg(dropped),
+                QMessageBox::Warning);
+        }
     }
 }
 

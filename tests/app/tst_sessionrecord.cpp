@@ -50,6 +50,7 @@ class TestSessionRecord : public QObject {
     void logThatCannotBeWrittenStopsWithOneBox_data();
     void logThatCannotBeWrittenStopsWithOneBox();
     void aFailedStartKeepsTheRunningLog();
+    void aRawAndATextLogRunAtOnce();
     void closingWhileOnLogsTheLastFrameBeforeOff();
     void noFileChosenChangesNothing();
     void arrivalTimesLeadEachLine_data();
@@ -91,7 +92,7 @@ void TestSessionRecord::rawLogHoldsEveryByteAsItCame() {
     TestWindow w;
     const QString path = w.folder.path() + "/session.bin";
     startLog(*w, path);
-    QVERIFY(w->sessionLog);
+    QVERIFY(w->rawLog);
     QVERIFY(w->labelLogging->isVisibleTo(w.window.get()));
     QVERIFY(w->menuStopLog->isEnabled());
     QVERIFY(w->menuStopLog->text().contains(path)); // says where the log goes
@@ -109,7 +110,7 @@ void TestSessionRecord::rawLogHoldsEveryByteAsItCame() {
             w->btnClear->click();
     }
     w->menuStopLog->trigger();
-    QVERIFY(!w->sessionLog);
+    QVERIFY(!w->rawLog);
     QVERIFY(!w->labelLogging->isVisibleTo(w.window.get()));
     QCOMPARE(fileText(path), sent);
 }
@@ -196,6 +197,31 @@ void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox() {
     }
     QVERIFY(w.mem->toPlainText().contains("still here"));
     QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void TestSessionRecord::aRawAndATextLogRunAtOnce() {
+    // A raw log and a text log at once, each of its own kind: a new one of a kind ends the
+    // running one of it, and leaves the other; Stop logging ends both.
+    WindowOnPort p;
+    TfrmMain& w = *p;
+    w.checkAsc->setChecked(true);
+    const QString raw = p.folder.path() + "/a.bin", text = p.folder.path() + "/a.log";
+    const QString newer = p.folder.path() + "/b.log";
+    startLog(w, raw);
+    startLog(w, text);
+    QVERIFY(w.rawLog && w.sessionLog);
+    QVERIFY(w.menuStopLog->text().contains(raw) && w.menuStopLog->text().contains(text));
+    show(w, "one\r\n");
+    startLog(w, newer); // a new text log: the first ends, the raw one goes on
+    QVERIFY(w.rawLog);
+    QCOMPARE(w.sessionLog->Path(), newer);
+    show(w, "two\r\n");
+    w.menuStopLog->trigger();
+    QVERIFY(!w.rawLog && !w.sessionLog);
+    QVERIFY(!w.labelLogging->isVisibleTo(&w));
+    QCOMPARE(fileText(raw), QByteArray("one\r\ntwo\r\n"));
+    QVERIFY(fileText(text).contains(" RX one\n") && !fileText(text).contains("RX two"));
+    QVERIFY(fileText(newer).contains(" RX two\n") && !fileText(newer).contains("RX one"));
 }
 
 void TestSessionRecord::aFailedStartKeepsTheRunningLog() {
@@ -756,7 +782,7 @@ void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
     QVERIFY(reader >= 0);
     BoxRecorder boxes;
     startLog(w, path);
-    QVERIFY(w.sessionLog);
+    QVERIFY(w.rawLog);
     show(w, QByteArray(256 * 1024, 'x')); // more than the pipe holds
     w.LogTick();
     std::atomic<bool> rescued{false}, stopped{false};
@@ -775,7 +801,7 @@ void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
     stopped = true;
     rescue.join();
     QVERIFY(!rescued);
-    QVERIFY(!w.sessionLog);
+    QVERIFY(!w.rawLog);
     ::close(reader); // now the writer's write fails
     QTRY_COMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2. Logging stopped.")

@@ -269,7 +269,7 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
             w->cboRate->setCurrentText("921600");
             w->cmdCom->click();
             w->checkAsc->setChecked(textLog);
-            streaming = w->portOpen && w->sessionLog;
+            streaming = w->portOpen && (textLog ? bool(w->sessionLog) : bool(w->rawLog));
             return bool(streaming);
         });
         // While the bytes come: the view switched and back, the pane cleared twice.
@@ -291,7 +291,7 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
             "everything arrived", [&] { return w->rxTotal == pattern.size(); }, 30000);
         s.then("stop logging", [&] {
             w->menuStopLog->trigger();
-            return !w->sessionLog;
+            return !w->sessionLog && !w->rawLog;
         });
         s.run(*w);
         // A step that failed leaves the board mid-stream: the port closes, so no write waits.
