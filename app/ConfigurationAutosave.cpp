@@ -6,6 +6,7 @@
 #include "ConfigurationWrites.h"
 #include "ModalBoxes.h"
 #include "SettingsFolder.h"
+#include "WindowThreadCall.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,13 +71,10 @@ void TfrmMain::SaveConfigurationAside() {
             QString failure;
             const bool stored = store->StoreNewest(
                 writes, generation, StartingConfiguration(folder, exe), path, folder, failure);
-            QMetaObject::invokeMethod(
-                qApp,
-                [window, stored, failure] {
-                    if (window)
-                        window->ConfigurationSaved(stored, failure);
-                },
-                Qt::QueuedConnection);
+            CallOnWindowThread([window, stored, failure] {
+                if (window)
+                    window->ConfigurationSaved(stored, failure);
+            });
         });
 }
 

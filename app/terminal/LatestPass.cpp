@@ -2,6 +2,8 @@
 // LatestPass: the pass under way, and the newest one waiting for it.
 #include "LatestPass.h"
 
+#include "WindowThreadCall.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -20,20 +22,17 @@ void LatestPass::Launch(Work work) {
     QPointer<LatestPass> self(this);
     QThreadPool::globalInstance()->start([self, work = std::move(work)] {
         std::function<void()> then = work();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, then = std::move(then)] {
-                if (!self)
-                    return;
-                self->running = false;
-                if (then)
-                    then();
-                if (self && self->waiting && !self->running) {
-                    Work next = std::move(*self->waiting);
-                    self->waiting.reset();
-                    self->Launch(std::move(next));
-                }
-            },
-            Qt::QueuedConnection);
+        CallOnWindowThread([self, then = std::move(then)] {
+            if (!self)
+                return;
+            self->running = false;
+            if (then)
+                then();
+            if (self && self->waiting && !self->running) {
+                Work next = std::move(*self->waiting);
+                self->waiting.reset();
+                self->Launch(std::move(next));
+            }
+        });
     });
 }
