@@ -154,7 +154,8 @@ namespace {
 bool saidAtExit = false;
 
 // Window thread, after the window's loop has ended and the port is closed: no reading or
-// window is left to stop. The box's own loop waits for the user (SIGTERM ends it).
+// window is left to stop. The box's own loop waits for the user's OK, however long that takes;
+// a termination signal closes it at once (it is one of the open boxes meanwhile).
 void waitForOk(const QString& text) {
     if (closingAll)
         return;

@@ -28,8 +28,12 @@ void ShowCurrentException();
 // loop of its own. Call only inside a catch block.
 void ShowLastException();
 // For a failure met once the window's loop has ended (the settings could not be written at
-// the close): said on stderr, then in a box that waits in a loop of its own (a termination
-// signal's close only says it on stderr), and the program ends with status 1 (ExitStatus).
+// the close, a Save as that failed as the program ended): said on stderr, then in a box that
+// waits in a loop of its own, and the program ends with status 1 (ExitStatus). Window
+// thread only, after its loop has ended: no port is read and no window is left to answer, so
+// the wait is the user's, as long as the user takes to click OK; a termination signal closes
+// the box at once (and, once every box closes at once, none is shown: stderr only). Nothing
+// here waits for a device, a server or a disk.
 void ShowAtExit(const QString& text);
 // 1 once ShowAtExit said something, else 0: what the program ends with.
 int ExitStatus();

@@ -109,6 +109,10 @@ void TfrmMain::SwitchPort(bool on) {
     port.Close();
     ShowEverythingRead();
     const QString unsent = TakeBackUnsent();
+    auto logOff = [&] {
+        sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
+                             QDateTime::currentMSecsSinceEpoch());
+    };
     // A file on its way stops with the port: what the port kept of it was dropped.
     EndFileSend(on && wasOpen ? SendEnd::Reopened : SendEnd::SwitchedOff);
     portOpen = on;
@@ -131,8 +135,7 @@ void TfrmMain::SwitchPort(bool on) {
         UpdateLineControls();
         UpdateSendFileItem();
         if (sessionLog)
-            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
-                                 QDateTime::currentMSecsSinceEpoch());
+            logOff();
         return;
     }
     // ON shows while the port opens, and stays ON behind an error box until it closes.
@@ -144,12 +147,10 @@ void TfrmMain::SwitchPort(bool on) {
         portOpen = false;
         StopRepeat();
         if (sessionLog && wasOpen)
-            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
-                                 QDateTime::currentMSecsSinceEpoch());
+            logOff();
     } else if (sessionLog) {
-        if (!unsent.isEmpty())
-            sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
-                                 QDateTime::currentMSecsSinceEpoch());
+        if (!unsent.isEmpty()) // a reopen that dropped bytes says so, as OFF would
+            logOff();
         sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                              QDateTime::currentMSecsSinceEpoch());
     }
