@@ -6,6 +6,7 @@
 #include "FindBar.h"
 #include "ModalBoxes.h"
 #include "ReceiveMemo.h"
+#include "WindowThreadCall.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,15 +58,12 @@ void TfrmMain::SavePaneTo(const QString& path) {
     const std::optional<QString> failure = SaveFileAside(
         path, [lines] { return ReceiveMemo::JoinedText(lines).toUtf8(); }, kSaveWait,
         [path](const QString& reason) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [path, reason] {
-                    ModalBoxes::ShowWithoutWaiting(
-                        QApplication::applicationName(),
-                        QStringLiteral("Unable to write to %1: %2").arg(path, reason),
-                        QMessageBox::Information);
-                },
-                Qt::QueuedConnection);
+            CallOnWindowThread([path, reason] {
+                ModalBoxes::ShowWithoutWaiting(
+                    QApplication::applicationName(),
+                    QStringLiteral("Unable to write to %1: %2").arg(path, reason),
+                    QMessageBox::Information);
+            });
         });
     if (failure && !failure->isEmpty())
         ModalBoxes::ShowMessage(QStringLiteral("Unable to write to %1: %2").arg(path, *failure));

@@ -10,6 +10,7 @@
 #include "Palette.h"
 #include "ServerProbe.h"
 #include "SystemError.h"
+#include "WindowThreadCall.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,16 +97,13 @@ void TfrmMain::LookForBoard() {
     QPointer<TfrmMain> window(this);
     QThreadPool::globalInstance()->start([window, look, address = *address] {
         const bool takes = ServerTakesConnections(address, kServerProbeWait);
-        QMetaObject::invokeMethod(
-            qApp,
-            [window, look, takes] {
-                if (!window)
-                    return;
-                window->serverLookRunning = false;
-                if (takes && look == window->serverLook && window->waitingForBoard)
-                    window->TryReopen();
-            },
-            Qt::QueuedConnection);
+        CallOnWindowThread([window, look, takes] {
+            if (!window)
+                return;
+            window->serverLookRunning = false;
+            if (takes && look == window->serverLook && window->waitingForBoard)
+                window->TryReopen();
+        });
     });
 }
 

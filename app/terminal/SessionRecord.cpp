@@ -4,6 +4,7 @@
 
 #include "ModalBoxes.h"
 #include "SessionLog.h"
+#include "WindowThreadCall.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,15 +124,12 @@ void TfrmMain::StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing) {
             qWarning("Unable to write to %s: %s", qPrintable(path), qPrintable(reason));
             return;
         }
-        QMetaObject::invokeMethod(
-            qApp,
-            [path, reason] {
-                ModalBoxes::ShowWithoutWaiting(
-                    QApplication::applicationName(),
-                    QStringLiteral("Unable to write to %1: %2. Logging stopped.").arg(path, reason),
-                    QMessageBox::Critical);
-            },
-            Qt::QueuedConnection);
+        CallOnWindowThread([path, reason] {
+            ModalBoxes::ShowWithoutWaiting(
+                QApplication::applicationName(),
+                QStringLiteral("Unable to write to %1: %2. Logging stopped.").arg(path, reason),
+                QMessageBox::Critical);
+        });
     };
     const bool ended = log->Stop(windowClosing ? kLogCloseWait : kLogStopWait, lateFailure);
     if (!ended && windowClosing)
