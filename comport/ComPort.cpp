@@ -22,43 +22,13 @@ TComPort::~TComPort() {
     Close();
 }
 
-bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
-                    int stopBitsIndex, int parityIndex, bool purgeInput) {
-    Close();
-    const std::string path = ResolveDevicePath(ComDeviceName(portNumber), portsFolder);
-    if (path.empty()) {
-        SetLastSystemFailure("device name", ENOENT);
-        ReportFailure();
-        return false;
-    }
-    hPort = OpenTransport(path);
-    if (!hPort) {
-        ReportFailure();
-        return false;
-    }
-    const LineSettings settings =
-        MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1);
-    // Nothing was written yet: without the purge only what the board said since its device
-    // appeared is kept, which a board that came back says first (its boot banner).
-    if (!hPort->Configure(settings) || !StartControlLines() || (purgeInput && !hPort->Purge())) {
-        ReportFailure();
-        Close();
-        return false;
-    }
-    baudRate = baud;
-    readyAt = GetMsTime();
-    hPort->AnswerLater(); // from now on a line change is checked when its answer comes
-    if (receivedHandler)
-        StartReader();
-    return true;
-}
-
 void TComPort::ReportFailure() const {
     if (failureHandler)
         failureHandler(LastSystemFailure());
 }
 
 bool TComPort::Close() {
+    GiveUpOpen();
     // The reader goes first: nothing reads the line while it is let go. What it read stays to
     // be taken: everything read while the port was ON is shown and logged.
     StopReader();

@@ -13,14 +13,6 @@ bool TComPort::SetControlLines(ControlLines lines) {
     return false;
 }
 
-bool TComPort::StartControlLines() {
-    // Opening a device raises both lines (the kernel does, and a network server opening its
-    // device does too): only a line the window wants dropped needs a call.
-    appliedLines = ControlLines{};
-    breakOn = false;
-    return PutControlLines();
-}
-
 bool TComPort::PutControlLines() {
     const std::pair<ControlLine, bool ControlLines::*> lines[] = {
         {ControlLine::Dtr, &ControlLines::dtr}, {ControlLine::Rts, &ControlLines::rts}};

@@ -67,8 +67,8 @@ uint8_t stopCode(const LineSettings& s) {
 
 class NetworkTransport final : public PortTransport {
   public:
-    NetworkTransport(int fd, bool telnet)
-        : fd(fd), telnet(telnet), answerDeadline(Clock::now() + kAnswerWait),
+    NetworkTransport(int fd, bool telnet, int cancelFd)
+        : fd(fd), cancelFd(cancelFd), telnet(telnet), answerDeadline(Clock::now() + kAnswerWait),
           lastProgressMs(GetMsTime()) {}
     ~NetworkTransport() override {
         if (fd >= 0)
@@ -277,7 +277,10 @@ class NetworkTransport final : public PortTransport {
                           RefusedChange::Target::Break, on);
     }
 
-    void AnswerLater() override { answerLater = true; }
+    void AnswerLater() override {
+        answerLater = true;
+        cancelFd = -1; // the open is over: nothing stops a wait from now on
+    }
 
     std::vector<RefusedChange> TakeRefusedChanges() override {
         // An answer that did not come in time is taken as a refusal; should it come later,
@@ -329,10 +332,15 @@ class NetworkTransport final : public PortTransport {
             const int left = remainingMs(deadline);
             if (left == 0)
                 return Wait::TimedOut;
-            pollfd p{fd, short(POLLIN | (out.Empty() ? 0 : POLLOUT)), 0};
-            const int ready = poll(&p, 1, left);
+            pollfd p[2] = {{fd, short(POLLIN | (out.Empty() ? 0 : POLLOUT)), 0},
+                           {cancelFd, POLLIN, 0}};
+            const int ready = poll(p, cancelFd >= 0 ? 2 : 1, left);
             if (ready < 0 && errno != EINTR) {
                 Fail("poll", errno);
+                return Wait::Failed;
+            }
+            if (cancelFd >= 0 && p[1].revents != 0) {
+                Fail("poll", ECANCELED); // the open was given up
                 return Wait::Failed;
             }
             if (ready > 0) {
@@ -621,6 +629,7 @@ class NetworkTransport final : public PortTransport {
     }
 
     int fd;
+    int cancelFd; // readable once the open is given up; the opener's, not closed here
     bool telnet;
     Clock::time_point answerDeadline; // of the open's one bound
     Telnet::Decoder decoder;
@@ -653,8 +662,9 @@ class NetworkTransport final : public PortTransport {
     std::array<bool, 3> confirmed{true, true, false};
 };
 
-// A TCP connection with a bounded wait; -1 with the failure recorded.
-int connectWithin(const NetworkPort& port, std::chrono::milliseconds wait) {
+// A TCP connection with a bounded wait, given up as soon as `cancelFd` (when >= 0) is
+// readable; -1 with the failure recorded.
+int connectWithin(const NetworkPort& port, std::chrono::milliseconds wait, int cancelFd = -1) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -680,12 +690,16 @@ int connectWithin(const NetworkPort& port, std::chrono::milliseconds wait) {
         if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
             error = errno;
             if (error == EINPROGRESS) {
-                pollfd p{fd, POLLOUT, 0};
-                const int ready = poll(&p, 1, remainingMs(deadline));
+                pollfd p[2] = {{fd, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+                const int ready = poll(p, cancelFd >= 0 ? 2 : 1, remainingMs(deadline));
                 socklen_t length = sizeof error;
                 if (ready == 0)
                     error = ETIMEDOUT;
-                else if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                else if (ready < 0)
+                    error = errno;
+                else if (cancelFd >= 0 && p[1].revents != 0)
+                    error = ECANCELED;
+                else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
                     error = errno;
             }
         }
@@ -699,7 +713,7 @@ int connectWithin(const NetworkPort& port, std::chrono::milliseconds wait) {
         close(fd);
         lastError = error;
         lastCall = "connect";
-        if (remainingMs(deadline) == 0)
+        if (remainingMs(deadline) == 0 || error == ECANCELED)
             break;
     }
     freeaddrinfo(found);
@@ -716,16 +730,16 @@ bool ServerTakesConnections(const NetworkPort& port, std::chrono::milliseconds w
     return true;
 }
 
-std::unique_ptr<PortTransport> OpenNetworkTransport(const std::string& address) {
+std::unique_ptr<PortTransport> OpenNetworkTransport(const std::string& address, int cancelFd) {
     const std::optional<NetworkPort> port = ParseNetworkPort(address);
     if (!port) {
         SetLastSystemFailure("network address", EINVAL, "Not a valid network port: " + address);
         return nullptr;
     }
-    const int fd = connectWithin(*port, kConnectWait);
+    const int fd = connectWithin(*port, kConnectWait, cancelFd);
     if (fd < 0)
         return nullptr;
-    auto transport = std::make_unique<NetworkTransport>(fd, port->rfc2217);
+    auto transport = std::make_unique<NetworkTransport>(fd, port->rfc2217, cancelFd);
     if (!transport->Negotiate())
         return nullptr;
     return transport;

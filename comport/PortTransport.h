@@ -70,14 +70,15 @@ class PortTransport {
 
 // Opens what a resolved port name stands for: a network address ("rfc2217://", "tcp://",
 // in any case, after leading blanks) or a device path. Null when that fails, with the
-// failure recorded and nothing left open.
-std::unique_ptr<PortTransport> OpenTransport(const std::string& resolvedName);
+// failure recorded and nothing left open. A network port's waits, until AnswerLater, end in a
+// failure (ECANCELED) as soon as `cancelFd` (when >= 0) is readable: an open given up.
+std::unique_ptr<PortTransport> OpenTransport(const std::string& resolvedName, int cancelFd = -1);
 
 // The transports themselves. A device opens at once. A network port waits, on the caller's
-// thread (the window's, at ON), at most kConnectWait for the connection (plus the resolver's
-// own time for a host name) and kAnswerWait more for the server's answers, Configure's and
-// the opening Purge's included. Within that bound it first listens for a refusal, saying
-// nothing: a plain TCP port for kRefusalWatch (0.1 s); an RFC 2217 server up to 0.1 s for its
-// first words and 0.1 s after them, so at most 0.2 s.
+// thread (one of its own when the window switches ON), at most kConnectWait for the connection
+// (plus the resolver's own time for a host name) and kAnswerWait more for the server's answers,
+// Configure's and the opening Purge's included. Within that bound it first listens for a refusal,
+// saying nothing: a plain TCP port for kRefusalWatch (0.1 s); an RFC 2217 server up to 0.1 s for
+// its first words and 0.1 s after them, so at most 0.2 s.
 std::unique_ptr<PortTransport> OpenTtyTransport(const std::string& devicePath);
-std::unique_ptr<PortTransport> OpenNetworkTransport(const std::string& address);
+std::unique_ptr<PortTransport> OpenNetworkTransport(const std::string& address, int cancelFd = -1);

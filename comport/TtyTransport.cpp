@@ -101,7 +101,7 @@ std::unique_ptr<PortTransport> OpenTtyTransport(const std::string& devicePath) {
     return std::make_unique<TtyTransport>(fd, found);
 }
 
-std::unique_ptr<PortTransport> OpenTransport(const std::string& resolvedName) {
-    return IsNetworkAddress(resolvedName) ? OpenNetworkTransport(resolvedName)
+std::unique_ptr<PortTransport> OpenTransport(const std::string& resolvedName, int cancelFd) {
+    return IsNetworkAddress(resolvedName) ? OpenNetworkTransport(resolvedName, cancelFd)
                                           : OpenTtyTransport(resolvedName);
 }

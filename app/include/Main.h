@@ -229,7 +229,7 @@ class TfrmMain : public QMainWindow {
     static constexpr int kReopenCheckMs = 500;
     static constexpr int64_t kReopenIntervalMs = 1000;
     static constexpr int64_t kLongestReopenMs = 60000;
-    int64_t reopenIntervalMs = kReopenIntervalMs; // longer after an attempt that held the window
+    int64_t reopenIntervalMs = kReopenIntervalMs; // longer after an attempt that took long
     // A failure met at a pass while ON, with ReopenWhenBack1 ticked: the port closes, the pane
     // and the log say so, and the window waits for the board. False when it does not apply:
     // the failure is shown as always.
@@ -243,9 +243,24 @@ class TfrmMain : public QMainWindow {
     void ShowPortEvent(const QString& text, bool afterWhatWasRead = true);
     // The toggle's colour and tooltip as the port stands: ON, OFF, or waiting for its board.
     void ShowPortToggle();
-    // Opens the chosen port with the settings of the row; false when it failed (reported).
-    // `purgeInput` false: a board that came back keeps what it said first.
-    bool OpenChosenPort(bool purgeInput = true);
+    // Opens the chosen port with the settings of the row: a device at once (Opened, or Failed
+    // reported), a network port on a thread of its own (Pending: PortOpenEnded comes on the
+    // window's thread when it is done). `purgeInput` false: a board that came back keeps what
+    // it said first.
+    TComPort::OpenStart OpenChosenPort(bool purgeInput = true);
+    // What waits for a pending open: a switch ON (after a reopen of a port that was ON, with
+    // what its close dropped unsent) or a reopen attempt for a board that went away.
+    struct OpenUnderWay {
+        bool reopen = false;
+        bool wasOpen = false;
+        QString unsent;
+        int64_t startMs = 0; // MonotonicMsTime of the attempt's start
+    };
+    std::optional<OpenUnderWay> openUnderWay;
+    void PortOpenEnded();
+    void SwitchedOn(bool opened, bool wasOpen, const QString& unsent);
+    void ReopenEnded(bool opened, int64_t startMs);
+    void LogOff(const QString& unsent);
     // After a close: what it dropped unsent leaves the Send counter (and a file's count), and
     // the log's next line says how much it was.
     QString TakeBackUnsent();

@@ -6,13 +6,17 @@
 #include "DeviceNames.h"
 #include "DevicePresence.h"
 #include "FileSending.h"
+#include "MsTime.h"
 #include "Palette.h"
 #include "PortList.h"
 #include "WholeNumber.h"
+#include "WindowThreadCall.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 
@@ -79,14 +83,43 @@ void TfrmMain::cmdComClick() {
     SwitchPort(!portOpen);
 }
 
-bool TfrmMain::OpenChosenPort(bool purgeInput) {
+TComPort::OpenStart TfrmMain::OpenChosenPort(bool purgeInput) {
     const int baud = ParseWholeNumber(cboRate->currentText(), 9600);
     const int dataBits = ParseWholeNumber(cboN->currentText(), 8);
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
     openedPath = ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
-    return port.Open(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits, parity,
-                     purgeInput);
+    QPointer<TfrmMain> window(this);
+    return port.StartOpen(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits,
+                          parity, purgeInput, [window] {
+                              CallOnWindowThread([window] {
+                                  if (window)
+                                      window->PortOpenEnded();
+                              });
+                          });
+}
+
+void TfrmMain::PortOpenEnded() {
+    if (!openUnderWay)
+        return;
+    std::optional<bool> opened;
+    {
+        // A reopen attempt's failure shows no box and no line.
+        const QScopedValueRollback quiet(lookingForBoard, lookingForBoard || openUnderWay->reopen);
+        opened = port.FinishOpen();
+    }
+    if (!opened)
+        return; // another open's, or one given up
+    const OpenUnderWay ended = *std::exchange(openUnderWay, std::nullopt);
+    if (ended.reopen)
+        ReopenEnded(*opened, ended.startMs);
+    else
+        SwitchedOn(*opened, ended.wasOpen, ended.unsent);
+}
+
+void TfrmMain::LogOff(const QString& unsent) {
+    sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
+                         QDateTime::currentMSecsSinceEpoch());
 }
 
 QString TfrmMain::TakeBackUnsent() {
@@ -104,15 +137,14 @@ QString TfrmMain::TakeBackUnsent() {
 
 void TfrmMain::SwitchPort(bool on) {
     const bool wasOpen = port.IsOpen(); // a reopen: a failure switches the port off
+    // An open still on its way is given up; the session before it, if any, still ends here.
+    const std::optional<OpenUnderWay> givenUp = std::exchange(openUnderWay, std::nullopt);
     // The port closes first, and everything read while it was ON is shown and logged before
     // anything the switch says. What the close dropped unsent is not counted as sent.
     port.Close();
     ShowEverythingRead();
-    const QString unsent = TakeBackUnsent();
-    auto logOff = [&] {
-        sessionLog->Switched(QStringLiteral("OFF ") + cboComN->currentText() + unsent,
-                             QDateTime::currentMSecsSinceEpoch());
-    };
+    const QString unsent = givenUp && !givenUp->reopen ? givenUp->unsent : TakeBackUnsent();
+    const bool sessionEnds = wasOpen || (givenUp && !givenUp->reopen && givenUp->wasOpen);
     // A file on its way stops with the port: what the port kept of it was dropped.
     EndFileSend(on && wasOpen ? SendEnd::Reopened : SendEnd::SwitchedOff);
     portOpen = on;
@@ -134,23 +166,38 @@ void TfrmMain::SwitchPort(bool on) {
         port.Close();
         UpdateLineControls();
         UpdateSendFileItem();
-        if (sessionLog)
-            logOff();
+        // A switch ON given up before its port opened had no ON line: it has no OFF line.
+        const bool neverOn = givenUp && !givenUp->reopen && !givenUp->wasOpen;
+        if (sessionLog && !neverOn)
+            LogOff(unsent);
         return;
     }
     // ON shows while the port opens, and stays ON behind an error box until it closes.
     showToggle(cmdCom, true);
     ShowChosenDevice();
-    if (!OpenChosenPort()) {
+    const TComPort::OpenStart start = OpenChosenPort();
+    if (start == TComPort::OpenStart::Pending) {
+        // A network port: the window answers while it opens, and OFF gives it up.
+        openUnderWay = OpenUnderWay{false, sessionEnds, unsent, int64_t(MonotonicMsTime())};
+        lastRxTime = 0;
+        UpdateLineControls();
+        UpdateSendFileItem();
+        return;
+    }
+    SwitchedOn(start == TComPort::OpenStart::Opened, sessionEnds, unsent);
+}
+
+void TfrmMain::SwitchedOn(bool opened, bool wasOpen, const QString& unsent) {
+    if (!opened) {
         showToggle(cmdCom, false);
         port.Close();
         portOpen = false;
         StopRepeat();
         if (sessionLog && wasOpen)
-            logOff();
+            LogOff(unsent);
     } else if (sessionLog) {
         if (!unsent.isEmpty()) // a reopen that dropped bytes says so, as OFF would
-            logOff();
+            LogOff(unsent);
         sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                              QDateTime::currentMSecsSinceEpoch());
     }

@@ -73,8 +73,9 @@ void TfrmMain::StopWaitingForBoard() {
 }
 
 void TfrmMain::LookForBoard() {
-    // At most one open a second, however fast the device comes and goes.
-    if (!waitingForBoard || closing || int64_t(MonotonicMsTime()) - lastReopenMs < reopenIntervalMs)
+    // At most one open a second, however fast the device comes and goes, and one at a time.
+    if (!waitingForBoard || closing || openUnderWay ||
+        int64_t(MonotonicMsTime()) - lastReopenMs < reopenIntervalMs)
         return;
     const std::string path =
         ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
@@ -109,23 +110,29 @@ void TfrmMain::LookForBoard() {
 
 void TfrmMain::TryReopen() {
     const int64_t start = int64_t(MonotonicMsTime());
-    bool opened;
+    TComPort::OpenStart opened;
     {
         // A board still away is looked for again; it shows no box and no line.
         const QScopedValueRollback quiet(lookingForBoard, true);
         // What the board says first (its boot banner) is not purged.
         opened = OpenChosenPort(false);
-        if (!opened)
-            port.Close();
     }
+    if (opened == TComPort::OpenStart::Pending)
+        openUnderWay = OpenUnderWay{true, false, QString(), start};
+    else
+        ReopenEnded(opened == TComPort::OpenStart::Opened, start);
+}
+
+void TfrmMain::ReopenEnded(bool opened, int64_t startMs) {
     lastReopenMs = int64_t(MonotonicMsTime());
     if (!opened) {
-        // An open waits as ON does (a server's answers: at most 3 s). A server that takes the
-        // connection and then answers nothing would hold the window at every attempt: the
-        // next one comes only after four times the time this one held it, so that attempts
-        // hold the window a fifth of the time at most.
+        const QScopedValueRollback quiet(lookingForBoard, true);
+        port.Close();
+        // A server that takes the connection and then answers nothing keeps an attempt going
+        // for seconds: the next one comes only after four times as long, so that such a
+        // server is asked a fifth of the time at most.
         reopenIntervalMs =
-            std::clamp<int64_t>(4 * (lastReopenMs - start), kReopenIntervalMs, kLongestReopenMs);
+            std::clamp<int64_t>(4 * (lastReopenMs - startMs), kReopenIntervalMs, kLongestReopenMs);
         return;
     }
     StopWaitingForBoard();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TComPort: the program's one serial port: open, paced write, read (polled, or by a reader
-// thread of its own), close. Nothing here waits on a device or a server, except the switch-on
-// of a network port (at most 3 s for the connection and 3 s for the server's answers), its
-// line changes (3 s for an answer) and its close (at most 0.5 s).
+// thread of its own), close. Nothing here waits on a device or a server, except Open of a
+// network port (at most 3 s for the connection and 3 s for the server's answers; StartOpen
+// has a thread of its own wait instead), its line changes (3 s for an answer) and its close
+// (at most 0.5 s).
 #pragma once
 
 #include "CheckBytes.h"
@@ -45,7 +46,23 @@ class TComPort {
     // keeps its old values then.
     bool Open(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
               int stopBitsIndex, int parityIndex, bool purgeInput = true);
-    // Stops the reader (what it read stays to be taken, see TakeEverythingRead), drops what
+    // Open as an owner that must not wait does it. A device opens here at once, as Open does
+    // (Opened or Failed). A network port's open, its waits and all, goes on on a thread of its
+    // own and the call returns Pending at once: `ended` is then called once from that thread
+    // when the open is done, either way, unless Close gave it up first; the owner then calls
+    // FinishOpen. The reader and the line changes asked for meanwhile start with FinishOpen.
+    enum class OpenStart { Opened, Failed, Pending };
+    OpenStart StartOpen(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
+                        int stopBitsIndex, int parityIndex, bool purgeInput,
+                        std::function<void()> ended);
+    // Whether a pending open goes on, or is done and waits for FinishOpen.
+    bool Opening() const { return pendingOpen != nullptr; }
+    // The pending open's result once it is done: true with the port open, false with the
+    // failure reported and the port closed; nothing while it goes on, or with none pending.
+    // Never waits.
+    std::optional<bool> FinishOpen();
+    // Gives up a pending open (its thread lets the line go by itself, without a report), stops
+    // the reader (what it read stays to be taken, see TakeEverythingRead), drops what
     // is kept for sending, purges, gives a device its old settings back and lets the line
     // go. The port is closed afterwards in every case; false (reported) when the system's
     // close failed. True and silent on a closed port.
@@ -156,6 +173,8 @@ class TComPort {
     // The largest command; the buffer that holds it has room for its longest check too.
     static constexpr int kParseLimit = 65536;
 
+    struct LineRequest; // what an open asks for
+
   private:
     template <typename Parser>
     std::optional<int32_t> Send(Parser parse, const char* text, uint8_t flag, CheckKind kind);
@@ -186,8 +205,14 @@ class TComPort {
     ControlLines wantedLines;  // as the window's boxes say
     ControlLines appliedLines; // as the open port has them
     bool breakOn = false;
-    // At open: the lines as the open left them (raised), then as wanted. Reports nothing.
-    bool StartControlLines();
     bool PutControlLines();
+
+    struct PendingOpen; // shared with the thread that opens
+    std::shared_ptr<PendingOpen> pendingOpen;
+    struct OpenedLine;
+    LineRequest MakeRequest(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
+                            int stopBitsIndex, int parityIndex, bool purgeInput) const;
+    bool TakeOpenedLine(OpenedLine opened, uint32_t baud);
+    void GiveUpOpen();
     void TakeBack(const std::vector<RefusedChange>& refused);
 };

@@ -46,6 +46,19 @@ struct WindowOnNetwork : TestWindow {
         entry.close();
         window->cboComN->setCurrentIndex(kCom7);
     }
+    // Clicks the toggle and lets the window's loop run until an open it starts has ended:
+    // the connection and the server's answers are waited for on a thread of their own.
+    void toggle() {
+        window->cmdCom->click();
+        waitForOpen();
+    }
+    bool waitForOpen(int ms = 8000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (window->openUnderWay && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return !window->openUnderWay;
+    }
     // Runs passes of the receive loop until `done` holds, for at most `ms`.
     template <typename Done> bool passUntil(Done done, int ms = 5000) {
         QElapsedTimer timer;
@@ -176,6 +189,7 @@ class TestNetwork : public QObject {
     void aServerThatComesBackIsReopened();
     void aServerThatNeverAnswersIsNotAskedOverAndOver();
     void refusedConnectionFailsTheOpen();
+    void aSilentServerHoldsNeitherTheWindowNorOff();
     void secondUserIsRefused();
     void aRefusalJustAfterTheServersRequestsIsShown();
     void serverWithoutComPortOptionFailsTheOpen();
@@ -200,7 +214,7 @@ void TestNetwork::bytesBothWays() {
     QVERIFY(server.isRunning());
     WindowOnNetwork w(rfc2217 ? server.rfc2217Address() : server.tcpAddress());
     BoxRecorder boxes;
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     w->btnClear->click();
     // Every byte value from the board, 0xFF included, reaches the pane once.
@@ -219,7 +233,7 @@ void TestNetwork::bytesBothWays() {
     QCOMPARE(board.receive(1, 200), QByteArray());
     QCOMPARE(w->txTotal, 256);
     QVERIFY(boxes.boxes.isEmpty());
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(!w->port.IsOpen());
 }
 
@@ -232,7 +246,7 @@ void TestNetwork::lineSettingsReachTheBoard() {
     w->cboRate->setCurrentIndex(17); // 57600
     w->cboStop->setCurrentIndex(2);  // 2 stop bits
     w->cboEven->setCurrentIndex(1);  // odd parity
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     RawTermios line;
     QVERIFY(ReadRawTermios(board.master(), line) == 0);
@@ -242,6 +256,7 @@ void TestNetwork::lineSettingsReachTheBoard() {
     // A change while ON reopens, and the server hears it again.
     w->cboRate->setCurrentIndex(18);
     emit w->cboRate->activated(18);
+    QVERIFY(w.waitForOpen());
     QVERIFY(w->port.IsOpen());
     QVERIFY(ReadRawTermios(board.master(), line) == 0);
     QCOMPARE(line.ospeed, 115200u);
@@ -262,7 +277,7 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
     QVERIFY(server.isRunning());
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     if (when == "while OFF") {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -272,7 +287,7 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
         QSKIP("bytes queued in the device before ON can follow the purge's answer when the "
               "client is slow");
 #endif
-        w->cmdCom->click();
+        w.toggle();
         QVERIFY(!w->port.IsOpen());
         // The server lets the device go once the connection has ended (slowly, on a busy
         // machine); what the board sends after that waits in the line, unread.
@@ -285,16 +300,17 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
         QTRY_VERIFY_WITH_TIMEOUT(!serverHoldsTheBoard(), 10000);
         QVERIFY(board.send("OLD"));
         QTRY_COMPARE(board.waitingAtSlave(), 3);
-        w->cmdCom->click();
+        w.toggle();
     } else {
         QVERIFY(board.send("OLD")); // reaches the window's socket; no pass reads it
         QTest::qWait(200);
         if (when == "before OFF") {
-            w->cmdCom->click();
-            w->cmdCom->click();
+            w.toggle();
+            w.toggle();
         } else {
             w->cboRate->setCurrentIndex(18);
             emit w->cboRate->activated(18);
+            QVERIFY(w.waitForOpen());
         }
     }
     QVERIFY(w->port.IsOpen());
@@ -313,13 +329,13 @@ void TestNetwork::serverStoppedIsLikeAnUnplug() {
     Ser2Net server(board.slavePath());
     QVERIFY(server.isRunning());
     WindowOnNetwork w(server.rfc2217Address());
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     BoxRecorder boxes;
     // The user switches OFF from behind the box, as with an adapter pulled out.
     boxes.whileOpen = [&] {
         if (w->port.IsOpen())
-            w->cmdCom->click();
+            w.toggle();
     };
     QVERIFY(board.send("board text before the end\r\n"));
     QVERIFY(w.passUntil([&] { return w->rxTotal == 27; }));
@@ -344,7 +360,7 @@ void TestNetwork::aServerThatComesBackIsReopened() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     w->cboRate->setCurrentIndex(w->cboRate->findText("57600"));
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     server.stop();
     QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->port.IsOpen(); }));
@@ -383,7 +399,7 @@ void TestNetwork::aServerThatNeverAnswersIsNotAskedOverAndOver() {
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     end = true;
     QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->port.IsOpen(); }));
@@ -400,12 +416,44 @@ void TestNetwork::refusedConnectionFailsTheOpen() {
     BoxRecorder boxes;
     QElapsedTimer timer;
     timer.start();
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(timer.elapsed() < 3500); // the bounded wait
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(ECONNREFUSED)));
     QVERIFY(!w->portOpen);
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
+}
+
+void TestNetwork::aSilentServerHoldsNeitherTheWindowNorOff() {
+    // A server that takes the connection and then answers nothing: the open waits 3 s for its
+    // answers, on a thread of its own. The window goes on meanwhile, and OFF gives it up.
+    std::atomic<int> clientsGone{0};
+    ScriptedServer server([&](ScriptedConnection& c) {
+        c.StaySilent();
+        ++clientsGone;
+    });
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    QElapsedTimer held;
+    held.start();
+    w->cmdCom->click();
+    QVERIFY2(held.elapsed() < 2000, qPrintable(QString::number(held.elapsed())));
+    QTRY_COMPARE(server.connections(), 1);
+    QVERIFY(w->port.Opening());
+    QCOMPARE(w->cmdCom->text(), QString("ON"));
+    held.restart();
+    w->cmdCom->click();
+    QVERIFY2(held.elapsed() < 1000, qPrintable(QString::number(held.elapsed())));
+    QVERIFY(!w->port.Opening());
+    QVERIFY(!w->port.IsOpen());
+    QCOMPARE(w->cmdCom->text(), QString("OFF"));
+    QTRY_COMPARE(clientsGone.load(), 1); // the connection ends with the open, not 3 s later
+    // The open given up says nothing later, not even when its bound has passed.
+    QTest::qWait(3500);
+    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(w->cmdCom->text(), QString("OFF"));
+    QVERIFY(!w->portOpen);
+    QCOMPARE(server.connections(), 1);
 }
 
 void TestNetwork::secondUserIsRefused() {
@@ -414,7 +462,7 @@ void TestNetwork::secondUserIsRefused() {
     QVERIFY(server.isRunning());
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     TComPort second;
     second.SetPortsFolder(w.folder.ports().toStdString());
@@ -444,7 +492,7 @@ void TestNetwork::aRefusalJustAfterTheServersRequestsIsShown() {
     });
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(!w->port.IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
     QCOMPARE(boxes.boxes.size(), 1);
@@ -462,7 +510,7 @@ void TestNetwork::serverWithoutComPortOptionFailsTheOpen() {
     BoxRecorder boxes;
     QElapsedTimer timer;
     timer.start();
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(timer.elapsed() < 7000);
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY2(boxes.boxes[0].text.contains("Com Port option"), qPrintable(boxes.boxes[0].text));
@@ -486,7 +534,7 @@ void TestNetwork::breakIsAnsweredByTheServer() {
     QVERIFY(server.isRunning());
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     QVERIFY(w->SendBreak1->isEnabled());
     // The server answers BREAK ON at once; the window goes on while the break lasts.
@@ -511,7 +559,7 @@ void TestNetwork::unansweredLineChangeIsShown() {
     QVERIFY(server.isRunning());
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     w->checkDTR->setChecked(false);
     QVERIFY(board.send("go on"));
@@ -551,7 +599,7 @@ void TestNetwork::linesReachTheServersUart() {
     BoxRecorder boxes;
     // Set as the boxes say before the port is ON.
     w->checkDTR->setChecked(false);
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     QVERIFY(!uartHas("DTR"));
     QVERIFY(uartHas("RTS"));
@@ -573,7 +621,7 @@ void TestNetwork::linesReachTheServersUart() {
     w->SendBreak1->trigger();
     QTRY_VERIFY(!w->port.BreakOn());
     QVERIFY(boxes.boxes.isEmpty());
-    w->cmdCom->click();
+    w.toggle();
 }
 
 void TestNetwork::plainTcpHasNoLines() {
@@ -585,7 +633,7 @@ void TestNetwork::plainTcpHasNoLines() {
     w->menuEnglish->trigger();
     QCOMPARE(w->checkDTR->toolTip(), QString("DTR: a tcp:// port has no control lines"));
     QCOMPARE(w->chectRTS->toolTip(), QString("RTS: a tcp:// port has no control lines"));
-    w->cmdCom->click();
+    w.toggle();
     QVERIFY(w->port.IsOpen());
     emit w->menuDTR->aboutToShow();
     QVERIFY(!w->PulseDTR1->isEnabled());
@@ -608,7 +656,7 @@ void TestNetwork::wrongLineAnswerIsRefused() {
     ContraryServer server;
     WindowOnNetwork w(server.address());
     BoxRecorder boxes;
-    w->cmdCom->click(); // both lines stay as the open raised them: nothing to ask
+    w.toggle(); // both lines stay as the open raised them: nothing to ask
     QVERIFY(w->port.IsOpen());
     QVERIFY(boxes.boxes.isEmpty());
     w->checkDTR->setChecked(false);
@@ -626,10 +674,10 @@ void TestNetwork::wrongLineAnswerIsRefused() {
     QVERIFY(w->port.WantedControlLines().dtr);
     // Switching off asks nothing more; asked for again, the same answer fails the switch-on,
     // as a refused line setting does.
-    w->cmdCom->click();
+    w.toggle();
     QCOMPARE(boxes.boxes.size(), 2);
     w->checkDTR->setChecked(false);
-    w->cmdCom->click();
+    w.toggle();
     QCOMPARE(boxes.boxes.size(), 3);
     QCOMPARE(boxes.boxes[2].text, boxes.boxes[0].text);
     QVERIFY(!w->port.IsOpen());

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TComPort's opens: on the caller's thread, or on one of their own for a network port, whose
+// connection and server answers may take seconds.
+#include "ComPort.h"
+
+#include "DeviceNames.h"
+#include "MsTime.h"
+#include "NetworkPort.h"
+#include "PortReader.h"
+#include "PortTransport.h"
+#include "TermiosSettings.h"
+
+#include <cerrno>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+// A line opened and settled, or the failure that ended its open.
+struct TComPort::OpenedLine {
+    std::unique_ptr<PortTransport> line;
+    ControlLines applied; // as the open left them
+    SystemFailure failure;
+};
+
+// What the opening thread and the port share: the result, once there, and whether the port
+// still wants it.
+struct TComPort::PendingOpen {
+    std::mutex lock;
+    bool done = false;    // guarded by lock
+    bool givenUp = false; // guarded by lock
+    OpenedLine result;    // guarded by lock
+    uint32_t baud = 0;
+    const int cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // -1: the open cannot be cut short
+    ~PendingOpen() {
+        if (cancelFd >= 0)
+            close(cancelFd);
+    }
+};
+
+// What an open asks for. An empty path: the COM name leads nowhere (the failure is recorded).
+struct TComPort::LineRequest {
+    std::string path;
+    LineSettings settings;
+    ControlLines wanted;
+    bool purgeInput;
+};
+
+TComPort::LineRequest TComPort::MakeRequest(int portNumber, uint8_t hardwareHandshake,
+                                            uint32_t baud, int dataBits, int stopBitsIndex,
+                                            int parityIndex, bool purgeInput) const {
+    LineRequest request{
+        ResolveDevicePath(ComDeviceName(portNumber), portsFolder),
+        MakeLineSettings(baud, dataBits, stopBitsIndex, parityIndex, hardwareHandshake == 1),
+        wantedLines, purgeInput};
+    if (request.path.empty())
+        SetLastSystemFailure("device name", ENOENT);
+    return request;
+}
+
+namespace {
+// Opens the line, puts the settings into effect, sets the control lines and purges; waits
+// as the transport does. Any thread: it touches nothing but the new line.
+std::unique_ptr<PortTransport> OpenAndSettle(const TComPort::LineRequest& request, int cancelFd,
+                                             ControlLines& applied, SystemFailure& failure) {
+    std::unique_ptr<PortTransport> line = OpenTransport(request.path, cancelFd);
+    bool good = line && line->Configure(request.settings);
+    // Opening raises both lines (the kernel does, and a network server opening its device
+    // does too): only a line wanted dropped needs a call. Nothing was written yet: without
+    // the purge only what the board said since its device appeared is kept, which a board
+    // that came back says first (its boot banner).
+    applied = ControlLines{};
+    if (good && !request.wanted.dtr && (good = line->SetControlLine(ControlLine::Dtr, false)))
+        applied.dtr = false;
+    if (good && !request.wanted.rts && (good = line->SetControlLine(ControlLine::Rts, false)))
+        applied.rts = false;
+    if (good && request.purgeInput)
+        good = line->Purge();
+    if (good)
+        return line;
+    failure = LastSystemFailure();
+    if (line) {
+        line->Purge(); // nothing kept for sending reaches the board
+        line->Close();
+    }
+    return nullptr;
+}
+} // namespace
+
+bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
+                    int stopBitsIndex, int parityIndex, bool purgeInput) {
+    Close();
+    const LineRequest request = MakeRequest(portNumber, hardwareHandshake, baud, dataBits,
+                                            stopBitsIndex, parityIndex, purgeInput);
+    if (request.path.empty()) {
+        ReportFailure();
+        return false;
+    }
+    OpenedLine opened;
+    opened.line = OpenAndSettle(request, -1, opened.applied, opened.failure);
+    return TakeOpenedLine(std::move(opened), baud);
+}
+
+TComPort::OpenStart TComPort::StartOpen(int portNumber, uint8_t hardwareHandshake, uint32_t baud,
+                                        int dataBits, int stopBitsIndex, int parityIndex,
+                                        bool purgeInput, std::function<void()> ended) {
+    Close();
+    LineRequest request = MakeRequest(portNumber, hardwareHandshake, baud, dataBits, stopBitsIndex,
+                                      parityIndex, purgeInput);
+    if (request.path.empty() || !IsNetworkAddress(request.path))
+        return Open(portNumber, hardwareHandshake, baud, dataBits, stopBitsIndex, parityIndex,
+                    purgeInput)
+                   ? OpenStart::Opened
+                   : OpenStart::Failed;
+    auto pending = std::make_shared<PendingOpen>();
+    pending->baud = baud;
+    pendingOpen = pending;
+    std::thread([pending, request = std::move(request), ended = std::move(ended)] {
+        OpenedLine opened;
+        opened.line = OpenAndSettle(request, pending->cancelFd, opened.applied, opened.failure);
+        {
+            const std::lock_guard lock(pending->lock);
+            if (!pending->givenUp) {
+                pending->result = std::move(opened);
+                pending->done = true;
+            }
+        }
+        if (opened.line) {
+            opened.line->Close(); // given up after all: nothing was written to it
+            return;
+        }
+        if (ended)
+            ended();
+    }).detach();
+    return OpenStart::Pending;
+}
+
+std::optional<bool> TComPort::FinishOpen() {
+    if (!pendingOpen)
+        return std::nullopt;
+    OpenedLine opened;
+    {
+        const std::lock_guard lock(pendingOpen->lock);
+        if (!pendingOpen->done)
+            return std::nullopt;
+        opened = std::move(pendingOpen->result);
+    }
+    const uint32_t baud = pendingOpen->baud;
+    pendingOpen.reset();
+    return TakeOpenedLine(std::move(opened), baud);
+}
+
+void TComPort::GiveUpOpen() {
+    if (!pendingOpen)
+        return;
+    {
+        const std::lock_guard lock(pendingOpen->lock);
+        pendingOpen->givenUp = true;
+        if (pendingOpen->done && pendingOpen->result.line)
+            pendingOpen->result.line->Close(); // done, not yet taken: it waits at most 0.5 s
+    }
+    if (pendingOpen->cancelFd >= 0) {
+        const uint64_t one = 1;
+        (void)!write(pendingOpen->cancelFd, &one, sizeof one);
+    }
+    pendingOpen.reset();
+}
+
+bool TComPort::TakeOpenedLine(OpenedLine opened, uint32_t baud) {
+    if (!opened.line) {
+        const SystemFailure& f = opened.failure;
+        SetLastSystemFailure(f.call, f.error, f.detail);
+        if (!f.note.empty())
+            NoteLastSystemFailure(f.note);
+        ReportFailure();
+        return false;
+    }
+    hPort = std::move(opened.line);
+    appliedLines = opened.applied;
+    breakOn = false;
+    baudRate = baud;
+    readyAt = GetMsTime();
+    hPort->AnswerLater(); // from now on a line change is checked when its answer comes
+    // The lines as the boxes say now: they may have changed while the open went on.
+    if (!PutControlLines()) {
+        ReportFailure();
+        Close();
+        return false;
+    }
+    if (receivedHandler)
+        StartReader();
+    return true;
+}
