@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Half-width columns on the pane's grid: East Asian wide characters take two, a tab goes to
-// the next stop of eight.
+// Half-width columns on the pane's grid: East Asian wide characters take two, a combining
+// mark none (it stands on its letter), a tab goes to the next stop of eight.
 #pragma once
 
 #include <QChar>
@@ -14,6 +14,12 @@ inline int Of(QChar c) {
         return 0;
     if (c.isHighSurrogate())
         return 2;
+    if (u < 0x0300)
+        return 1;
+    const QChar::Category kind = c.category();
+    if (kind == QChar::Mark_NonSpacing || kind == QChar::Mark_Enclosing ||
+        (u >= 0x200B && u <= 0x200F))
+        return 0;
     const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
                       (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
                       (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||

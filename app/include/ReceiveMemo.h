@@ -166,7 +166,13 @@ class ReceiveMemo : public QAbstractScrollArea {
 
     LineStore store;
     Place anchor, caret;
-    QRawFont glyphs; // the pane's font, for drawing glyphs at their cells
+    QRawFont glyphs;     // the pane's font, for drawing glyphs at their cells
+    QRawFont boldGlyphs; // its bold face
+    // Whether every printable ASCII glyph of the font (plain, bold) fits in a cell: then a
+    // stretch of ASCII needs no look at its glyphs' widths.
+    bool asciiFits[2] = {false, false};
+    // Draws one character (with its marks) on its own, at `x`, narrowed into `cells`.
+    void DrawOnItsOwn(QPainter& painter, QStringView cluster, qreal x, int y, int cells);
     qreal cellWidth = 6;
     int lineHeight = 12;
     int ascent = 10;

@@ -21,6 +21,10 @@
 #include <cmath>
 
 namespace {
+// How far a glyph may pass its cells and still be drawn as it is (half a pixel: the accented
+// Latin letters of a CJK monospace font).
+constexpr qreal kGlyphSlack = 0.5;
+
 // Rows a selection may span to be copied at once; a longer one is joined on another thread.
 constexpr qsizetype kRowsCopiedAtOnce = 10000;
 
@@ -338,6 +342,24 @@ void ReceiveMemo::UpdateMetrics() {
     lineHeight = std::max(1, whole.lineSpacing());
     ascent = whole.ascent();
     glyphs = QRawFont::fromFont(font());
+    QFont bold = font();
+    bold.setBold(true);
+    boldGlyphs = QRawFont::fromFont(bold);
+    for (const bool isBold : {false, true}) {
+        const QRawFont& raw = isBold ? boldGlyphs : glyphs;
+        QVarLengthArray<quint32, 95> indexes(95);
+        QVarLengthArray<QPointF, 95> advances(95);
+        QString printable;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            printable += QChar(c);
+        int found = 95;
+        asciiFits[isBold] =
+            raw.isValid() &&
+            raw.glyphIndexesForChars(printable.constData(), 95, indexes.data(), &found) &&
+            found == 95 && raw.advancesForGlyphIndexes(indexes.data(), advances.data(), 95) &&
+            std::all_of(advances.begin(), advances.end(),
+                        [&](const QPointF& a) { return a.x() <= cellWidth + kGlyphSlack; });
+    }
     UpdateScrollRange();
     if (atEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
@@ -524,26 +546,66 @@ void ReceiveMemo::paintEvent(QPaintEvent* event) {
 void ReceiveMemo::DrawStretch(QPainter& painter, QStringView text, const int* column, int y,
                               bool bold) {
     // The grid's glyphs go straight to the painter, each at its cell: no text layout, which
-    // cost more than the drawing. A character the font lacks (drawn by a fallback font), one
-    // outside the basic plane, and bold text go through the text layout.
+    // cost more than the drawing. A glyph wider than its cells (this font's Cyrillic, its
+    // arrows), a character the font lacks (drawn by a fallback font), one outside the basic
+    // plane and one with combining marks are drawn on their own, narrowed into their cells:
+    // every character stays readable at its columns, where a selection highlights it.
+    const QRawFont& raw = bold ? boldGlyphs : glyphs;
     const qsizetype size = text.size();
     QVarLengthArray<quint32, 256> indexes(size);
     int found = int(size);
-    const bool direct =
-        !bold && glyphs.isValid() &&
-        glyphs.glyphIndexesForChars(text.data(), int(size), indexes.data(), &found) &&
-        found == size && std::find(indexes.begin(), indexes.end(), 0u) == indexes.end();
-    if (!direct) {
-        painter.drawText(QPointF(kMargin + column[0] * cellWidth, y + ascent), text.toString());
+    const bool aligned = raw.isValid() &&
+                         raw.glyphIndexesForChars(text.data(), int(size), indexes.data(), &found) &&
+                         found == size; // one glyph a character: none outside the basic plane
+    QVarLengthArray<QPointF, 256> advances;
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (aligned && !(ascii && asciiFits[bold])) {
+        advances.resize(size);
+        raw.advancesForGlyphIndexes(indexes.data(), advances.data(), int(size));
+    }
+    QVarLengthArray<quint32, 256> runIndexes;
+    QVarLengthArray<QPointF, 256> at;
+    for (qsizetype i = 0; i < size;) {
+        // A character and the marks that stand on it.
+        qsizetype end = i + 1;
+        while (end < size && column[end + 1] == column[end])
+            ++end;
+        const int cells = column[end] - column[i];
+        const qreal x = kMargin + column[i] * cellWidth;
+        const bool fits =
+            aligned && end == i + 1 && indexes[i] != 0 &&
+            (advances.isEmpty() || advances[i].x() <= cells * cellWidth + kGlyphSlack);
+        if (fits) {
+            runIndexes.append(indexes[i]);
+            at.append(QPointF(x, y + ascent));
+        } else {
+            DrawOnItsOwn(painter, text.sliced(i, end - i), x, y, cells);
+        }
+        i = end;
+    }
+    if (runIndexes.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setRawData(runIndexes.data(), at.data(), int(runIndexes.size()));
+    painter.drawGlyphRun(QPointF(), run);
+}
+
+void ReceiveMemo::DrawOnItsOwn(QPainter& painter, QStringView cluster, qreal x, int y, int cells) {
+    const QString text = cluster.toString();
+    const qreal width = QFontMetricsF(painter.font()).horizontalAdvance(text);
+    const qreal room = cells * cellWidth;
+    if (width <= room + kGlyphSlack || cells == 0) { // a mark with no letter to stand on
+
+        painter.drawText(QPointF(x, y + ascent), text);
         return;
     }
-    QVarLengthArray<QPointF, 256> at(size);
-    for (qsizetype i = 0; i < size; ++i)
-        at[i] = QPointF(kMargin + column[i] * cellWidth, y + ascent);
-    QGlyphRun run;
-    run.setRawFont(glyphs);
-    run.setRawData(indexes.data(), at.data(), int(size));
-    painter.drawGlyphRun(QPointF(), run);
+    painter.save();
+    painter.translate(x, y + ascent);
+    painter.scale(room / width, 1);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
 }
 
 void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
