@@ -593,19 +593,29 @@ void ReceiveMemo::DrawStretch(QPainter& painter, QStringView text, const int* co
 }
 
 void ReceiveMemo::DrawOnItsOwn(QPainter& painter, QStringView cluster, qreal x, int y, int cells) {
-    const QString text = cluster.toString();
-    const qreal width = QFontMetricsF(painter.font()).horizontalAdvance(text);
+    // A letter and its marks as one character where Unicode has it (e and U+0301: é), drawn
+    // by the font that has it; marks left over are centred over the letter's cells, as the
+    // fonts that lend them place them for letters of their own width, not of this grid's.
+    const QString text = cluster.toString().normalized(QString::NormalizationForm_C);
+    const qsizetype letter = text.size() > 1 && text[0].isHighSurrogate() ? 2 : 1;
+    const QFontMetricsF metrics(painter.font());
     const qreal room = cells * cellWidth;
-    if (width <= room + kGlyphSlack || cells == 0) { // a mark with no letter to stand on
-
-        painter.drawText(QPointF(x, y + ascent), text);
-        return;
+    const QString base = text.first(letter);
+    const qreal width = metrics.horizontalAdvance(base);
+    if (width <= room + kGlyphSlack || cells == 0) { // cells == 0: a mark with no letter
+        painter.drawText(QPointF(x, y + ascent), base);
+    } else {
+        painter.save();
+        painter.translate(x, y + ascent);
+        painter.scale(room / width, 1);
+        painter.drawText(QPointF(0, 0), base);
+        painter.restore();
     }
-    painter.save();
-    painter.translate(x, y + ascent);
-    painter.scale(room / width, 1);
-    painter.drawText(QPointF(0, 0), text);
-    painter.restore();
+    for (qsizetype i = letter; i < text.size(); ++i) {
+        const QString mark(text[i]);
+        const QRectF ink = metrics.boundingRect(mark);
+        painter.drawText(QPointF(x + room / 2 - ink.center().x(), y + ascent), mark);
+    }
 }
 
 void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
