@@ -57,6 +57,7 @@ class TestReceiveDisplay : public QObject {
     void theBoardsCharactersAreNeverMarks_data();
     void theBoardsCharactersAreNeverMarks();
     void characterCutInAChineseLocale();
+    void aCutCharacterKeepsItsRowsColour_data();
     void aCutCharacterKeepsItsRowsColour();
     void fontSizeFollowsKeysAndWheel_data();
     void fontSizeFollowsKeysAndWheel();
@@ -827,18 +828,36 @@ void TestReceiveDisplay::characterCutInAChineseLocale() {
     QCOMPARE(lines(*w), QStringList{"A中B中"});
 }
 
+void TestReceiveDisplay::aCutCharacterKeepsItsRowsColour_data() {
+    // "中" is E4 B8 AD: cut at a frame's end it shows as marks in the row's colour, and is
+    // completed by the next frame; a colour sequence may be cut too, before or after it.
+    QTest::addColumn<QByteArrayList>("frames");
+    QTest::newRow("the character cut") << QByteArrayList{"\x1b[31mA\xE4\xB8", "\xAD"
+                                                                              "B\x1b[0mc"};
+    QTest::newRow("the character and then the reset cut") << QByteArrayList{"\x1b[31mA\xE4",
+                                                                            "\xB8\xAD"
+                                                                            "B\x1b[0",
+                                                                            "mc"};
+    QTest::newRow("the colour cut, then the character") << QByteArrayList{"\x1b[3", "1mA\xE4\xB8",
+                                                                          "\xAD"
+                                                                          "B\x1b[0mc"};
+    QTest::newRow("the character cut just after the reset began")
+        << QByteArrayList{"\x1b[31mA\xE4\xB8",
+                          "\xAD"
+                          "B\x1b",
+                          "[0mc"};
+}
+
 void TestReceiveDisplay::aCutCharacterKeepsItsRowsColour() {
-    // "中" (E4 B8 AD) cut at a frame's end shows as marks in the row's colour; completed by
-    // the next frame, it and the row stay red.
+    QFETCH(QByteArrayList, frames);
     TestWindow w;
     FakeClock clock(50000);
     LocaleCodec::SetCharsetForTesting("UTF-8");
     w->btnClear->click();
     w->checkAsc->setChecked(true);
     w->menuAnsiColours->trigger();
-    show(*w, "\x1b[31mA\xE4\xB8");
-    show(*w, "\xAD"
-             "B\x1b[0mc");
+    for (const QByteArray& frame : frames)
+        show(*w, frame);
     QCOMPARE(lines(*w), QStringList{"A中Bc"});
     QList<std::pair<qsizetype, int>> runs;
     for (const LineStore::StyleRun& run : w->mem->Store().Styles(w->mem->Store().First()))
