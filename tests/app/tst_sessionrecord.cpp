@@ -59,6 +59,7 @@ class TestSessionRecord : public QObject {
     void findInPane();
     void findBoxFromTheKeyboard();
     void findInALongPaneGoesOnAThread();
+    void aMatchWhoseLinesLeftTheFullPaneSaysSo();
     void findGoesRoundALongLineOnce();
     void saveAsWritesWhatCopyGives();
     void savesStillWritingEndBeforeTheProgram();
@@ -883,6 +884,35 @@ void TestSessionRecord::findInALongPaneGoesOnAThread() {
                 !w->findBar->status->text().startsWith(QString::fromUtf8("正在")));
     QCOMPARE(w->findBar->status->text(), QString::fromUtf8("未找到"));
     QCOMPARE(w->mem->SelectedText(), QString("line 20")); // the selection stays
+}
+
+void TestSessionRecord::aMatchWhoseLinesLeftTheFullPaneSaysSo() {
+    // A search beside the window finds the pane's oldest line; before it is done, enough lines
+    // come for that line to leave the full pane. Nothing is selected, the box says why, and the
+    // view goes on following the end.
+    TestWindow w;
+    FakeClock clock(50000);
+    w->btnClear->click();
+    w->checkAsc->setChecked(true);
+    QByteArray many = "first line\r\n";
+    for (int i = 0; i < 15000; ++i)
+        many += QByteArray(80, 'x') + "\r\n";
+    show(*w, many);
+    w->Pane().Flush();
+    QVERIFY(w->mem->Store().Chars() > FindBar::kSearchedAtOnce);
+    w->menuFind->trigger();
+    w->findBar->text->setText("first line");
+    QTest::keyClick(w->findBar->text, Qt::Key_Return);
+    QCOMPARE(w->findBar->status->text(), QString::fromUtf8("正在查找…"));
+    show(*w, QByteArray(LineStore::Limits{}.lines + LineStore::Limits{}.blockLines, '\n') + "end");
+    w->Pane().Flush();
+    QVERIFY(!w->mem->Store().Line(w->mem->Store().First()).startsWith(u"first line"));
+    QTRY_COMPARE(w->findBar->status->text(), QString::fromUtf8("已移出窗格"));
+    QVERIFY(!w->mem->HasSelection());
+    show(*w, "\nmore");
+    w->Pane().Flush();
+    QScrollBar* bar = w->mem->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(TestSessionRecord)
