@@ -48,7 +48,11 @@ class AccessiblePane : public QAccessibleWidget, public QAccessibleTextInterface
     void setSelection(int, int start, int end) override { pane()->Select(start, end); }
     int cursorPosition() const override { return int(pane()->CaretPosition()); }
     void setCursorPosition(int position) override { pane()->Select(position, position); }
-    QString text(int start, int end) const override { return pane()->RowsBetween(start, end); }
+    QString text(int start, int end) const override {
+        const qsizetype from = std::min(start, end);
+        return pane()->RowsBetween(
+            from, std::min<qsizetype>(std::max(start, end), from + kLongestAccessibleText));
+    }
     int characterCount() const override { return int(pane()->CharacterCount() - 1); }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
@@ -63,7 +67,7 @@ class AccessiblePane : public QAccessibleWidget, public QAccessibleTextInterface
             std::tie(from, to) = pane()->WordAround(from);
             break;
         case QAccessible::NoBoundary:
-            from = 0;
+            from = std::max<qsizetype>(0, count - kLongestAccessibleText);
             to = count;
             break;
         default: { // a line, sentence or paragraph: the row

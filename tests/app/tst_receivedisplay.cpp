@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive display in the real window: lines by time, display-line wrapping, counters,
 // the check-box pair and the pane's capacity.
+#include "AccessiblePane.h"
 #include "AnsiColours.h"
 #include "FakeClock.h"
 #include "LocaleCodec.h"
@@ -703,6 +704,20 @@ void TestReceiveDisplay::screenReaderReadsThePane() {
     w->mem->selectAll();
     text->selection(0, &start, &end);
     QCOMPARE(end - start, all.size());
+    // On a long pane one request gets at most a bounded part: a range its first part, the
+    // whole text its newest part, where it says.
+    QByteArray rows;
+    for (int i = 0; i < kLongestAccessibleText / 90; ++i)
+        rows += QByteArray::number(i).rightJustified(89, '.') + "\r\n";
+    show(*w, rows);
+    const int count = text->characterCount();
+    QVERIFY(count > kLongestAccessibleText);
+    QCOMPARE(text->text(0, count), w->mem->RowsBetween(0, kLongestAccessibleText));
+    QCOMPARE(text->text(9, 20), all.mid(9, 11)); // a short range is whole
+    const QString newest = text->textAtOffset(0, QAccessible::NoBoundary, &start, &end);
+    QCOMPARE(end, count);
+    QCOMPARE(start, count - kLongestAccessibleText);
+    QCOMPARE(newest, w->mem->RowsBetween(start, end));
 }
 
 void TestReceiveDisplay::ansiColoursShowAsColour() {
