@@ -153,6 +153,30 @@ void LineStore::Replace(qsizetype first, qsizetype count, const QList<Row>& rows
     first = std::clamp(first, First(), End() - 1);
     count = std::clamp<qsizetype>(count, 1, End() - first);
     const qsizetype from = BlockIndexOf(first);
+    if (from + 1 == Blocks() && first + count == End() && first > blocks.back().firstLine) {
+        // The last rows of the newest block (a key typed at the end, a cut character
+        // completed): cut there and append, at the cost of the rows, not of the block.
+        Block& block = blocks.back();
+        const qsizetype line = first - block.firstLine;
+        const uint32_t cut = uint32_t(block.StartOf(line));
+        chars -= block.text.size() - cut;
+        block.text.truncate(cut);
+        block.starts.resize(line);
+        while (!block.changes.isEmpty() && block.changes.last().at >= cut)
+            block.changes.removeLast();
+        if (!block.changes.isEmpty() && block.changes.last().style != 0)
+            block.changes.append({cut, 0}); // new rows are the pane's own look
+        for (const Row& row : rows) {
+            block.starts.push_back(uint32_t(block.text.size()) | (row.continues ? kContinues : 0));
+            block.text += row.text;
+            chars += row.text.size();
+        }
+        if (style != 0)
+            block.changes.append({uint32_t(block.text.size()), style}); // what comes goes on so
+        endLine += rows.size() - count;
+        DropOldest();
+        return;
+    }
     const qsizetype to = BlockIndexOf(first + count - 1);
     Block merged;
     merged.firstLine = blocks[size_t(from)].firstLine;

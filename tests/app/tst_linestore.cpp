@@ -37,6 +37,7 @@ class TestLineStore : public QObject {
     void tailTakenBackKeepsTheStyleGoingOn();
     void aStyleGoesOnIntoTheNextBlock_data();
     void aStyleGoesOnIntoTheNextBlock();
+    void replacedRowsLeaveTheOtherLinesStyles_data();
     void replacedRowsLeaveTheOtherLinesStyles();
 };
 
@@ -243,9 +244,21 @@ void TestLineStore::aStyleGoesOnIntoTheNextBlock() {
     }
 }
 
+void TestLineStore::replacedRowsLeaveTheOtherLinesStyles_data() {
+    // Where the replaced rows stand: `at` lines after the first (negative: before the end).
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("count");
+    QTest::newRow("a line in the middle") << 150 << 1;
+    QTest::newRow("the open last line, as a key typed at the end") << -1 << 1;
+    QTest::newRow("the last two lines, as a cut character completed") << -2 << 2;
+}
+
 void TestLineStore::replacedRowsLeaveTheOtherLinesStyles() {
-    // Lines of several colours each, some of one colour through a line break; the rows of one
-    // line in the middle are replaced: every other line keeps its runs.
+    // Lines of several colours each, some of one colour through a line break; some rows are
+    // replaced by two: every other line keeps its runs, and what comes after goes on in the
+    // store's style.
+    QFETCH(int, at);
+    QFETCH(int, count);
     LineStore store;
     for (int i = 0; i < 300; ++i) {
         store.SetStyle(LineStore::Style(i % 7));
@@ -256,6 +269,8 @@ void TestLineStore::replacedRowsLeaveTheOtherLinesStyles() {
             store.SetStyle(0);
         store.Append(i % 4 == 0 ? QStringLiteral("e\n") : QStringLiteral("\n"));
     }
+    store.Append(QStringLiteral("open"));
+    store.SetStyle(4);
     QMap<qsizetype, QList<std::pair<qsizetype, int>>> before;
     auto runsOf = [&](qsizetype line) {
         QList<std::pair<qsizetype, int>> out;
@@ -265,16 +280,31 @@ void TestLineStore::replacedRowsLeaveTheOtherLinesStyles() {
     };
     for (qsizetype line = store.First(); line < store.End(); ++line)
         before[line] = runsOf(line);
-    const qsizetype replaced = store.First() + 150;
-    store.Replace(replaced, 1, {{QStringLiteral("new"), false}, {QStringLiteral("rows"), true}});
+    const qsizetype end = store.End();
+    const qsizetype replaced = at >= 0 ? store.First() + at : store.End() + at;
+    store.Replace(replaced, count,
+                  {{QStringLiteral("new"), false}, {QStringLiteral("rows"), true}});
+    QCOMPARE(store.End(), end + 2 - count);
+    QCOMPARE(store.Line(replaced), QStringLiteral("new"));
+    QCOMPARE(store.Line(replaced + 1), QStringLiteral("rows"));
+    QVERIFY(store.Continues(replaced + 1));
     for (qsizetype line = store.First(); line < store.End(); ++line) {
         if (line == replaced || line == replaced + 1) {
             QVERIFY(runsOf(line).isEmpty()); // new rows are the pane's own look
             continue;
         }
-        const qsizetype was = line < replaced ? line : line - 1;
+        const qsizetype was = line < replaced ? line : line - (2 - count);
         QCOMPARE(runsOf(line), before[was]);
     }
+    store.Append(QStringLiteral("x"));
+    const qsizetype last = store.End() - 1;
+    QCOMPARE(runsOf(last).last(), (std::pair<qsizetype, int>{store.Line(last).size() - 1, 4}));
+    QCOMPARE(store.Chars(), [&] {
+        qsizetype sum = 0;
+        for (qsizetype line = store.First(); line < store.End(); ++line)
+            sum += store.Line(line).size();
+        return sum;
+    }());
 }
 
 QTEST_MAIN(TestLineStore)
