@@ -2,6 +2,8 @@
 // Capitals for every way text enters the command field, keeping its undo history.
 #include "UpperCaseLineEdit.h"
 
+#include "ClipboardRead.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -160,12 +162,18 @@ void UpperCaseLineEdit::contextMenuEvent(QContextMenuEvent* event) {
 void UpperCaseLineEdit::PasteUpperCased(QClipboard::Mode mode) {
     if (isReadOnly())
         return;
-    const QString text = Held(QGuiApplication::clipboard()->text(mode));
-    if (text.isEmpty() && !hasSelectedText())
-        return;
-    SeparateUndoStep();
-    insert(text);
-    SeparateUndoStep();
+    // The text comes when its owner gives it, at the caret as it then stands; the field goes
+    // on meanwhile.
+    ReadClipboardText(mode, this, [this](const QString& pasted) {
+        if (isReadOnly())
+            return;
+        const QString text = Held(pasted);
+        if (text.isEmpty() && !hasSelectedText())
+            return;
+        SeparateUndoStep();
+        insert(text);
+        SeparateUndoStep();
+    });
 }
 
 void UpperCaseLineEdit::SeparateUndoStep() {

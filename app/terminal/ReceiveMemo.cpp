@@ -4,6 +4,7 @@
 
 #include "AccessiblePane.h"
 #include "AnsiColours.h"
+#include "ClipboardRead.h"
 #include "PaneColumns.h"
 #include "PaneWrap.h"
 #include "SparingScrollBar.h"
@@ -721,12 +722,14 @@ void ReceiveMemo::cut() {
 }
 
 void ReceiveMemo::paste() {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    // Line ends of any system become the pane's one line break.
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    InsertText(lines);
+    // The text comes when its owner gives it; the pane goes on meanwhile.
+    ReadClipboardText(QClipboard::Clipboard, this, [this](const QString& text) {
+        if (text.isEmpty())
+            return;
+        // Line ends of any system become the pane's one line break.
+        QString lines = text;
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        InsertText(lines);
+    });
 }

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ReadClipboardText: one thread of its own asks the X selection's owner, a request at a time.
+#include "ClipboardRead.h"
+
+#include "WindowThreadCall.h"
+#include "X11Selection.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <atomic>
+
+namespace {
+// The most a paste takes: a command field or the pane has no use for more.
+constexpr qsizetype kLargestPaste = 16 << 20;
+
+std::atomic<int> underWay{0};
+
+QThreadPool& PasteThread() {
+    // One thread: a paste asked later never lands before one asked earlier.
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(1000);
+        return made;
+    }();
+    return *pool;
+}
+} // namespace
+
+void ReadClipboardText(QClipboard::Mode mode, QObject* context,
+                       std::function<void(const QString&)> done) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool own =
+        mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || own) {
+        done(clipboard->text(mode)); // answered by this program, or by the platform at once
+        return;
+    }
+    ++underWay;
+    const QByteArray display = qgetenv("DISPLAY");
+    const bool primary = mode == QClipboard::Selection;
+    QPointer<QObject> target(context);
+    PasteThread().start([display, primary, target, done = std::move(done)] {
+        const std::optional<QString> text =
+            ReadX11Selection(display, primary, kClipboardWait, kLargestPaste);
+        if (!text)
+            qWarning("The clipboard's owner did not give its text within %d s: nothing pasted",
+                     int(kClipboardWait.count() / 1000));
+        CallOnWindowThread([target, done, text = text.value_or(QString())] {
+            --underWay;
+            if (target)
+                done(text);
+        });
+    });
+}
+
+int ClipboardReadsUnderWay() {
+    return underWay;
+}
