@@ -2,6 +2,8 @@
 // The SGR filter: a state machine over the decoded text, carried from one read to the next.
 #include "AnsiColours.h"
 
+#include <QList>
+
 namespace AnsiColours {
 
 namespace {
@@ -11,13 +13,6 @@ constexpr QChar kEscape(0x1b);
 bool inMarkRange(QChar c) {
     return c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF;
 }
-
-// Readable on the pane's white ground: "white" is a grey, "yellow" an ochre.
-const QColor kColours[16] = {
-    {0, 0, 0},     {205, 0, 0},     {0, 150, 0},   {170, 120, 0},   {0, 0, 220}, {190, 0, 190},
-    {0, 140, 150}, {120, 120, 120}, {90, 90, 90},  {235, 40, 40},   {0, 190, 0}, {200, 160, 0},
-    {60, 90, 255}, {230, 40, 230},  {0, 180, 190}, {150, 150, 150},
-};
 } // namespace
 
 Style Applied(Style style, QChar mark) {
@@ -51,11 +46,6 @@ void ReplaceMarkRange(QString& text) {
     for (QChar& c : text)
         if (inMarkRange(c))
             c = QChar::ReplacementCharacter;
-}
-
-QColor ColourOf(Style style) {
-    const int colour = style & kColourMask;
-    return colour >= 1 && colour <= 16 ? kColours[colour - 1] : QColor();
 }
 
 void Filter::Reset() {

@@ -4,7 +4,6 @@
 // cut anywhere between reads; what is not yet complete waits, bounded, for its rest.
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -36,9 +35,6 @@ QString WithoutMarks(QStringView text);
 // Characters of the marks' range (U+FDD0 to U+FDEF) in text from the board become U+FFFD, so
 // that the pane never takes them for its own.
 void ReplaceMarkRange(QString& text);
-
-// The colour of a style on the pane's white ground; an invalid colour for the pane's own.
-QColor ColourOf(Style style);
 
 class Filter {
   public:

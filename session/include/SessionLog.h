@@ -4,7 +4,7 @@
 #pragma once
 
 #include "LogFile.h"
-#include "ReceivePane.h"
+#include "PaneListener.h"
 
 #include <QString>
 #include <cstdint>

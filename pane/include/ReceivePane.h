@@ -5,6 +5,7 @@
 #pragma once
 
 #include "LineStore.h"
+#include "PaneListener.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,19 +15,6 @@
 #include <functional>
 
 class ReceiveMemo;
-
-// What the pane is given, for a record kept beside it (the session log).
-class PaneListener {
-  public:
-    virtual ~PaneListener() = default;
-    // Text added after everything the pane holds; '\n' ends a line. `arrivalMs`: when its
-    // bytes were read (milliseconds since the epoch).
-    virtual void Added(const QString& text, qint64 arrivalMs) = 0;
-    // The pane's last characters `old` became `now` (a cut character completed).
-    virtual void Replaced(const QString& old, const QString& now) = 0;
-    // The pane was emptied: what comes next starts a line.
-    virtual void Cleared() = 0;
-};
 
 class ReceivePane : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "AccessiblePane.h"
 #include "AnsiColours.h"
+#include "AnsiPalette.h"
 #include "ClipboardRead.h"
 #include "PaneColumns.h"
 #include "PaneWrap.h"
