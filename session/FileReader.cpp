@@ -52,13 +52,22 @@ FileReader::State compare(int fd, const std::string& path, const struct stat& st
                                                : FileReader::State::Vanished;
     }
     const uint64_t size = uint64_t(start.st_size);
-    if (uint64_t(st.st_size) > size)
-        return FileReader::State::Grew;
-    if (uint64_t(st.st_size) < size)
-        return FileReader::State::Shrank;
-    if (!sameTime(st.st_mtim, start.st_mtim) || !sameTime(st.st_ctim, start.st_ctim))
-        return FileReader::State::Rewritten;
-    return FileReader::State::Reading;
+    const auto bySize = [size](const struct stat& now) {
+        return uint64_t(now.st_size) > size   ? FileReader::State::Grew
+               : uint64_t(now.st_size) < size ? FileReader::State::Shrank
+                                              : FileReader::State::Reading;
+    };
+    if (const FileReader::State changed = bySize(st); changed != FileReader::State::Reading)
+        return changed;
+    if (sameTime(st.st_mtim, start.st_mtim) && sameTime(st.st_ctim, start.st_ctim))
+        return FileReader::State::Reading;
+    // A write sets the times before it moves the end: a file being appended to shows its new
+    // times with its old size for a moment. A second look tells growth from a rewrite.
+    usleep(2000);
+    if (fstat(fd, &st) == 0)
+        if (const FileReader::State changed = bySize(st); changed != FileReader::State::Reading)
+            return changed;
+    return FileReader::State::Rewritten;
 }
 } // namespace
 
