@@ -37,10 +37,11 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     NameControls();
     BindHandlers();
     pane = std::make_unique<ReceivePane>(mem);
+    stream = std::make_unique<ReceiveStream>(*pane);
     // The start of a character held back shows with its frame at the latest.
     pane->SetFrameEndHandler([this] {
         paneFrameWaiting = true;
-        ShowHeldCharacter(false);
+        stream->ReleaseHeld(false);
         // The count comes with the pane's frame when there is one: a timer of its own would
         // wake the window once more every frame of a stream.
         if (countRefresh.isActive()) {

@@ -11,7 +11,9 @@
 #include "TermiosSettings.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -26,16 +28,35 @@ struct TComPort::OpenedLine {
 // still wants it.
 struct TComPort::PendingOpen {
     std::mutex lock;
-    bool done = false;    // guarded by lock
-    bool givenUp = false; // guarded by lock
-    OpenedLine result;    // guarded by lock
+    std::condition_variable ended; // `threads` reached 0
+    bool done = false;             // guarded by lock
+    bool givenUp = false;          // guarded by lock
+    int threads = 1;   // guarded by lock: the opening thread, and a close GiveUpOpen hands off
+    OpenedLine result; // guarded by lock
     uint32_t baud = 0;
     const int cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // -1: the open cannot be cut short
     ~PendingOpen() {
         if (cancelFd >= 0)
             close(cancelFd);
     }
+    // A thread's last step: its connection is closed, or handed over.
+    void EndThread() {
+        const std::lock_guard hold(lock);
+        if (--threads == 0)
+            ended.notify_all();
+    }
+    // Waits at most `bound` for those threads (on an open's own thread, never the owner's).
+    void WaitForThreads(std::chrono::milliseconds bound) {
+        std::unique_lock hold(lock);
+        ended.wait_for(hold, bound, [this] { return threads == 0; });
+    }
 };
+
+namespace {
+// How long an open waits for the one before it to let its connection go: a server that lets
+// one user in takes the next only once the last has gone (the close waits at most 0.4 s).
+constexpr std::chrono::milliseconds kEarlierOpenWait{2000};
+} // namespace
 
 // What an open asks for. An empty path: the COM name leads nowhere (the failure is recorded).
 struct TComPort::LineRequest {
@@ -79,7 +100,8 @@ std::unique_ptr<PortTransport> OpenAndSettle(const TComPort::LineRequest& reques
         return line;
     failure = LastSystemFailure();
     if (line) {
-        line->Purge(); // nothing kept for sending reaches the board
+        line->AnswerLater(); // the close's own wait is not cut short
+        line->Purge();       // nothing kept for sending reaches the board
         line->Close();
     }
     return nullptr;
@@ -95,6 +117,8 @@ bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, in
         ReportFailure();
         return false;
     }
+    if (lastOpen && IsNetworkAddress(request.path))
+        lastOpen->WaitForThreads(kEarlierOpenWait); // this caller waits for the server anyway
     OpenedLine opened;
     opened.line = OpenAndSettle(request, -1, opened.applied, opened.failure);
     return TakeOpenedLine(std::move(opened), baud);
@@ -113,24 +137,37 @@ TComPort::OpenStart TComPort::StartOpen(int portNumber, uint8_t hardwareHandshak
                    : OpenStart::Failed;
     auto pending = std::make_shared<PendingOpen>();
     pending->baud = baud;
-    pendingOpen = pending;
-    std::thread([pending, request = std::move(request), ended = std::move(ended)] {
-        OpenedLine opened;
-        opened.line = OpenAndSettle(request, pending->cancelFd, opened.applied, opened.failure);
-        {
-            const std::lock_guard lock(pending->lock);
-            if (!pending->givenUp) {
-                pending->result = std::move(opened);
-                pending->done = true;
+    std::shared_ptr<PendingOpen> earlier = std::exchange(lastOpen, pending);
+    try {
+        std::thread([pending, earlier, request = std::move(request), ended = std::move(ended)] {
+            if (earlier)
+                earlier->WaitForThreads(kEarlierOpenWait);
+            OpenedLine opened;
+            opened.line = OpenAndSettle(request, pending->cancelFd, opened.applied, opened.failure);
+            bool givenUp;
+            {
+                const std::lock_guard lock(pending->lock);
+                givenUp = pending->givenUp;
+                if (!givenUp) {
+                    pending->result = std::move(opened);
+                    pending->done = true;
+                }
             }
-        }
-        if (opened.line) {
-            opened.line->Close(); // given up after all: nothing was written to it
-            return;
-        }
-        if (ended)
-            ended();
-    }).detach();
+            if (givenUp && opened.line) {
+                opened.line->AnswerLater();
+                opened.line->Close(); // given up after all: nothing was written to it
+            }
+            pending->EndThread();
+            if (!givenUp && ended)
+                ended();
+        }).detach();
+    } catch (const std::system_error& error) {
+        lastOpen = earlier;
+        SetLastSystemFailure("thread", error.code().value());
+        ReportFailure();
+        return OpenStart::Failed;
+    }
+    pendingOpen = pending;
     return OpenStart::Pending;
 }
 
@@ -152,15 +189,29 @@ std::optional<bool> TComPort::FinishOpen() {
 void TComPort::GiveUpOpen() {
     if (!pendingOpen)
         return;
+    std::unique_ptr<PortTransport> taken;
     {
         const std::lock_guard lock(pendingOpen->lock);
         pendingOpen->givenUp = true;
-        if (pendingOpen->done && pendingOpen->result.line)
-            pendingOpen->result.line->Close(); // done, not yet taken: it waits at most 0.5 s
+        if (pendingOpen->done) {
+            taken = std::move(pendingOpen->result.line);
+            if (taken)
+                ++pendingOpen->threads; // until its close below has ended
+        }
     }
     if (pendingOpen->cancelFd >= 0) {
         const uint64_t one = 1;
         (void)!write(pendingOpen->cancelFd, &one, sizeof one);
+    }
+    if (taken) {
+        // Open and not taken yet: its close waits for the server (at most 0.4 s), beside the
+        // owner; a next open waits for it.
+        std::thread([pending = pendingOpen, line = std::move(taken)]() mutable {
+            line->AnswerLater();
+            line->Close();
+            line.reset();
+            pending->EndThread();
+        }).detach();
     }
     pendingOpen.reset();
 }

@@ -340,7 +340,9 @@ class NetworkTransport final : public PortTransport {
                 return Wait::Failed;
             }
             if (cancelFd >= 0 && p[1].revents != 0) {
-                Fail("poll", ECANCELED); // the open was given up
+                // The open was given up. The connection itself is sound: its close still
+                // waits for the server to end it too, as any close does.
+                SetLastSystemFailure("poll", ECANCELED);
                 return Wait::Failed;
             }
             if (ready > 0) {

@@ -33,14 +33,28 @@ void ReadClipboardText(QClipboard::Mode mode, QObject* context,
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool own =
         mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    QPointer<QObject> target(context);
     if (QGuiApplication::platformName() != QLatin1String("xcb") || own) {
-        done(clipboard->text(mode)); // answered by this program, or by the platform at once
+        // Answered by this program, or by the platform at once; behind a paste still asked
+        // of another program, it waits its turn.
+        QString text = clipboard->text(mode);
+        if (underWay == 0) {
+            done(text);
+            return;
+        }
+        ++underWay;
+        PasteThread().start([target, done = std::move(done), text = std::move(text)] {
+            CallOnWindowThread([target, done, text] {
+                --underWay;
+                if (target)
+                    done(text);
+            });
+        });
         return;
     }
     ++underWay;
     const QByteArray display = qgetenv("DISPLAY");
     const bool primary = mode == QClipboard::Selection;
-    QPointer<QObject> target(context);
     PasteThread().start([display, primary, target, done = std::move(done)] {
         const std::optional<QString> text =
             ReadX11Selection(display, primary, kClipboardWait, kLargestPaste);

@@ -454,7 +454,9 @@ qsizetype ReceiveMemo::PositionAt(QPoint point) const {
             break;
         used = next;
         ++index;
-        if (index < text.size() && text[index].isLowSurrogate())
+        // A character's low surrogate and its marks stay with it: no caret between them.
+        while (index < text.size() && PaneColumns::Of(text[index]) == 0 &&
+               text[index] != QLatin1Char('\t'))
             ++index;
     }
     return ToPosition({line, index});
@@ -596,28 +598,20 @@ void ReceiveMemo::DrawStretch(QPainter& painter, QStringView text, const int* co
 
 void ReceiveMemo::DrawOnItsOwn(QPainter& painter, QStringView cluster, qreal x, int y, int cells) {
     // A letter and its marks as one character where Unicode has it (e and U+0301: é), drawn
-    // by the font that has it; marks left over are centred over the letter's cells, as the
-    // fonts that lend them place them for letters of their own width, not of this grid's.
+    // by the font that has it; else the cluster as one text, which the font that lends it
+    // shapes (its marks placed on its letter), narrowed into the letter's cells.
     const QString text = cluster.toString().normalized(QString::NormalizationForm_C);
-    const qsizetype letter = text.size() > 1 && text[0].isHighSurrogate() ? 2 : 1;
-    const QFontMetricsF metrics(painter.font());
+    const qreal width = QFontMetricsF(painter.font()).horizontalAdvance(text);
     const qreal room = cells * cellWidth;
-    const QString base = text.first(letter);
-    const qreal width = metrics.horizontalAdvance(base);
     if (width <= room + kGlyphSlack || cells == 0) { // cells == 0: a mark with no letter
-        painter.drawText(QPointF(x, y + ascent), base);
-    } else {
-        painter.save();
-        painter.translate(x, y + ascent);
-        painter.scale(room / width, 1);
-        painter.drawText(QPointF(0, 0), base);
-        painter.restore();
+        painter.drawText(QPointF(x, y + ascent), text);
+        return;
     }
-    for (qsizetype i = letter; i < text.size(); ++i) {
-        const QString mark(text[i]);
-        const QRectF ink = metrics.boundingRect(mark);
-        painter.drawText(QPointF(x + room / 2 - ink.center().x(), y + ascent), mark);
-    }
+    painter.save();
+    painter.translate(x, y + ascent);
+    painter.scale(room / width, 1);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
 }
 
 void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {

@@ -95,10 +95,13 @@ std::optional<QString> ReadX11Selection(const QByteArray& display, bool primary,
             continue; // no owner, or not this kind of text
         // Read and delete: for a text in pieces the delete asks for the next one.
         auto take = [&](QByteArray& into_, bool& pieces) {
+            // No more than what is still allowed (in 32-bit units, one past it): a longer
+            // text is refused whole, never held in memory.
+            const uint32_t units = uint32_t((largest - into_.size()) / 4 + 1);
             Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
-                c, xcb_get_property(c, 1, window, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff),
+                c, xcb_get_property(c, 1, window, into, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
                 nullptr));
-            if (!value)
+            if (!value || value->bytes_after != 0)
                 return false;
             pieces = value->type == incr;
             if (!pieces)

@@ -6,10 +6,9 @@
 #include "ComPort.h"
 #include "CommandHistory.h"
 #include "ControlLines.h"
-#include "HeldCharacter.h"
-#include "HexRows.h"
 #include "ReceiveMemo.h"
 #include "ReceivePane.h"
+#include "ReceiveStream.h"
 #include "SessionLog.h"
 
 #include <QElapsedTimer>
@@ -74,6 +73,7 @@ class TfrmMain : public QMainWindow {
     bool portFaulted = false;    // the port reported a failure since the last pass began
     TComPort port;               // the one serial port
     ReceivePane& Pane() { return *pane; }
+    const ReceiveStream& Stream() const { return *stream; }
     // A pass reads in chunks of at most this many bytes, while bytes wait and for at most
     // kDrainBudget: with the 5 ms sleep, events are served at least every 20 ms.
     static constexpr uint32_t kReadChunk = 256;
@@ -257,6 +257,10 @@ class TfrmMain : public QMainWindow {
         int64_t startMs = 0; // MonotonicMsTime of the attempt's start
     };
     std::optional<OpenUnderWay> openUnderWay;
+    // A session the log has an ON line for: ON, and not a first switch-on still under way.
+    bool SessionIsOn() const {
+        return portOpen && !(openUnderWay && !openUnderWay->reopen && !openUnderWay->wasOpen);
+    }
     void PortOpenEnded();
     void SwitchedOn(bool opened, bool wasOpen, const QString& unsent);
     void ReopenEnded(bool opened, int64_t startMs);
@@ -293,15 +297,12 @@ class TfrmMain : public QMainWindow {
     bool ChosenPortHasLines() const;
 
     // --- Receive pane and its controls: ReceiveDisplay.cpp (the pane: ReceivePane.cpp) ---
-    ReceiveMemo* mem;        // the receive pane
-    QPlainTextEdit* Memo2;   // column ruler over the pane: "00" then "01" to "32"
-    QPlainTextEdit* Memo1;   // row ruler beside the pane: "01" to "18"
-    QPushButton* btnClear;   // empties the pane
-    QCheckBox* checkAsc;     // show received bytes as text, not hex pairs
-    QCheckBox* checkN;       // "/R": a line break before each '/' (text only)
-    uint64_t lastRxTime = 0; // when the last chunk came, for the line pause
-    // A chunk that comes this long after the last starts a new line.
-    static constexpr uint64_t kLinePauseMs = 100;
+    ReceiveMemo* mem;      // the receive pane
+    QPlainTextEdit* Memo2; // column ruler over the pane: "00" then "01" to "32"
+    QPlainTextEdit* Memo1; // row ruler beside the pane: "01" to "18"
+    QPushButton* btnClear; // empties the pane
+    QCheckBox* checkAsc;   // show received bytes as text, not hex pairs
+    QCheckBox* checkN;     // "/R": a line break before each '/' (text only)
     // `arrivalMs`: when the bytes were read (milliseconds since the epoch); -1: now.
     // `readMs`: the same moment by MonotonicMsTime, for the line pause; 0: GetMsTime now.
     void ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1,
@@ -500,14 +501,11 @@ class TfrmMain : public QMainWindow {
     QString settingsFolder;               // where Pellum.cfg and ports/ live
     bool configurationUnreadable = false; // Pellum.cfg is there but could not be read
     std::unique_ptr<ReceivePane> pane;
-    HeldCharacter heldCharacter; // received text's last bytes, waiting for the rest
-    HexRows hexRows;             // the hex rows' offset and the row still filling
-    bool hexRowsOn = false;      // received bytes show as hex rows with their text
-    // A chunk as hex rows; the line pause does not cut them.
-    void ShowHexRows(const uint8_t* bytes, uint32_t count);
+    // The received bytes turned into the pane's text by the view the boxes choose.
+    std::unique_ptr<ReceiveStream> stream;
+    ReceiveView ChosenView() const;
     // Adds to the Receive counter, shown with the next frame.
     void CountReceived(uint64_t count);
-    AnsiColours::Filter ansiFilter; // colour sequences, carried from one read to the next
     // Text from now on in the pane's own look; the filter forgets what it held.
     void EndColours();
     QElapsedTimer sinceRepaint;

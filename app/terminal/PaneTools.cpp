@@ -26,11 +26,7 @@ void TfrmMain::menuAnsiColoursClick() {
 }
 
 void TfrmMain::EndColours() {
-    QString plain;
-    AnsiColours::AppendMarks(plain, ansiFilter.Current(), 0);
-    if (!plain.isEmpty())
-        pane->ContinueLastLine(plain, false);
-    ansiFilter.Reset();
+    stream->EndColours();
 }
 
 void TfrmMain::menuFindClick() {

@@ -179,7 +179,7 @@ void TfrmMain::SwitchPort(bool on) {
     if (start == TComPort::OpenStart::Pending) {
         // A network port: the window answers while it opens, and OFF gives it up.
         openUnderWay = OpenUnderWay{false, sessionEnds, unsent, int64_t(MonotonicMsTime())};
-        lastRxTime = 0;
+        stream->LineEnded();
         UpdateLineControls();
         UpdateSendFileItem();
         return;
@@ -201,7 +201,7 @@ void TfrmMain::SwitchedOn(bool opened, bool wasOpen, const QString& unsent) {
         sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                              QDateTime::currentMSecsSinceEpoch());
     }
-    lastRxTime = 0;
+    stream->LineEnded();
     UpdateLineControls();
     UpdateSendFileItem();
 }

@@ -137,7 +137,7 @@ void TfrmMain::ReopenEnded(bool opened, int64_t startMs) {
     }
     StopWaitingForBoard();
     loggedFailure.clear(); // a new loss is a line of its own
-    lastRxTime = 0;
+    stream->LineEnded();
     // Before what the board says first: the new reader may have read it already.
     ShowPortEvent(QStringLiteral("%1 back").arg(cboComN->currentText()), false);
     UpdateLineControls();
@@ -160,7 +160,7 @@ void TfrmMain::ShowPortEvent(const QString& text, bool afterWhatWasRead) {
         sessionLog->Attach(pane->EndsWithLineBreak());
         pane->SetListener(sessionLog.get());
     }
-    lastRxTime = 0; // what the board sends next starts a line of its own
+    stream->LineEnded(); // what the board sends next starts a line of its own
 }
 
 void TfrmMain::ShowPortToggle() {

@@ -71,7 +71,7 @@ void TfrmMain::StartLogTo(const QString& path) {
         pane->Flush(); // what came before the log is not in it
         sessionLog->Attach(pane->EndsWithLineBreak());
         pane->SetListener(sessionLog.get());
-        if (portOpen)
+        if (SessionIsOn())
             sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                                  QDateTime::currentMSecsSinceEpoch());
     }
@@ -109,7 +109,7 @@ void TfrmMain::StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing) {
         // before the OFF line.
         ShowEverythingRead();
         pane->Flush();
-        if (windowClosing && portOpen) // the close switches the port off
+        if (windowClosing && SessionIsOn()) // the close switches the port off
             log->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                           QDateTime::currentMSecsSinceEpoch());
         pane->SetListener(nullptr);
@@ -150,7 +150,7 @@ void TfrmMain::StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing) {
 
 void TfrmMain::LogTick() {
     if (sessionLog)
-        sessionLog->Flush(hexRows.Shown());
+        sessionLog->Flush(stream->ShownHexRow());
     if (rawLog)
         rawLog->Flush();
     for (auto [log, said] : {std::pair{&sessionLog, &logBehindSaid}, {&rawLog, &rawBehindSaid}}) {

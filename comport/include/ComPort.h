@@ -209,6 +209,9 @@ class TComPort {
 
     struct PendingOpen; // shared with the thread that opens
     std::shared_ptr<PendingOpen> pendingOpen;
+    // The newest open started on a thread, under way, given up or done: the next one waits
+    // for its thread to let its connection go first.
+    std::shared_ptr<PendingOpen> lastOpen;
     struct OpenedLine;
     LineRequest MakeRequest(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
                             int stopBitsIndex, int parityIndex, bool purgeInput) const;

@@ -6,6 +6,7 @@
 
 #include "LineStore.h"
 #include "PaneListener.h"
+#include "StreamOutput.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,7 +17,7 @@
 
 class ReceiveMemo;
 
-class ReceivePane : public QObject {
+class ReceivePane : public QObject, public StreamOutput {
     Q_OBJECT
 
   public:
@@ -41,19 +42,19 @@ class ReceivePane : public QObject {
     // shown is shown first).
     int LineCount();
     // No line, and nothing waiting to be shown.
-    bool IsEmpty() const;
+    bool IsEmpty() const override;
     // What comes next starts a line: the pane (with what waits) is empty or ends with a line
     // break.
     bool EndsWithLineBreak() const;
     // Text on a line of its own: after a line break, unless the pane already ends with one.
     // `pairs` keeps hex pairs whole at the wrap.
-    void StartNewLine(const QString& text, bool pairs);
+    void StartNewLine(const QString& text, bool pairs) override;
     // Text after everything the pane holds; a line break that came ends its line there.
-    void ContinueLastLine(const QString& text, bool pairs);
+    void ContinueLastLine(const QString& text, bool pairs) override;
     // Replaces the pane's last characters, when they are still `old`, by `now` (a mark shown
     // for a cut character, completed by its rest; a partial hex row, `pairs`, taken back for
     // its longer self). False when the pane changed since.
-    bool ReplaceTail(const QString& old, const QString& now, bool pairs = false);
+    bool ReplaceTail(const QString& old, const QString& now, bool pairs = false) override;
     // Makes sure the next frame comes, though nothing new waits to be shown.
     void RequestFrame();
     // The view stays where it is while text comes (a match found at the end would scroll
@@ -73,7 +74,7 @@ class ReceivePane : public QObject {
     }
     static constexpr qint64 kFrameSlackMs = 2;
     // Empties the pane, dropping what was still to be shown.
-    void Clear();
+    void Clear() override;
     // Shows what is waiting now. An error while the pane is updated clears it: the waiting
     // text is lost from the display.
     void Flush();
@@ -84,7 +85,7 @@ class ReceivePane : public QObject {
     void SetListener(PaneListener* newListener) { listener = newListener; }
     PaneListener* Listener() const { return listener; }
     // When the bytes of the text queued from now on were read (milliseconds since the epoch).
-    void SetArrivalTime(qint64 msSinceEpoch) { arrivalMs = msSinceEpoch; }
+    void SetArrivalTime(qint64 msSinceEpoch) override { arrivalMs = msSinceEpoch; }
     // Lines that start from now on begin with the local time of their first byte.
     void ShowArrivalTimes(bool show) { showArrivalTimes = show; }
     bool ShowsArrivalTimes() const { return showArrivalTimes; }

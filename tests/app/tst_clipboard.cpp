@@ -9,6 +9,7 @@
 #include "UpperCaseLineEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@ class TestClipboard : public QObject {
     }
     void aPasteNeverHoldsTheWindow_data();
     void aPasteNeverHoldsTheWindow();
+    void pastesLandInTheOrderAsked();
 };
 
 void TestClipboard::aPasteNeverHoldsTheWindow_data() {
@@ -76,6 +78,27 @@ void TestClipboard::aPasteNeverHoldsTheWindow() {
     } else {
         QCOMPARE(w->edtCmd->text(), "AB" + pasted);
     }
+}
+
+void TestClipboard::pastesLandInTheOrderAsked() {
+    // The middle button's paste, asked of a hung owner of PRIMARY, then Ctrl+V of the
+    // program's own copy: read at once, the second waits for the first to end before it lands.
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QGuiApplication::clipboard()->setText("OWN");
+    QTRY_VERIFY(QGuiApplication::clipboard()->ownsClipboard());
+    SelectionOwner owner(QByteArray("HUNG"), false, true);
+    QVERIFY(owner.owns());
+    w->edtCmd->setText("AB");
+    w->edtCmd->setCursorPosition(2);
+    QTest::mouseClick(w->edtCmd, Qt::MiddleButton, {}, QPoint(w->edtCmd->width() - 4, 4));
+    QCOMPARE(ClipboardReadsUnderWay(), 1);
+    QTest::keyClick(w->edtCmd, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->edtCmd->text(), QString("AB")); // not before the first
+    QCOMPARE(ClipboardReadsUnderWay(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ClipboardReadsUnderWay(), 0, int(kClipboardWait.count()) + 3000);
+    QCOMPARE(w->edtCmd->text(), QString("ABOWN"));
 }
 
 int main(int argc, char** argv) {

@@ -31,6 +31,7 @@ class TestPaneGrid : public QObject {
   private slots:
     void eachCharacterStaysInItsCells_data();
     void eachCharacterStaysInItsCells();
+    void aClickNeverSplitsALetterFromItsMark();
 };
 
 void TestPaneGrid::eachCharacterStaysInItsCells_data() {
@@ -90,6 +91,19 @@ void TestPaneGrid::eachCharacterStaysInItsCells() {
         }
         column = next;
     }
+}
+
+void TestPaneGrid::aClickNeverSplitsALetterFromItsMark() {
+    TestWindow w;
+    ReceiveMemo* pane = w->mem;
+    pane->SetText(QStringLiteral("a\u0301b"));
+    pane->verticalScrollBar()->setValue(0);
+    const qreal cell = QFontMetricsF(pane->font()).horizontalAdvance(QLatin1Char('0'));
+    const int y = ReceiveMemo::kMargin + 2;
+    const auto at = [&](qreal x) { return pane->PositionAt(QPoint(int(x), y)); };
+    QCOMPARE(at(ReceiveMemo::kMargin + 0.2 * cell), qsizetype(0));
+    QCOMPARE(at(ReceiveMemo::kMargin + 0.8 * cell), qsizetype(2)); // after the mark, not before
+    QCOMPARE(at(ReceiveMemo::kMargin + 1.8 * cell), qsizetype(3));
 }
 
 QTEST_MAIN(TestPaneGrid)

@@ -101,7 +101,7 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
         colourDuringBox = colourOf(p->cmdCom);
     };
     pick(p->cboComN, 199); // Com200: no device behind it
-    p->lastRxTime = 1234;
+    p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
     p->cmdCom->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
@@ -112,25 +112,25 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
     QCOMPARE(colourOf(p->cmdCom), QColor(255, 0, 0));
     QVERIFY(!p->portOpen);
-    QCOMPARE(p->lastRxTime, uint64_t(0));
+    QCOMPARE(p->Stream().LastReadMs(), uint64_t(0));
 }
 
 void TestPortPanel::toggleOnAndOff() {
     WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
-    p->lastRxTime = 1234;
+    p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
     p->cmdCom->click();
     QVERIFY(p->portOpen);
     QVERIFY(p->port.IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("ON"));
     QCOMPARE(colourOf(p->cmdCom), QColor(0, 128, 0));
-    QCOMPARE(p->lastRxTime, uint64_t(0));
-    p->lastRxTime = 77;
+    QCOMPARE(p->Stream().LastReadMs(), uint64_t(0));
+    p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 77);
     p->cmdCom->click();
     QVERIFY(!p->portOpen);
     QVERIFY(!p->port.IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
-    QCOMPARE(p->lastRxTime, uint64_t(77));
+    QCOMPARE(p->Stream().LastReadMs(), uint64_t(77));
     // On again while the device stays open elsewhere (here: the test's own end of the line).
     p->cmdCom->click();
     QVERIFY(p->port.IsOpen());

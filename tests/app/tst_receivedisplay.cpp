@@ -102,7 +102,7 @@ void TestReceiveDisplay::pauseDecidesTheLine() {
     clock.now += gap;
     show(*w, "\x03");
     QCOMPARE(lines(*w), expected);
-    QCOMPARE(w->lastRxTime, clock.now);
+    QCOMPARE(w->Stream().LastReadMs(), clock.now);
 }
 
 void TestReceiveDisplay::firstChunkAfterClearStartsALine() {

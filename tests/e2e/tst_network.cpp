@@ -190,6 +190,7 @@ class TestNetwork : public QObject {
     void aServerThatNeverAnswersIsNotAskedOverAndOver();
     void refusedConnectionFailsTheOpen();
     void aSilentServerHoldsNeitherTheWindowNorOff();
+    void offAndOnAtOnceFindTheServerFree();
     void secondUserIsRefused();
     void aRefusalJustAfterTheServersRequestsIsShown();
     void serverWithoutComPortOptionFailsTheOpen();
@@ -454,6 +455,39 @@ void TestNetwork::aSilentServerHoldsNeitherTheWindowNorOff() {
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
     QVERIFY(!w->portOpen);
     QCOMPARE(server.connections(), 1);
+}
+
+void TestNetwork::offAndOnAtOnceFindTheServerFree() {
+    // ser2net lets one user in. OFF and ON again while the first open is still under way, or
+    // two changes of the rate at once: each open waits for the one before it to let its
+    // connection go, and the last one gets the board.
+    PtyPair board;
+    Ser2Net server(board.slavePath());
+    QVERIFY(server.isRunning());
+    WindowOnNetwork w(server.rfc2217Address());
+    BoxRecorder boxes;
+    const auto serverHoldsTheBoard = [&] {
+        for (const DeviceHolder& holder : DeviceHolders(board.slavePath().toStdString()))
+            if (holder.pid != getpid())
+                return true;
+        return false;
+    };
+    w->cmdCom->click();
+    QTRY_VERIFY(serverHoldsTheBoard()); // connected, the options still being agreed
+    w->cmdCom->click();
+    QVERIFY(!w->port.Opening());
+    w.toggle();
+    QVERIFY(w->port.IsOpen());
+    w->cboRate->setCurrentIndex(17);
+    emit w->cboRate->activated(17);
+    w->cboRate->setCurrentIndex(18);
+    emit w->cboRate->activated(18);
+    QVERIFY(w.waitForOpen());
+    QVERIFY(w->port.IsOpen());
+    RawTermios line;
+    QCOMPARE(ReadRawTermios(board.master(), line), 0);
+    QCOMPARE(line.ospeed, 115200u);
+    QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.boxes.value(0).text));
 }
 
 void TestNetwork::secondUserIsRefused() {

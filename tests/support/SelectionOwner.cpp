@@ -18,8 +18,8 @@ xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
 }
 } // namespace
 
-SelectionOwner::SelectionOwner(const QByteArray& text, bool answers)
-    : text(text), answers(answers), thread([this] { Serve(); }) {
+SelectionOwner::SelectionOwner(const QByteArray& text, bool answers, bool primaryOnly)
+    : text(text), answers(answers), primaryOnly(primaryOnly), thread([this] { Serve(); }) {
     while (!ready)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -43,9 +43,10 @@ void SelectionOwner::Serve() {
     const xcb_atom_t clipboard = atomOf(c, "CLIPBOARD");
     const xcb_atom_t utf8 = atomOf(c, "UTF8_STRING");
     for (const xcb_atom_t selection : {clipboard, xcb_atom_t(XCB_ATOM_PRIMARY)})
-        xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+        if (selection != clipboard || !primaryOnly)
+            xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr);
     owning = owner && owner->owner == window;
     std::free(owner);
     ready = true;

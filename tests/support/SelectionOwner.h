@@ -10,18 +10,20 @@
 
 class SelectionOwner {
   public:
-    // `answers` false: it takes both selections and then reads nothing.
-    SelectionOwner(const QByteArray& text, bool answers);
+    // `answers` false: it takes the selections and then reads nothing. `primaryOnly`: it
+    // leaves CLIPBOARD to whoever has it.
+    SelectionOwner(const QByteArray& text, bool answers, bool primaryOnly = false);
     ~SelectionOwner();
     SelectionOwner(const SelectionOwner&) = delete;
     SelectionOwner& operator=(const SelectionOwner&) = delete;
-    // It owns both selections (false where the display could not be reached).
+    // It owns its selections (false where the display could not be reached).
     bool owns() const { return owning; }
 
   private:
     void Serve();
     const QByteArray text;
     const bool answers;
+    const bool primaryOnly;
     std::atomic<bool> owning{false};
     std::atomic<bool> stopping{false};
     std::atomic<bool> ready{false};
