@@ -27,15 +27,11 @@ ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
 
 void ReceivePane::HoldView() {
     const QScrollBar* bar = memo->verticalScrollBar();
-    followAfterHold = (followingEnd || followAfterHold) && bar->value() >= bar->maximum();
-    followingEnd = false;
-    leftAt = bar->value();
+    follow.Hold(bar->value(), bar->maximum());
 }
 
 void ReceivePane::ReleaseView() {
-    if (followAfterHold && memo->verticalScrollBar()->value() == leftAt)
-        followingEnd = true;
-    followAfterHold = false;
+    follow.Release(memo->verticalScrollBar()->value());
 }
 
 bool ReceivePane::LastLineEmpty() const {
@@ -71,10 +67,8 @@ void ReceivePane::Clear() {
     absorb = Absorb::Nothing;
     flushTimer.stop();
     memo->clear();
-    followingEnd = true;
-    followAfterHold = false;
+    follow.Reset();
     jumping = false;
-    leftAt = -1;
     if (listener)
         listener->Cleared();
 }
@@ -227,7 +221,7 @@ bool ReceivePane::eventFilter(QObject*, QEvent* event) {
         // Ctrl+End goes to the end, where the pane follows again (a view held on a match
         // that was already at the end does not move, so it would not say so by itself).
         if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::MoveToEndOfDocument))
-            followingEnd = true;
+            follow.ToEnd();
         break;
     case QEvent::InputMethod:
     case QEvent::MouseButtonPress:
@@ -246,8 +240,7 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
     const int scrolledTo = bar->value();
     // The pane follows new text until the view moves away from where the last insertion left
     // it (the user scrolled, or a match was shown), and again once it is back at the end.
-    if (leftAt >= 0 && scrolledTo != leftAt)
-        followingEnd = scrolledTo >= bar->maximum();
+    const bool followingEnd = follow.BeforeAdding(scrolledTo, bar->maximum());
     const LineStore& store = memo->Store();
     const qsizetype firstBefore = store.First();
     // Only the line that was last and those after it need painting.
@@ -264,7 +257,7 @@ void ReceivePane::Insert(const QString& text, bool pairs) {
         const qsizetype removed = store.First() - firstBefore;
         bar->setValue(int(std::max<qsizetype>(0, scrolledTo - removed)));
     }
-    leftAt = bar->value();
+    follow.Added(bar->value());
     jumping = followingEnd && store.End() - endBefore >= std::max(1, memo->RowsInView());
     memo->RepaintFrom(firstChanged);
 }

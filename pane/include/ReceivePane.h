@@ -7,6 +7,7 @@
 #include "LineStore.h"
 #include "PaneListener.h"
 #include "StreamOutput.h"
+#include "ViewFollow.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -112,10 +113,8 @@ class ReceivePane : public QObject, public StreamOutput {
     bool hasPending = false;
     Absorb absorb = Absorb::Nothing;
     bool endingFrame = false;
-    bool followingEnd = true;     // new text scrolls into view
-    bool followAfterHold = false; // HoldView found the view following at the end
-    int leftAt = -1;              // where the last insertion left the view; -1: none since Clear
-    bool jumping = false;         // the last frame scrolled a whole view: kJumpIntervalMs
+    ViewFollow follow;    // whether new text scrolls into view
+    bool jumping = false; // the last frame scrolled a whole view: kJumpIntervalMs
     std::function<void()> frameEnd;
     PaneListener* listener = nullptr;
     bool showArrivalTimes = false;
