@@ -25,6 +25,25 @@ ReceivePane::ReceivePane(ReceiveMemo* memo) : memo(memo) {
     memo->viewport()->installEventFilter(this);
 }
 
+void ReceivePane::AddListener(PaneListener* listener) {
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void ReceivePane::RemoveListener(PaneListener* listener) {
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void ReceivePane::ShowEvent(const QString& text, qint64 whenMs) {
+    const std::vector<PaneListener*> hearing = std::exchange(listeners, {});
+    SetArrivalTime(whenMs);
+    StartNewLine(text, false);
+    listeners = hearing;
+    const bool atLineStart = EndsWithLineBreak();
+    for (PaneListener* listener : listeners)
+        listener->Event(text, whenMs, atLineStart);
+}
+
 void ReceivePane::HoldView() {
     const QScrollBar* bar = memo->verticalScrollBar();
     follow.Hold(bar->value(), bar->maximum());
@@ -69,7 +88,7 @@ void ReceivePane::Clear() {
     memo->clear();
     follow.Reset();
     jumping = false;
-    if (listener)
+    for (PaneListener* listener : listeners)
         listener->Cleared();
 }
 
@@ -106,8 +125,11 @@ void ReceivePane::Queue(bool newLine, const QString& text, bool pairs) {
     } else {
         AppendLines(piece, text);
     }
-    if (listener && !piece.isEmpty())
-        listener->Added(pairs ? piece : AnsiColours::WithoutMarks(piece), arrivalMs);
+    if (!listeners.empty() && !piece.isEmpty()) {
+        const QString heard = pairs ? piece : AnsiColours::WithoutMarks(piece);
+        for (PaneListener* listener : listeners)
+            listener->Added(heard, arrivalMs);
+    }
     AppendToPending(piece, atLineStart);
     RequestFrame();
 }
@@ -184,8 +206,9 @@ bool ReceivePane::ReplaceTail(const QString& old, const QString& now, bool pairs
         replaced = memo->ReplaceTail(old, now);
     }
     // The record beside the pane follows only what the pane did.
-    if (replaced && listener)
-        listener->Replaced(old, now);
+    if (replaced)
+        for (PaneListener* listener : listeners)
+            listener->Replaced(old, now);
     return replaced;
 }
 

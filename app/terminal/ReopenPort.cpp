@@ -146,20 +146,9 @@ void TfrmMain::ReopenEnded(bool opened, int64_t startMs) {
 void TfrmMain::ShowPortEvent(const QString& text, bool afterWhatWasRead) {
     if (afterWhatWasRead)
         ShowEverythingRead(); // what was read before it comes before it
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     EndColours();
     // A text log has it as a line of its own, as it has ON and OFF, not as received text.
-    const bool textLog = sessionLog && pane->Listener() == sessionLog.get();
-    if (textLog) {
-        pane->SetListener(nullptr);
-        sessionLog->Switched(text, now);
-    }
-    pane->SetArrivalTime(now);
-    pane->StartNewLine(text, false);
-    if (textLog) {
-        sessionLog->Attach(pane->EndsWithLineBreak());
-        pane->SetListener(sessionLog.get());
-    }
+    pane->ShowEvent(text, QDateTime::currentMSecsSinceEpoch());
     stream->LineEnded(); // what the board sends next starts a line of its own
 }
 

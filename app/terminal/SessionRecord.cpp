@@ -70,7 +70,7 @@ void TfrmMain::StartLogTo(const QString& path) {
         logBehindSaid = false;
         pane->Flush(); // what came before the log is not in it
         sessionLog->Attach(pane->EndsWithLineBreak());
-        pane->SetListener(sessionLog.get());
+        pane->AddListener(sessionLog.get());
         if (SessionIsOn())
             sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                                  QDateTime::currentMSecsSinceEpoch());
@@ -112,7 +112,7 @@ void TfrmMain::StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing) {
         if (windowClosing && SessionIsOn()) // the close switches the port off
             log->Switched(QStringLiteral("OFF ") + cboComN->currentText(),
                           QDateTime::currentMSecsSinceEpoch());
-        pane->SetListener(nullptr);
+        pane->RemoveListener(log.get());
     } else {
         port.SetReadTap({}); // no call into the log after this
     }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 class ReceiveMemo;
 
@@ -82,9 +83,13 @@ class ReceivePane : public QObject, public StreamOutput {
     // Called at the start of every flush, before what waits is shown: the last chance to add
     // to this frame.
     void SetFrameEndHandler(std::function<void()> handler) { frameEnd = std::move(handler); }
-    // Told of everything added from now on; null: nobody.
-    void SetListener(PaneListener* newListener) { listener = newListener; }
-    PaneListener* Listener() const { return listener; }
+    // Told of everything added from now on, after those told already; each at most once.
+    void AddListener(PaneListener* listener);
+    // Told of nothing more once this returns.
+    void RemoveListener(PaneListener* listener);
+    // A line of the port's own (ON, lost, back) at `whenMs`, on a line of its own: the
+    // listeners hear it as an event, not as received text.
+    void ShowEvent(const QString& text, qint64 whenMs);
     // When the bytes of the text queued from now on were read (milliseconds since the epoch).
     void SetArrivalTime(qint64 msSinceEpoch) override { arrivalMs = msSinceEpoch; }
     // Lines that start from now on begin with the local time of their first byte.
@@ -116,7 +121,7 @@ class ReceivePane : public QObject, public StreamOutput {
     ViewFollow follow;    // whether new text scrolls into view
     bool jumping = false; // the last frame scrolled a whole view: kJumpIntervalMs
     std::function<void()> frameEnd;
-    PaneListener* listener = nullptr;
+    std::vector<PaneListener*> listeners;
     bool showArrivalTimes = false;
     qint64 arrivalMs = 0;
     QTimer flushTimer;

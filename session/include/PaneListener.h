@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the receive pane tells a record kept beside it (a text log): the text as it is shown.
+// What the receive pane tells each record kept beside it (a text log): the text as it is shown.
 #pragma once
 
 #include <QString>
@@ -16,4 +16,9 @@ class PaneListener {
     virtual void Replaced(const QString& old, const QString& now) = 0;
     // The pane was emptied: what comes next starts a line.
     virtual void Cleared() = 0;
+    // A line of the port's own came (ON, lost, back): `text` at `whenMs`, on a line of its own
+    // in the pane, which is at a line's start afterwards when `atLineStart`. Not received text.
+    virtual void Event(const QString& text, qint64 whenMs, bool atLineStart) {
+        (void)text, (void)whenMs, (void)atLineStart;
+    }
 };

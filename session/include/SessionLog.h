@@ -57,6 +57,10 @@ class SessionLog : public PaneListener {
     void Added(const QString& text, qint64 arrivalMs) override;
     void Replaced(const QString& old, const QString& now) override;
     void Cleared() override;
+    void Event(const QString& text, qint64 whenMs, bool atLineStart) override {
+        Switched(text, whenMs);
+        Attach(atLineStart);
+    }
 
     // "2026-12-17 09:30:01.042": local date and time to the millisecond.
     static QString Stamp(qint64 msSinceEpoch);

@@ -738,7 +738,7 @@ void TestReceiveDisplay::ansiColoursShowAsColour() {
         void Replaced(const QString&, const QString&) override {}
         void Cleared() override {}
     } record;
-    w->Pane().SetListener(&record);
+    w->Pane().AddListener(&record);
     // On: a colour cut between reads, a clear-line sequence, CR LF across a colour change.
     show(*w, "\x1b[1;32mOK\x1b[0m plain \x1b[2K\r");
     show(*w, "\x1b[0m\n\x1b[3");
@@ -758,7 +758,7 @@ void TestReceiveDisplay::ansiColoursShowAsColour() {
     w->mem->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("OK plain \nE"));
     QCOMPARE(record.text, QString("OK plain \nE"));
-    w->Pane().SetListener(nullptr);
+    w->Pane().RemoveListener(&record);
     // A wrapped row goes on in its colour.
     show(*w, "\r\n\x1b[34m" + QByteArray(100, 'b'));
     QCOMPARE(runs(3), (Runs{{0, 5}}));
@@ -814,10 +814,10 @@ void TestReceiveDisplay::theBoardsCharactersAreNeverMarks() {
         }
         void Cleared() override {}
     } record;
-    w->Pane().SetListener(&record);
+    w->Pane().AddListener(&record);
     for (const QByteArray& chunk : chunks)
         show(*w, chunk); // each its own frame: a cut character shows, then is completed
-    w->Pane().SetListener(nullptr);
+    w->Pane().RemoveListener(&record);
     // Each shows as the character no text carries, in the pane's own look, and the log has it.
     QCOMPARE(lines(*w), QStringList{"A\uFFFDB\uFFFDC"});
     QVERIFY(w->mem->Store().Styles(w->mem->Store().First()).isEmpty());

@@ -70,7 +70,7 @@ void TestReference::recordedSessionsGiveTheirRowsAndLog() {
     QString reason;
     QVERIFY2(log.Start(reason), qPrintable(reason));
     log.Attach(pane.EndsWithLineBreak());
-    pane.SetListener(&log);
+    pane.AddListener(&log);
     for (const QString& line : QString::fromUtf8(readFile(folder + "/reads")).split('\n')) {
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
         if (parts.isEmpty() || parts[0].startsWith('#'))
@@ -85,7 +85,7 @@ void TestReference::recordedSessionsGiveTheirRowsAndLog() {
                     chosen, parts[1].toLongLong(), parts[0].toULongLong());
     }
     pane.Flush();
-    pane.SetListener(nullptr);
+    pane.RemoveListener(&log);
     log.Flush(stream.ShownHexRow());
     QVERIFY(log.Stop(std::chrono::seconds(10)));
     QStringList rows;
