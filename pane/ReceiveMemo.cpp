@@ -699,8 +699,8 @@ void ReceiveMemo::CopyToClipboard(bool selectionBuffer) const {
     // before it ends.
     // One such copy at a time, the newest asked for next: the clipboard ends with the newest,
     // and a key held down costs two copies of the text at most.
-    copies.Start([lines = store, start, end, mode]() -> std::function<void()> {
-        QString text = lines.Joined(start, end);
+    copies.Start([lines = store, from = start, to = end, mode]() -> std::function<void()> {
+        QString text = lines.Joined(from, to);
         return
             [text = std::move(text), mode] { QGuiApplication::clipboard()->setText(text, mode); };
     });
