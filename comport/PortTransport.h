@@ -72,6 +72,10 @@ class PortTransport {
 // in any case, after leading blanks) or a device path. Null when that fails, with the
 // failure recorded and nothing left open. A network port's waits, until AnswerLater, end in a
 // failure (ECANCELED) as soon as `cancelFd` (when >= 0) is readable: an open given up.
+// Thread: the open's own (TComPort::StartOpen), or a caller that may wait (TComPort::Open, a
+// test); never the window's. Longest: a device at once; a network port the resolver's time,
+// kConnectWait (3 s) for the connection and kAnswerWait (3 s) for the answers, also from a
+// server that never answers or stops reading, and no more once `cancelFd` is readable.
 std::unique_ptr<PortTransport> OpenTransport(const std::string& resolvedName, int cancelFd = -1);
 
 // The transports themselves. A device opens at once. A network port waits, on the caller's

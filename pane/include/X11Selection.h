@@ -7,10 +7,11 @@
 #include <chrono>
 #include <optional>
 
-// Any thread; waits for the X server and the owner, at most `wait` in all. The owner's text as
-// UTF-8 (UTF8_STRING) or, failing that, Latin-1 (STRING), also when it comes in pieces (INCR);
-// empty when nobody owns the selection or the owner has no text; nothing when the display
-// cannot be reached or the owner did not finish within `wait`. At most `largest` bytes are
+// Thread: the paste's own (ReadClipboardText), never the window's. Waits for the X server and
+// the owner, at most `wait` in all, also for an owner that never answers or reads nothing. The
+// owner's text as UTF-8 (UTF8_STRING) or, failing that, Latin-1 (STRING), also when it comes in
+// pieces (INCR); empty when nobody owns the selection or the owner has no text; nothing when the
+// display cannot be reached or the owner did not finish within `wait`. At most `largest` bytes are
 // taken: a longer text is nothing too.
 std::optional<QString> ReadX11Selection(const QByteArray& display, bool primary,
                                         std::chrono::milliseconds wait, qsizetype largest);

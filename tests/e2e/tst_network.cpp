@@ -81,6 +81,15 @@ QByteArray allBytes() {
 
 // The modem lines of the first UART as the kernel shows them ("RTS|CTS|DTR|DSR|CD"), empty
 // where this user may not read them.
+// The server has the board's device open: a connection is up. The server lets it go once
+// the connection has ended (slowly, on a busy machine).
+bool serverHoldsTheBoard(const PtyPair& board) {
+    for (const DeviceHolder& holder : DeviceHolders(board.slavePath().toStdString()))
+        if (holder.pid != getpid())
+            return true;
+    return false;
+}
+
 QString uartLines() {
     QFile table("/proc/tty/driver/serial");
     if (!table.open(QIODevice::ReadOnly))
@@ -189,6 +198,7 @@ class TestNetwork : public QObject {
     void aServerThatComesBackIsReopened();
     void aServerThatNeverAnswersIsNotAskedOverAndOver();
     void refusedConnectionFailsTheOpen();
+    void aSilentServerHoldsNeitherTheWindowNorOff_data();
     void aSilentServerHoldsNeitherTheWindowNorOff();
     void offAndOnAtOnceFindTheServerFree();
     void secondUserIsRefused();
@@ -292,13 +302,7 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
         QVERIFY(!w->port.IsOpen());
         // The server lets the device go once the connection has ended (slowly, on a busy
         // machine); what the board sends after that waits in the line, unread.
-        const auto serverHoldsTheBoard = [&] {
-            for (const DeviceHolder& holder : DeviceHolders(board.slavePath().toStdString()))
-                if (holder.pid != getpid())
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(!serverHoldsTheBoard(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!serverHoldsTheBoard(board), 10000);
         QVERIFY(board.send("OLD"));
         QTRY_COMPARE(board.waitingAtSlave(), 3);
         w.toggle();
@@ -425,14 +429,27 @@ void TestNetwork::refusedConnectionFailsTheOpen() {
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
+void TestNetwork::aSilentServerHoldsNeitherTheWindowNorOff_data() {
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("a server that takes the connection and answers nothing") << true;
+    QTest::newRow("a server that takes the connection and reads nothing") << false;
+}
+
 void TestNetwork::aSilentServerHoldsNeitherTheWindowNorOff() {
-    // A server that takes the connection and then answers nothing: the open waits 3 s for its
-    // answers, on a thread of its own. The window goes on meanwhile, and OFF gives it up.
+    // The open waits 3 s for the server's answers, on a thread of its own. The window goes on
+    // meanwhile, and OFF gives it up.
+    QFETCH(bool, reads);
     std::atomic<int> clientsGone{0};
-    ScriptedServer server([&](ScriptedConnection& c) {
-        c.StaySilent();
-        ++clientsGone;
-    });
+    const std::atomic<bool> never{false};
+    ScriptedServer server(
+        [&](ScriptedConnection& c) {
+            if (reads)
+                c.StaySilent();
+            else
+                c.WaitFor(never); // until the client goes, reading nothing
+            ++clientsGone;
+        },
+        reads ? 0 : 1024);
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
     QElapsedTimer held;
@@ -466,14 +483,8 @@ void TestNetwork::offAndOnAtOnceFindTheServerFree() {
     QVERIFY(server.isRunning());
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
-    const auto serverHoldsTheBoard = [&] {
-        for (const DeviceHolder& holder : DeviceHolders(board.slavePath().toStdString()))
-            if (holder.pid != getpid())
-                return true;
-        return false;
-    };
     w->cmdCom->click();
-    QTRY_VERIFY(serverHoldsTheBoard()); // connected, the options still being agreed
+    QTRY_VERIFY(serverHoldsTheBoard(board)); // connected, the options still being agreed
     w->cmdCom->click();
     QVERIFY(!w->port.Opening());
     w.toggle();
