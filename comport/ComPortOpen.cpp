@@ -111,8 +111,12 @@ std::unique_ptr<PortTransport> OpenAndSettle(const TComPort::LineRequest& reques
 bool TComPort::Open(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
                     int stopBitsIndex, int parityIndex, bool purgeInput) {
     Close();
-    const LineRequest request = MakeRequest(portNumber, hardwareHandshake, baud, dataBits,
-                                            stopBitsIndex, parityIndex, purgeInput);
+    return OpenHere(MakeRequest(portNumber, hardwareHandshake, baud, dataBits, stopBitsIndex,
+                                parityIndex, purgeInput),
+                    baud);
+}
+
+bool TComPort::OpenHere(const LineRequest& request, uint32_t baud) {
     if (request.path.empty()) {
         ReportFailure();
         return false;
@@ -131,10 +135,7 @@ TComPort::OpenStart TComPort::StartOpen(int portNumber, uint8_t hardwareHandshak
     LineRequest request = MakeRequest(portNumber, hardwareHandshake, baud, dataBits, stopBitsIndex,
                                       parityIndex, purgeInput);
     if (request.path.empty() || !IsNetworkAddress(request.path))
-        return Open(portNumber, hardwareHandshake, baud, dataBits, stopBitsIndex, parityIndex,
-                    purgeInput)
-                   ? OpenStart::Opened
-                   : OpenStart::Failed;
+        return OpenHere(request, baud) ? OpenStart::Opened : OpenStart::Failed;
     auto pending = std::make_shared<PendingOpen>();
     pending->baud = baud;
     std::shared_ptr<PendingOpen> earlier = std::exchange(lastOpen, pending);

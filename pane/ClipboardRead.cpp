@@ -26,6 +26,15 @@ QThreadPool& PasteThread() {
     }();
     return *pool;
 }
+// From the paste's thread: the text reaches `done` on the window's thread, in its turn.
+void Deliver(const QPointer<QObject>& target, const std::function<void(const QString&)>& done,
+             const QString& text) {
+    CallOnWindowThread([target, done, text] {
+        --underWay;
+        if (target)
+            done(text);
+    });
+}
 } // namespace
 
 void ReadClipboardText(QClipboard::Mode mode, QObject* context,
@@ -44,11 +53,7 @@ void ReadClipboardText(QClipboard::Mode mode, QObject* context,
         }
         ++underWay;
         PasteThread().start([target, done = std::move(done), text = std::move(text)] {
-            CallOnWindowThread([target, done, text] {
-                --underWay;
-                if (target)
-                    done(text);
-            });
+            Deliver(target, done, text);
         });
         return;
     }
@@ -61,11 +66,7 @@ void ReadClipboardText(QClipboard::Mode mode, QObject* context,
         if (!text)
             qWarning("The clipboard's owner did not give its text within %d s: nothing pasted",
                      int(kClipboardWait.count() / 1000));
-        CallOnWindowThread([target, done, text = text.value_or(QString())] {
-            --underWay;
-            if (target)
-                done(text);
-        });
+        Deliver(target, done, text.value_or(QString()));
     });
 }
 

@@ -215,6 +215,8 @@ class TComPort {
     struct OpenedLine;
     LineRequest MakeRequest(int portNumber, uint8_t hardwareHandshake, uint32_t baud, int dataBits,
                             int stopBitsIndex, int parityIndex, bool purgeInput) const;
+    // Opens on the caller's thread, waiting as the line does.
+    bool OpenHere(const LineRequest& request, uint32_t baud);
     bool TakeOpenedLine(OpenedLine opened, uint32_t baud);
     void GiveUpOpen();
     void TakeBack(const std::vector<RefusedChange>& refused);

@@ -4,6 +4,7 @@
 #include "AccessiblePane.h"
 #include "AnsiColours.h"
 #include "FakeClock.h"
+#include "HeardText.h"
 #include "LocaleCodec.h"
 #include "ReceivePane.h"
 #include "TestWindow.h"
@@ -732,12 +733,7 @@ void TestReceiveDisplay::ansiColoursShowAsColour() {
     w->btnClear->click();
     w->menuAnsiColours->trigger();
     // What a text log is given: the text, no marks.
-    struct Record : PaneListener {
-        QString text;
-        void Added(const QString& added, qint64) override { text += added; }
-        void Replaced(const QString&, const QString&) override {}
-        void Cleared() override {}
-    } record;
+    HeardText record;
     w->Pane().AddListener(&record);
     // On: a colour cut between reads, a clear-line sequence, CR LF across a colour change.
     show(*w, "\x1b[1;32mOK\x1b[0m plain \x1b[2K\r");
@@ -805,15 +801,7 @@ void TestReceiveDisplay::theBoardsCharactersAreNeverMarks() {
     w->checkAsc->setChecked(true);
     if (colours)
         w->menuAnsiColours->trigger();
-    struct Record : PaneListener {
-        QString text;
-        void Added(const QString& added, qint64) override { text += added; }
-        void Replaced(const QString& old, const QString& now) override {
-            text.chop(old.size());
-            text += now;
-        }
-        void Cleared() override {}
-    } record;
+    HeardText record;
     w->Pane().AddListener(&record);
     for (const QByteArray& chunk : chunks)
         show(*w, chunk); // each its own frame: a cut character shows, then is completed

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two ports at once, with no window: each its own port, receive stream and pane, each pane with
 // two listeners. One closes while the other streams; neither hears the other's bytes.
+#include "HeardText.h"
 #include "LinkedPort.h"
-#include "PaneListener.h"
 #include "ReceiveMemo.h"
 #include "ReceivePane.h"
 #include "ReceiveStream.h"
@@ -12,16 +12,6 @@
 #include <deque>
 
 namespace {
-struct Heard : PaneListener {
-    QString text;
-    void Added(const QString& added, qint64) override { text += added; }
-    void Replaced(const QString& old, const QString& now) override {
-        text.chop(old.size());
-        text += now;
-    }
-    void Cleared() override { text.clear(); }
-};
-
 // One port's pieces, as a window holds them for it.
 struct Session {
     explicit Session(const QString& comName) : linked(comName) {
@@ -42,7 +32,7 @@ struct Session {
     ReceiveMemo memo;
     ReceivePane pane{&memo};
     ReceiveStream stream{pane};
-    Heard first, second;
+    HeardText first, second;
 };
 } // namespace
 
