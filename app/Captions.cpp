@@ -178,6 +178,8 @@ void TfrmMain::ApplyCaptions(Language language) {
 
 void TfrmMain::ApplySessionCaptions(Language language) {
     const bool english = language == English;
+    session->SetSkippedNote(english ? QStringLiteral("[%1 bytes not shown: the window fell behind]")
+                                    : QStringLiteral("[%1 字节未显示：窗口跟不上]"));
     // Alt+L is the Language menu's: this one is Alt+G.
     menuLog->setTitle(english ? QStringLiteral("Lo&g") : QStringLiteral("日志(&G)"));
     menuStartLog->setText(english ? QStringLiteral("Start logging…") : QStringLiteral("开始记录…"));

@@ -221,8 +221,8 @@ void TfrmMain::WriteConfiguration() {
     if (configurationUnreadable)
         return; // said at start-up
     saveLater.stop();
-    // Written at the close, once the window's loop has ended: a box of the loop would never
-    // be seen. A write of the running window still on its way is waited for, and one that
+    // Written at the close, once the window's session has ended: a box of the window would
+    // never be seen. A write of the running window still on its way is waited for, and one that
     // comes later never replaces this newer one.
     QString failure;
     if (!configurationStore->StoreNewest(CollectConfiguration(), ++configurationGeneration,

@@ -58,7 +58,7 @@ void TfrmMain::BindHandlers() {
         });
     }
     // The log names each command sent, as the port took it.
-    port.SetSentObserver([this](const uint8_t* bytes, uint32_t count) {
+    Port().SetSentObserver([this](const uint8_t* bytes, uint32_t count) {
         // What was read before the command comes before its line (read times up to now).
         if (sessionLog)
             ShowEverythingRead();
@@ -75,7 +75,7 @@ void TfrmMain::BindHandlers() {
     connect(cmdCom, &QPushButton::clicked, this, &TfrmMain::cmdComClick);
 
     // The control lines. Menus open without a loop of their own (popup, not exec): the
-    // receive loop goes on while one is shown.
+    // session's passes go on while one is shown.
     connect(checkDTR, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
     connect(chectRTS, &QCheckBox::toggled, this, &TfrmMain::LineBoxClick);
     const std::pair<QWidget*, QMenu*> menus[] = {
@@ -107,17 +107,10 @@ void TfrmMain::BindHandlers() {
     connect(edtCmd, &QLineEdit::textChanged, this, &TfrmMain::StopRepeat);
     for (QCheckBox* box : {checkSasc, checkEcc})
         connect(box, &QCheckBox::toggled, this, &TfrmMain::StopRepeat);
-    pulseEnd.setSingleShot(true);
-    breakEnd.setSingleShot(true);
-    connect(&pulseEnd, &QTimer::timeout, this, [this] {
-        port.SetControlLines(BoxLines());
-        UpdateLineControls();
-    });
-    connect(&breakEnd, &QTimer::timeout, this, [this] {
-        if (port.BreakOn())
-            port.SetBreak(false);
-        UpdateLineControls();
-    });
+    // The session's view follows the boxes, however they change (a click, the settings).
+    connect(checkAsc, &QCheckBox::toggled, this, &TfrmMain::ChosenViewChanged);
+    connect(checkN, &QCheckBox::toggled, this, &TfrmMain::ChosenViewChanged);
+    connect(menuAnsiColours, &QAction::toggled, this, &TfrmMain::ChosenViewChanged);
     // Another line end or check is another command: a repeat of the old one ends.
     for (int end = 0; end < 4; ++end)
         connect(LineEnd1[end], &QAction::triggered, this, [this, end] {

@@ -17,8 +17,8 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> status = HandleCommandLine(argc, argv, &settingsFolder))
         return *status;
     SetSettingsFolderOption(settingsFolder);
-    // Qt's own poll-based event dispatcher: the receive loop processes events 200 times a
-    // second, and GLib's main loop costs a third more CPU for each of those passes.
+    // Qt's own poll-based event dispatcher: while a stream comes the session wakes the loop
+    // at every frame and pacing time, and GLib's main loop costs a third more CPU for each.
     qputenv("QT_NO_GLIB", "1");
     std::optional<DisplayGuard> noDisplay(std::in_place);
     TApplication application(argc, argv);
@@ -29,8 +29,7 @@ int main(int argc, char* argv[]) {
         // The window closes itself through its loop; closing it must not end the run early.
         QApplication::setQuitOnLastWindowClosed(false);
         TfrmMain window;
-        QObject::connect(&window, &TfrmMain::ReceiveLoopEnded, &application,
-                         &QCoreApplication::quit);
+        QObject::connect(&window, &TfrmMain::SessionEnded, &application, &QCoreApplication::quit);
         CloseOnTerminationSignals(&window);
         window.show();
         QApplication::exec();

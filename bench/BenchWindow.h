@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Board.h"
-#include "Main.h"
 #include "Ser2Net.h"
+#include "TestWindow.h"
 
 #include <QTemporaryDir>
 #include <memory>

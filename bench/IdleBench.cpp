@@ -73,7 +73,7 @@ void IdleWakeBench(int seconds) {
         after = processUsage();
         w.close();
     });
-    w.ReceiveLoop();
+    RunUntilClosed(w);
     // The bare loop, in the same run.
     ThreadUsage loop;
     std::thread bare([&] {

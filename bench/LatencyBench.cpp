@@ -49,7 +49,7 @@ void SendLatencyBench() {
         ++sent;
     });
     clicker.start(20);
-    w.ReceiveLoop();
+    RunUntilClosed(w);
     stop = true;
     boardThread.join();
     std::sort(latencies.begin(), latencies.end());

@@ -144,7 +144,8 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     double readerCpu = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-        if (boardDone && (uint64_t(w.rxTotal) >= bench.board.sent || ++settle > 8)) {
+        if (boardDone &&
+            (uint64_t(w.Session().ReceivedCount()) >= bench.board.sent || ++settle > 8)) {
             readerCpu = threadCpuSeconds("tarvex-reader");
             w.close();
         }
@@ -197,7 +198,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     std::unique_ptr<ClickProbe> clicks;
     if (probeClicks)
         clicks = std::make_unique<ClickProbe>(w.checkEcc);
-    w.ReceiveLoop();
+    RunUntilClosed(w);
     QObject::disconnect(awake);
     QObject::disconnect(blocking);
     if (clicks)
@@ -223,7 +224,8 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     const bool paneMatches =
         textMode ? isTailOf(withoutLineBreaks(pane.toStdString()), withoutLineBreaks(expected))
                  : isTailOf(bytesFromHexPane(pane), expected);
-    const bool lossless = bench.board.dropped == 0 && uint64_t(w.rxTotal) == total && paneMatches;
+    const bool lossless =
+        bench.board.dropped == 0 && uint64_t(w.Session().ReceivedCount()) == total && paneMatches;
     std::printf(
         "receive %-4s %7d baud %3d s%s%s%s: sent %llu, dropped %llu, counted %d, pane %s "
         "(%.0f bytes/s over %.1f s, window and reader threads %.2f s CPU = %.2f s/MB) -> %s\n",
@@ -231,9 +233,9 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         textLog ? " with a text log" : "",
         held ? " held (About and file dialog every 10 s for 3 s, 2 s stops)" : "",
         static_cast<unsigned long long>(bench.board.sent),
-        static_cast<unsigned long long>(bench.board.dropped), w.rxTotal,
-        paneMatches ? "matches" : "DIFFERS", double(w.rxTotal) / elapsed, elapsed, cpu,
-        cpu / (double(w.rxTotal) / 1e6), lossless ? "no loss" : "LOSS");
+        static_cast<unsigned long long>(bench.board.dropped), w.Session().ReceivedCount(),
+        paneMatches ? "matches" : "DIFFERS", double(w.Session().ReceivedCount()) / elapsed, elapsed,
+        cpu, cpu / (double(w.Session().ReceivedCount()) / 1e6), lossless ? "no loss" : "LOSS");
     std::printf("   of which the reader thread %.2f s CPU\n", readerCpu);
     if (!held)
         std::printf(
@@ -254,7 +256,7 @@ void IdleClickBench(int seconds) {
     QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
     QTimer::singleShot(seconds * 1000, &w, [&] { w.close(); });
     ClickProbe clicks(w.checkEcc);
-    w.ReceiveLoop();
+    RunUntilClosed(w);
     clicks.stop();
     std::printf("idle, port ON, %d s: %s\n", seconds, clicks.report().c_str());
 }

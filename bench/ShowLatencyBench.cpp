@@ -83,7 +83,7 @@ void ShowLatencyBench() {
             w.close();
     });
     closer.start(50);
-    w.ReceiveLoop();
+    RunUntilClosed(w);
     stop = true;
     boardThread.join();
     std::vector<double>& seen = probe.latencies;

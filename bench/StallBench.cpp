@@ -63,9 +63,9 @@ void StallClickBench(int seconds, bool network) {
     });
     QTimer::singleShot(seconds * 1000, &w, [&] { w.close(); });
     ClickProbe clicks(w.checkDTR);
-    w.ReceiveLoop();
+    RunUntilClosed(w);
     clicks.stop();
-    w.port.Close(); // the server's thread ends with the connection
+    w.Port().Close(); // the server's thread ends with the connection
     std::printf("%s, %d s, %d full commands sent: %s; within 100 ms: %s\n",
                 network ? "server flooding and reading nothing"
                         : "board reading nothing at 9600 baud",

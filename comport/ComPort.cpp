@@ -137,7 +137,7 @@ bool TComPort::CanSend() {
     }
     {
         const std::lock_guard lock(transportLock);
-        // Each pass of the loop asks: this is where kept bytes go out as the line takes them.
+        // Each pass of a session asks: this is where kept bytes go out as the line takes them.
         sent = hPort->SendKept();
         if (sent)
             counted = hPort->OutputQueueCount(outQueue);

@@ -20,7 +20,7 @@ int OpenExclusive(const std::string& path);
 bool Configure(int fd, const LineSettings& settings);
 // Discards both of the kernel's queues.
 bool Purge(int fd);
-// Bytes waiting in the input queue. One ioctl: the receive loop asks 200 times a second.
+// Bytes waiting in the input queue. One ioctl: a pass without a reader asks at every pass.
 bool InputQueueCount(int fd, uint32_t& inQueue);
 // Bytes the kernel still holds for output.
 bool OutputQueueCount(int fd, uint32_t& outQueue);

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TfrmMain: the one main window, its controls, its life cycle and the loop that polls the port.
+// TfrmMain: the one main window: its controls, which read what the user chose and hand it to
+// the port's session, and show the session's state.
 #pragma once
 
 #include "AnsiColours.h"
-#include "ComPort.h"
 #include "CommandHistory.h"
 #include "ControlLines.h"
+#include "PortSession.h"
 #include "ReceiveMemo.h"
 #include "ReceivePane.h"
 #include "ReceiveStream.h"
+#include "SendSource.h"
+#include "SessionListener.h"
 #include "SessionLog.h"
 
 #include <QElapsedTimer>
@@ -41,50 +44,38 @@ class QTreeWidgetItem;
 class TTabControl;
 class UpperCaseLineEdit;
 
-// Where the window finds its files, and whether it starts polling by itself.
+// Where the window finds its files, and whether its session's passes run by themselves.
 struct WindowOptions {
-    QString exeFolder;            // stands in for the executable's folder; empty: the real one
-    bool startReceiveLoop = true; // unit tests run the passes themselves
+    QString exeFolder; // stands in for the executable's folder; empty: the real one
+    // The port's reader and the session's timers run the passes; unit tests run them
+    // themselves (PortSession::Pass), and a pass then reads the line itself.
+    bool passesRunThemselves = true;
 };
 
 // The caption languages, by the codes Pellum.cfg stores under "Language".
 enum Language : int32_t { Chinese = 1, English = 2 };
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, private SessionListener {
     Q_OBJECT
 
   public:
     explicit TfrmMain(const WindowOptions& options = {});
     ~TfrmMain() override;
 
-    // --- Window, life cycle and receive loop: Main.cpp (design: MainDesign.cpp, object
-    // names: MainNames.cpp, connections: MainBindings.cpp) ---
+    // --- Window and life cycle: Main.cpp (design: MainDesign.cpp, object names:
+    // MainNames.cpp, connections: MainBindings.cpp) ---
     void FormCreate();
     void FormDestroy();
     void FormCloseQuery(bool& canClose);
-    // The loop of the window's life: asleep until an event, the port's reader or a due time
-    // wakes it; each wake runs a pass. Each open port has a reader thread meanwhile.
-    void ReceiveLoop();
-    // One pass as tests drive it: the events of kPause, then what the pass does. Without the
-    // loop running, the port has no reader and the pass reads the line itself.
-    void ReceivePass();
-    bool closing = false;        // set by a close: the loop ends after its pass
-    bool checkingAtPass = false; // in a pass of the loop, where a lasting fault recurs
-    bool portFaulted = false;    // the port reported a failure since the last pass began
-    TComPort port;               // the one serial port
+    bool closing = false; // set by a close: the session ends with it
+    // The port's session: the port, its passes, counters, lines and sender.
+    PortSession& Session() { return *session; }
+    TComPort& Port() { return session->Port(); }
+    const TComPort& Port() const { return session->Port(); }
     ReceivePane& Pane() { return *pane; }
-    const ReceiveStream& Stream() const { return *stream; }
-    // A pass reads in chunks of at most this many bytes, while bytes wait and for at most
-    // kDrainBudget: with the 5 ms sleep, events are served at least every 20 ms.
-    static constexpr uint32_t kReadChunk = 256;
-    // Each pass pauses this long, serving window events while it waits.
-    static constexpr std::chrono::milliseconds kPause{5};
-    static constexpr std::chrono::milliseconds kDrainBudget{10};
-    // A frame shows at most this many bytes the reader kept (at least one read): a backlog
-    // after a long hold is caught up over several frames while the window answers.
-    static constexpr size_t kFrameBytes = 32768;
+    const ReceiveStream& Stream() const { return session->Stream(); }
     // The window repaints at most once per frame of the receive pane: while data streams in,
-    // painting at every pass of the loop would cost far more than showing the data.
+    // painting at every pass of the session would cost far more than showing the data.
     static constexpr int kRepaintIntervalMs = ReceivePane::kFlushIntervalMs;
 
     // --- Menu: Captions.cpp (languages), AboutBox.cpp (help) ---
@@ -276,9 +267,6 @@ class TfrmMain : public QMainWindow {
     QAction* PulseRTS1;  // the same for RTS
     QMenu* menuCom;      // context menu of cmdCom
     QAction* SendBreak1; // "Send break": a break of kBreakMs
-    QTimer pulseEnd;     // ends a pulse: the line goes back to what its box says
-    QTimer breakEnd;     // ends the break
-    ControlLine pulsedLine = ControlLine::Dtr; // while pulseEnd runs
     static constexpr int kPulseMs = 100;
     static constexpr int kBreakMs = 250;
     // A box ticked or cleared: the lines as the boxes say, at once while ON.
@@ -307,8 +295,6 @@ class TfrmMain : public QMainWindow {
     // `readMs`: the same moment by MonotonicMsTime, for the line pause; 0: GetMsTime now.
     void ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1,
                       uint64_t readMs = 0);
-    // One line in the pane for bytes the reader counted but could not keep, and the count.
-    void ShowSkipped(uint64_t count, qint64 arrivalMs);
     void btnClearClick();
     // Forgets the start of a character still waiting for its rest.
     void DropHeldBytes();
@@ -400,8 +386,6 @@ class TfrmMain : public QMainWindow {
     QGroupBox* groupR;   // frame of the received count
     QLabel* labelRev;    // bytes received
     QPushButton* cmdCls; // resets both counts
-    int32_t rxTotal = 0; // bytes received, wrapping as a 32-bit counter
-    int32_t txTotal = 0; // bytes sent, the same
     void cmdClsClick();
 
     // --- The "AVR IAP" tab: kept in the configuration file only (MainDesign.cpp) ---
@@ -430,7 +414,7 @@ class TfrmMain : public QMainWindow {
     // --- Pellum.cfg onto the controls and back: Configuration.cpp ---
     // Reading returns the stored command count.
     int32_t ReadConfiguration();
-    // At the close, on the window's thread: the loop has ended.
+    // At the close, on the window's thread: the session has ended.
     void WriteConfiguration();
     QString ConfigurationPath() const;
     // What the file is to hold, read from the controls; no disk is asked.
@@ -451,8 +435,8 @@ class TfrmMain : public QMainWindow {
     bool saveFailureShown = false;
 
   signals:
-    // The receive loop has returned after the window was closed.
-    void ReceiveLoopEnded();
+    // The window was closed: its session has ended, everything read is shown and logged.
+    void SessionEnded();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -501,37 +485,37 @@ class TfrmMain : public QMainWindow {
     QString settingsFolder;               // where Pellum.cfg and ports/ live
     bool configurationUnreadable = false; // Pellum.cfg is there but could not be read
     std::unique_ptr<ReceivePane> pane;
-    // The received bytes turned into the pane's text by the view the boxes choose.
-    std::unique_ptr<ReceiveStream> stream;
+    std::unique_ptr<PortSession> session; // its stream shows in the pane
+    // The view the boxes choose, handed to the session at each change.
     ReceiveView ChosenView() const;
-    // Adds to the Receive counter, shown with the next frame.
-    void CountReceived(uint64_t count);
+    void ChosenViewChanged();
+    // What the session tells the window (SessionListener).
+    void Failed(const SystemFailure& failure) override;
+    void LineRefused(const RefusedChange& change) override;
+    void ReadHere(const uint8_t* bytes, uint32_t count) override;
+    void ReceivedCounted() override;
+    void SenderLooked() override;
+    void LinesSettled() override;
+    void PassFailed(std::exception_ptr error) override;
+    // A file on its way, then a due repeat: what sends through the session before commands.
+    struct WindowSource : SendSource {
+        std::function<bool(bool)> step;
+        std::function<bool()> holds, waiting;
+        bool Step(bool lineFree) override { return step(lineFree); }
+        bool HoldsLine() const override { return holds(); }
+        bool Waiting() const override { return waiting(); }
+    };
+    WindowSource fileSource, repeatSource;
+    // The session ends with the window: nothing is read any more, and what was is shown.
+    void EndSession();
     // Text from now on in the pane's own look; the filter forgets what it held.
     void EndColours();
     QElapsedTimer sinceRepaint;
-    QTimer countRefresh; // shows rxTotal in labelRev once a frame while bytes come in
-    QTimer pauseEnd;     // wakes the event wait at the end of a pass's pause
+    QTimer countRefresh; // shows the received count in labelRev once a frame while bytes come
     QTimer logTick;      // hands the log's text to its writer once a second
-    void ServeEventsDuringPause();
-    // The loop's sleep and the work of a pass (Main.cpp). WaitForWork is the window thread's
-    // one wait for events, the program's event loop itself: at rest it waits until an event
-    // or the reader's wake-up, otherwise at most until the next frame or pacing time (5 ms
-    // while bytes go out); the reader and the log writer go on meanwhile.
-    void WaitForWork();
-    void RunPass();
-    void ReadWhatWaits();   // no reader: the pass reads the line
-    void ShowWhatWasRead(); // what the reader kept, once a frame
     // Everything read until now, given to the pane (for its next frame) and to the log at
     // once: what the window does next (a command's log line, a failure, OFF) comes after it.
-    // As much as was read since the last frame, or while the window was held.
-    void ShowEverythingRead();
-    void ShowChunks(const std::deque<ReceivedChunk>& chunks);
-    // When the window takes from the reader next (MonotonicMsTime), seen at `now`.
-    uint64_t NextTakeMs(uint64_t now) const;
-    uint64_t lastTakeMs = 0; // MonotonicMsTime of the last take from the reader
-    bool catchingUp = false; // the last take left bytes behind (kFrameBytes)
-    bool streaming = false;  // the last take found bytes: the next frame looks without a wake-up
-    bool showingReadChunks = false; // the reader's chunks are shown: a raw log has them
-    QTimer repaintLater;            // a repaint held back to kRepaintIntervalMs
-    bool paneFrameWaiting = false;  // the pane showed a frame that is not on screen yet
+    void ShowEverythingRead() { session->ShowEverythingRead(); }
+    QTimer repaintLater;           // a repaint held back to kRepaintIntervalMs
+    bool paneFrameWaiting = false; // the pane showed a frame that is not on screen yet
 };

@@ -23,8 +23,7 @@ void TfrmMain::SpeakCount(QLabel* label) {
 }
 
 void TfrmMain::cmdClsClick() {
-    rxTotal = 0;
-    txTotal = 0;
+    session->ResetCounts();
     countRefresh.stop();
     ShowCount(labelRev, 0);
     ShowCount(labelSend, 0);

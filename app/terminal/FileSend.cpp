@@ -7,14 +7,12 @@
 #include "ModalBoxes.h"
 #include "SystemError.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -32,11 +30,11 @@ uint32_t TfrmMain::PieceBytes(uint32_t baud) {
 }
 
 void TfrmMain::UpdateSendFileItem() {
-    menuSendFile->setEnabled(port.IsOpen() && !fileSend && !closing);
+    menuSendFile->setEnabled(Port().IsOpen() && !fileSend && !closing);
 }
 
 void TfrmMain::menuSendFileClick() {
-    if (!port.IsOpen() || fileSend)
+    if (!Port().IsOpen() || fileSend)
         return;
     ModalBoxes::AskFileToRead(sendTitle(languageCode == English),
                               sendFolder.isEmpty() ? logFolder : sendFolder,
@@ -45,19 +43,17 @@ void TfrmMain::menuSendFileClick() {
 
 void TfrmMain::StartFileSend(const QString& path) {
     // The dialog leaves the window usable: the port may have gone OFF meanwhile.
-    if (!port.IsOpen() || fileSend || closing)
+    if (!Port().IsOpen() || fileSend || closing)
         return;
     const QFileInfo named(path); // names only: nothing here asks the disk
     sendFolder = named.absolutePath();
     auto sending = std::make_unique<FileSending>();
     sending->name = named.fileName();
-    // The reader wakes the window's wait when it has something new: the size, a chunk, the end.
-    QAbstractEventDispatcher* const dispatcher = QThread::currentThread()->eventDispatcher();
-    sending->reader =
-        std::make_unique<FileReader>(QFile::encodeName(path).toStdString(), [dispatcher] {
-            if (dispatcher)
-                dispatcher->wakeUp();
-        });
+    // The reader asks the session for a pass when it has something new: the size, a chunk,
+    // the end. It stops before the session goes (EndFileSend).
+    PortSession* const told = session.get();
+    sending->reader = std::make_unique<FileReader>(QFile::encodeName(path).toStdString(),
+                                                   [told] { told->PassSoonFromAnyThread(); });
     sending->sinceStart.start();
     sending->sinceShown.start();
     sending->progress = new SendProgress(this, sending->name, languageCode == English,
@@ -67,6 +63,7 @@ void TfrmMain::StartFileSend(const QString& path) {
     // No command goes between two pieces of the file.
     btnSend->setEnabled(false);
     UpdateSendFileItem();
+    session->PassSoon();
 }
 
 bool TfrmMain::SendFilePass(bool portReady) {
@@ -77,7 +74,7 @@ bool TfrmMain::SendFilePass(bool portReady) {
         EndFileSend(SendEnd::PortFailed, file.portFailure);
         return false;
     }
-    if (!port.IsOpen()) {
+    if (!Port().IsOpen()) {
         EndFileSend(SendEnd::SwitchedOff);
         return false;
     }
@@ -113,8 +110,8 @@ bool TfrmMain::SendFilePass(bool portReady) {
             // Written as it is: no command parsing, no check byte, no line end, and not to the
             // log piece by piece (the port's sent observer hears only commands).
             const uint32_t count =
-                uint32_t(std::min<qsizetype>(left, qsizetype(PieceBytes(port.BaudRate()))));
-            wrote = port.Write(
+                uint32_t(std::min<qsizetype>(left, qsizetype(PieceBytes(Port().BaudRate()))));
+            wrote = Port().Write(
                 reinterpret_cast<const uint8_t*>(file.chunk.constData()) + file.offset, count);
             if (!file.portFailure.isEmpty()) {
                 EndFileSend(SendEnd::PortFailed, file.portFailure);
@@ -123,7 +120,7 @@ bool TfrmMain::SendFilePass(bool portReady) {
             if (wrote) {
                 file.offset += qsizetype(count);
                 file.sent += count;
-                txTotal = int32_t(uint32_t(txTotal) + count);
+                session->CountSent(count);
             }
         }
         if (file.sent == file.size) {
@@ -134,7 +131,7 @@ bool TfrmMain::SendFilePass(bool portReady) {
     }
     if (file.sinceShown.hasExpired(kShowEveryMs)) {
         file.sinceShown.restart();
-        ShowCount(labelSend, txTotal);
+        ShowCount(labelSend, session->SentCount());
         if (file.progress)
             file.progress->Show(file.sent, file.size, file.sinceStart.elapsed());
     }
@@ -154,8 +151,9 @@ void TfrmMain::EndFileSend(SendEnd why, const QString& reason) {
         ended->progress->hide();
         ended->progress->deleteLater();
     }
-    ShowCount(labelSend, txTotal);
+    ShowCount(labelSend, session->SentCount());
     UpdateSendFileItem();
+    session->PassSoon(); // commands may go again
     if (why == SendEnd::Whole)
         return;
 

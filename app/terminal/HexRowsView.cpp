@@ -13,9 +13,9 @@ void TfrmMain::menuHexWithTextClick() {
 void TfrmMain::FollowHexRowsChoice() {
     const bool textView = checkAsc->isChecked();
     menuHexWithText->setEnabled(!textView);
-    stream->ShowHexRows(menuHexWithText->isChecked() && !textView);
+    session->Stream().ShowHexRows(menuHexWithText->isChecked() && !textView);
 }
 
 void TfrmMain::RestartHexRows() {
-    stream->RestartHexRows();
+    session->Stream().RestartHexRows();
 }

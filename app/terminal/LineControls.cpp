@@ -20,7 +20,7 @@ ControlLines TfrmMain::BoxLines() const {
 
 bool TfrmMain::ChosenPortHasLines() const {
     const std::string resolved =
-        ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
+        ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), Port().PortsFolder());
     if (!IsNetworkAddress(resolved))
         return true;
     const std::optional<NetworkPort> address = ParseNetworkPort(resolved);
@@ -28,43 +28,27 @@ bool TfrmMain::ChosenPortHasLines() const {
 }
 
 void TfrmMain::LineBoxClick() {
-    ControlLines lines = BoxLines();
-    // A line in the middle of a pulse stays down until the pulse ends.
-    if (pulseEnd.isActive())
-        (pulsedLine == ControlLine::Dtr ? lines.dtr : lines.rts) = false;
-    port.SetControlLines(lines);
+    session->SetControlLines(BoxLines());
     UpdateLineControls();
 }
 
 void TfrmMain::PulseLine(ControlLine line) {
     const QCheckBox* box = line == ControlLine::Dtr ? checkDTR : chectRTS;
-    if (!port.IsOpen() || !ChosenPortHasLines() || !box->isChecked() || pulseEnd.isActive())
+    if (!ChosenPortHasLines() || !box->isChecked())
         return;
-    ControlLines lines = BoxLines();
-    (line == ControlLine::Dtr ? lines.dtr : lines.rts) = false;
-    pulsedLine = line;
-    if (port.SetControlLines(lines))
-        pulseEnd.start(kPulseMs);
-    else
-        port.SetControlLines(BoxLines()); // kept for the next switch-on, not the pulse
+    session->PulseLine(line, kPulseMs);
     UpdateLineControls();
 }
 
 void TfrmMain::SendBreak() {
-    if (!port.IsOpen() || !ChosenPortHasLines() || breakEnd.isActive())
+    if (!ChosenPortHasLines())
         return;
-    if (port.SetBreak(true))
-        breakEnd.start(kBreakMs);
+    session->SendBreak(kBreakMs);
     UpdateLineControls();
 }
 
 void TfrmMain::EndLinePulses() {
-    breakEnd.stop(); // the port's close ends a break still on
-    if (pulseEnd.isActive()) {
-        pulseEnd.stop();
-        port.Close(); // the line comes back with the next open, as its box says
-        port.SetControlLines(BoxLines());
-    }
+    session->EndLinePulses();
 }
 
 void TfrmMain::LineChangeRefused(const RefusedChange& change) {
@@ -72,14 +56,15 @@ void TfrmMain::LineChangeRefused(const RefusedChange& change) {
     // puts the line back to it.
     if (change.target != RefusedChange::Target::Break) {
         const bool dtr = change.target == RefusedChange::Target::Dtr;
-        const bool pulsed =
-            pulseEnd.isActive() && pulsedLine == (dtr ? ControlLine::Dtr : ControlLine::Rts);
+        const bool pulsed = session->Pulsing() &&
+                            session->PulsedLine() == (dtr ? ControlLine::Dtr : ControlLine::Rts);
         if (!pulsed) {
             QCheckBox* box = dtr ? checkDTR : chectRTS;
-            const ControlLines wanted = port.WantedControlLines();
+            const ControlLines wanted = Port().WantedControlLines();
             const QSignalBlocker quiet(box);
             box->setChecked(dtr ? wanted.dtr : wanted.rts);
         }
+        session->FollowConfirmedLines(BoxLines());
     }
     UpdateLineControls();
 }
@@ -92,9 +77,9 @@ void TfrmMain::UpdateLineControls() {
         box->setToolTip(tip.arg(box->text()));
         box->setAccessibleDescription(box->toolTip());
     }
-    const bool canAct = port.IsOpen() && hasLines;
-    PulseDTR1->setEnabled(canAct && checkDTR->isChecked() && !pulseEnd.isActive());
-    PulseRTS1->setEnabled(canAct && chectRTS->isChecked() && !pulseEnd.isActive());
-    SendBreak1->setEnabled(canAct && !breakEnd.isActive());
-    RepeatEvery1->setEnabled(port.IsOpen()); // Send's menu: a repeat needs an open port
+    const bool canAct = Port().IsOpen() && hasLines;
+    PulseDTR1->setEnabled(canAct && checkDTR->isChecked() && !session->Pulsing());
+    PulseRTS1->setEnabled(canAct && chectRTS->isChecked() && !session->Pulsing());
+    SendBreak1->setEnabled(canAct && !session->Breaking());
+    RepeatEvery1->setEnabled(Port().IsOpen()); // Send's menu: a repeat needs an open port
 }

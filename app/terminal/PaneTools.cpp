@@ -26,7 +26,7 @@ void TfrmMain::menuAnsiColoursClick() {
 }
 
 void TfrmMain::EndColours() {
-    stream->EndColours();
+    session->Stream().EndColours();
 }
 
 void TfrmMain::menuFindClick() {

@@ -57,13 +57,13 @@ void TfrmMain::FillPortLists() {
 void TfrmMain::ShowChosenDevice() {
     const int index = cboComN->currentIndex();
     cboComN->setToolTip(index < 0 ? QString()
-                                  : portDevice(index + 1, port.PortsFolder()).description);
+                                  : portDevice(index + 1, Port().PortsFolder()).description);
     UpdateLineControls(); // a tcp:// entry has no lines
 }
 
 void TfrmMain::MarkPresentDevices() {
     // Each device is looked at once; both lists show the same ports.
-    const std::string portsFolder = port.PortsFolder();
+    const std::string portsFolder = Port().PortsFolder();
     for (int n = 1; n <= kPortNames; ++n) {
         const PortDevice device = portDevice(n, portsFolder);
         for (QComboBox* list : {cboComN, cboAvrcom}) {
@@ -88,15 +88,16 @@ TComPort::OpenStart TfrmMain::OpenChosenPort(bool purgeInput) {
     const int dataBits = ParseWholeNumber(cboN->currentText(), 8);
     const int stopBits = cboStop->currentIndex();
     const int parity = cboEven->currentIndex();
-    openedPath = ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
+    openedPath =
+        ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), Port().PortsFolder());
     QPointer<TfrmMain> window(this);
-    return port.StartOpen(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits,
-                          parity, purgeInput, [window] {
-                              CallOnWindowThread([window] {
-                                  if (window)
-                                      window->PortOpenEnded();
-                              });
-                          });
+    return Port().StartOpen(cboComN->currentIndex() + 1, 0, uint32_t(baud), dataBits, stopBits,
+                            parity, purgeInput, [window] {
+                                CallOnWindowThread([window] {
+                                    if (window)
+                                        window->PortOpenEnded();
+                                });
+                            });
 }
 
 void TfrmMain::PortOpenEnded() {
@@ -106,7 +107,7 @@ void TfrmMain::PortOpenEnded() {
     {
         // A reopen attempt's failure shows no box and no line.
         const QScopedValueRollback quiet(lookingForBoard, lookingForBoard || openUnderWay->reopen);
-        opened = port.FinishOpen();
+        opened = Port().FinishOpen();
     }
     if (!opened)
         return; // another open's, or one given up
@@ -123,25 +124,24 @@ void TfrmMain::LogOff(const QString& unsent) {
 }
 
 QString TfrmMain::TakeBackUnsent() {
-    const uint64_t unsent = port.TakeDroppedByLastClose();
+    const uint64_t unsent = Port().TakeDroppedByLastClose();
     if (unsent == 0)
         return QString();
-    // Not below 0: the counter may have been cleared since those bytes were counted.
-    txTotal =
-        uint64_t(uint32_t(txTotal)) < unsent ? 0 : int32_t(uint32_t(txTotal) - uint32_t(unsent));
+    session->UncountSent(unsent);
     if (fileSend)
         fileSend->sent -= std::min<uint64_t>(fileSend->sent, unsent);
-    ShowCount(labelSend, txTotal);
+    ShowCount(labelSend, session->SentCount());
     return QStringLiteral(" (%1 bytes not sent)").arg(unsent);
 }
 
 void TfrmMain::SwitchPort(bool on) {
-    const bool wasOpen = port.IsOpen(); // a reopen: a failure switches the port off
+    session->PassSoon();                  // once the switch is done: Send as the line now stands
+    const bool wasOpen = Port().IsOpen(); // a reopen: a failure switches the port off
     // An open still on its way is given up; the session before it, if any, still ends here.
     const std::optional<OpenUnderWay> givenUp = std::exchange(openUnderWay, std::nullopt);
     // The port closes first, and everything read while it was ON is shown and logged before
     // anything the switch says. What the close dropped unsent is not counted as sent.
-    port.Close();
+    Port().Close();
     ShowEverythingRead();
     const QString unsent = givenUp && !givenUp->reopen ? givenUp->unsent : TakeBackUnsent();
     const bool sessionEnds = wasOpen || (givenUp && !givenUp->reopen && givenUp->wasOpen);
@@ -163,7 +163,7 @@ void TfrmMain::SwitchPort(bool on) {
     if (!portOpen) {
         StopRepeat();
         showToggle(cmdCom, false);
-        port.Close();
+        Port().Close();
         UpdateLineControls();
         UpdateSendFileItem();
         // A switch ON given up before its port opened had no ON line: it has no OFF line.
@@ -179,7 +179,7 @@ void TfrmMain::SwitchPort(bool on) {
     if (start == TComPort::OpenStart::Pending) {
         // A network port: the window answers while it opens, and OFF gives it up.
         openUnderWay = OpenUnderWay{false, sessionEnds, unsent, int64_t(MonotonicMsTime())};
-        stream->LineEnded();
+        session->Stream().LineEnded();
         UpdateLineControls();
         UpdateSendFileItem();
         return;
@@ -188,9 +188,10 @@ void TfrmMain::SwitchPort(bool on) {
 }
 
 void TfrmMain::SwitchedOn(bool opened, bool wasOpen, const QString& unsent) {
+    session->PassSoon();
     if (!opened) {
         showToggle(cmdCom, false);
-        port.Close();
+        Port().Close();
         portOpen = false;
         StopRepeat();
         if (sessionLog && wasOpen)
@@ -201,7 +202,7 @@ void TfrmMain::SwitchedOn(bool opened, bool wasOpen, const QString& unsent) {
         sessionLog->Switched(QStringLiteral("ON ") + DescribePort(),
                              QDateTime::currentMSecsSinceEpoch());
     }
-    stream->LineEnded();
+    session->Stream().LineEnded();
     UpdateLineControls();
     UpdateSendFileItem();
 }
@@ -211,7 +212,7 @@ void TfrmMain::PortSettingChange() {
     // included.
     if (waitingForBoard && cboComN->currentIndex() != lostComIndex) {
         lostComIndex = cboComN->currentIndex();
-        lostPath = ResolveDevicePath(ComDeviceName(lostComIndex + 1), port.PortsFolder());
+        lostPath = ResolveDevicePath(ComDeviceName(lostComIndex + 1), Port().PortsFolder());
     }
     if (portOpen && !closing && !waitingForBoard)
         SwitchPort(true);

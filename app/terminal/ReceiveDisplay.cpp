@@ -14,41 +14,28 @@ ReceiveView TfrmMain::ChosenView() const {
     return {text, text && checkN->isChecked(), text && menuAnsiColours->isChecked()};
 }
 
+void TfrmMain::ChosenViewChanged() {
+    session->SetView(ChosenView());
+}
+
 void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
                             uint64_t readMs) {
-    // The port's reader has given a raw log these bytes already, when it read them.
-    if (rawLog && !showingReadChunks)
+    // Bytes handed to the window, not read by the session: a raw log has them from here.
+    if (rawLog)
         rawLog->Received(bytes, count);
-    CountReceived(stream->Show(bytes, count, ChosenView(), arrivalMs, readMs));
-}
-
-void TfrmMain::CountReceived(uint64_t count) {
-    // The counter wraps like the 32-bit counter it is, instead of overflowing.
-    rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(count));
-    // The window paints once a frame, so the label takes the count once a frame too: setting
-    // a label's text re-lays it out, and at every pass that cost more than the rest of it.
-    if (!countRefresh.isActive())
-        countRefresh.start();
-}
-
-void TfrmMain::ShowSkipped(uint64_t count, qint64 arrivalMs) {
-    CountReceived(count);
-    const QString text = languageCode == English
-                             ? QStringLiteral("[%1 bytes not shown: the window fell behind]")
-                             : QStringLiteral("[%1 字节未显示：窗口跟不上]");
-    stream->ShowSkipped(count, arrivalMs, text.arg(count));
+    session->ShowRead(bytes, count, arrivalMs, readMs);
 }
 
 void TfrmMain::ShowHeldCharacter(bool final) {
-    stream->ReleaseHeld(final);
+    session->Stream().ReleaseHeld(final);
 }
 
 void TfrmMain::btnClearClick() {
-    stream->Clear();
+    session->Stream().Clear();
 }
 
 void TfrmMain::DropHeldBytes() {
-    stream->DropHeld();
+    session->Stream().DropHeld();
 }
 
 void TfrmMain::checkNClick() {

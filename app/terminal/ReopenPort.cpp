@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kServerProbeWait{1000};
 } // namespace
 
 bool TfrmMain::BoardLost(const SystemFailure& failure) {
-    if (!ReopenWhenBack1->isChecked() || !checkingAtPass || !portOpen || !port.IsOpen() ||
+    if (!ReopenWhenBack1->isChecked() || !session->InPass() || !portOpen || !Port().IsOpen() ||
         waitingForBoard)
         return false;
     waitingForBoard = true;
@@ -50,10 +50,11 @@ bool TfrmMain::BoardLost(const SystemFailure& failure) {
         // The close of a line that is gone may fail too: that is part of the loss.
         const QScopedValueRollback quiet(lookingForBoard, true);
         EndLinePulses();
-        port.Close();
+        Port().Close();
         ShowEverythingRead(); // a last read before the reader stopped
         TakeBackUnsent();     // what the line never took is not counted as sent
         UpdateLineControls();
+        session->PassSoon();
     });
     // In the log's own words, as its "ON" and "OFF" lines are, in either caption language.
     ShowPortEvent(QStringLiteral("%1 lost: %2").arg(cboComN->currentText(), FailureText(failure)));
@@ -78,7 +79,7 @@ void TfrmMain::LookForBoard() {
         int64_t(MonotonicMsTime()) - lastReopenMs < reopenIntervalMs)
         return;
     const std::string path =
-        ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), port.PortsFolder());
+        ResolveDevicePath(ComDeviceName(cboComN->currentIndex() + 1), Port().PortsFolder());
     if (path.empty() || path != lostPath)
         return;
     if (!IsNetworkAddress(path)) {
@@ -124,10 +125,11 @@ void TfrmMain::TryReopen() {
 }
 
 void TfrmMain::ReopenEnded(bool opened, int64_t startMs) {
+    session->PassSoon();
     lastReopenMs = int64_t(MonotonicMsTime());
     if (!opened) {
         const QScopedValueRollback quiet(lookingForBoard, true);
-        port.Close();
+        Port().Close();
         // A server that takes the connection and then answers nothing keeps an attempt going
         // for seconds: the next one comes only after four times as long, so that such a
         // server is asked a fifth of the time at most.
@@ -137,7 +139,7 @@ void TfrmMain::ReopenEnded(bool opened, int64_t startMs) {
     }
     StopWaitingForBoard();
     loggedFailure.clear(); // a new loss is a line of its own
-    stream->LineEnded();
+    session->Stream().LineEnded();
     // Before what the board says first: the new reader may have read it already.
     ShowPortEvent(QStringLiteral("%1 back").arg(cboComN->currentText()), false);
     UpdateLineControls();
@@ -149,7 +151,7 @@ void TfrmMain::ShowPortEvent(const QString& text, bool afterWhatWasRead) {
     EndColours();
     // A text log has it as a line of its own, as it has ON and OFF, not as received text.
     pane->ShowEvent(text, QDateTime::currentMSecsSinceEpoch());
-    stream->LineEnded(); // what the board sends next starts a line of its own
+    session->Stream().LineEnded(); // what the board sends next starts a line of its own
 }
 
 void TfrmMain::ShowPortToggle() {

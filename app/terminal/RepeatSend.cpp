@@ -34,16 +34,17 @@ void TfrmMain::RepeatEvery1Click() {
 
 void TfrmMain::StartRepeat(qint64 periodMs) {
     repeatPeriodMs = periodMs;
-    if (!port.IsOpen())
+    if (!Port().IsOpen())
         return; // switched OFF while the box was open: nothing to repeat on
     repeatTimer.setInterval(int(periodMs));
     repeating = true;
     repeatCount = 0;
     // The first send goes now, as a click on Send would; the next one a period after it.
     repeatDue = true;
-    if (port.IsOpen() && !fileSend && port.CanSend())
+    if (Port().IsOpen() && !fileSend && Port().CanSend())
         SendRepeated();
     ShowRepeatState();
+    session->PassSoon(); // a send still due waits for the line
 }
 
 void TfrmMain::StopRepeat() {
@@ -52,14 +53,16 @@ void TfrmMain::StopRepeat() {
     repeating = false;
     repeatDue = false;
     repeatTimer.stop();
-    btnSend->setEnabled(port.IsOpen() && port.CanSend());
+    btnSend->setEnabled(Port().IsOpen() && Port().CanSend());
     ShowRepeatState();
+    session->PassSoon();
 }
 
 void TfrmMain::RepeatPeriodEnded() {
     // The pass that follows sends it, once the line is free and no file is on its way: nothing
     // goes between two pieces of a file, and a failure is met where a pass meets it.
     repeatDue = true;
+    session->PassSoon();
 }
 
 void TfrmMain::SendRepeated() {

@@ -113,9 +113,7 @@ std::optional<int32_t> TfrmMain::SendCommand() {
     if (checkSasc->isChecked() && !text.isEmpty())
         text += kLineEndBytes[int(textLineEnd)];
     const std::optional<int32_t> sent =
-        checkSasc->isChecked() ? port.SendText(text.constData(), checkByteFlag, checkKind)
-                               : port.SendHex(text.constData(), checkByteFlag, checkKind);
-    txTotal = int32_t(uint32_t(txTotal) + uint32_t(sent.value_or(0)));
-    ShowCount(labelSend, txTotal);
+        session->SendCommand(text.constData(), checkSasc->isChecked(), checkByteFlag, checkKind);
+    ShowCount(labelSend, session->SentCount());
     return sent;
 }

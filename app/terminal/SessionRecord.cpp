@@ -61,7 +61,7 @@ void TfrmMain::StartLogTo(const QString& path) {
         rawBehindSaid = false;
         // A raw log takes every byte from the port's reader as it is read: nothing that holds
         // the window, and nothing the pane cannot keep, is missing from it.
-        port.SetReadTap([log = rawLog.get()](const uint8_t* bytes, size_t count) {
+        Port().SetReadTap([log = rawLog.get()](const uint8_t* bytes, size_t count) {
             log->Received(bytes, uint32_t(count));
         });
     } else {
@@ -114,7 +114,7 @@ void TfrmMain::StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing) {
                           QDateTime::currentMSecsSinceEpoch());
         pane->RemoveListener(log.get());
     } else {
-        port.SetReadTap({}); // no call into the log after this
+        Port().SetReadTap({}); // no call into the log after this
     }
     const QString path = log->Path();
     // A file on a disk ends within the bound; a FIFO nobody reads or a network folder that
@@ -150,7 +150,7 @@ void TfrmMain::StopLog(std::unique_ptr<SessionLog>& log, bool windowClosing) {
 
 void TfrmMain::LogTick() {
     if (sessionLog)
-        sessionLog->Flush(stream->ShownHexRow());
+        sessionLog->Flush(session->Stream().ShownHexRow());
     if (rawLog)
         rawLog->Flush();
     for (auto [log, said] : {std::pair{&sessionLog, &logBehindSaid}, {&rawLog, &rawBehindSaid}}) {

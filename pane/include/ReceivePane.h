@@ -70,7 +70,7 @@ class ReceivePane : public QObject, public StreamOutput {
     // kFrameSlackMs. The slack lets a frame come with a wake-up due anyway (the window's take,
     // whose clock rounds its milliseconds apart from this one), instead of on a timer of its
     // own a millisecond later.
-    qint64 MsUntilFrame() const {
+    qint64 MsUntilFrame() const override {
         const qint64 left = (jumping ? kJumpIntervalMs : kFlushIntervalMs) - sinceFlush.elapsed();
         return left <= kFrameSlackMs ? 0 : left;
     }

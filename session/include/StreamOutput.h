@@ -22,4 +22,6 @@ class StreamOutput {
     virtual bool ReplaceTail(const QString& old, const QString& now, bool pairs) = 0;
     // Everything shown goes.
     virtual void Clear() = 0;
+    // Milliseconds until the output shows its next frame: text handed over sooner only waits.
+    virtual qint64 MsUntilFrame() const { return 0; }
 };

@@ -71,7 +71,7 @@ void TestApplication::errorInAWindowHandlerIsShown() {
     QCOMPARE(boxes.boxes[0].text, QString("clock failed"));
     // The window still answers: the toggle switches off.
     QTest::mouseClick(w->cmdCom, Qt::LeftButton);
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
@@ -80,9 +80,9 @@ void TestApplication::terminationSignalClosesTheWindowInOrder() {
     TestWindow w;
     CloseOnTerminationSignals(w.window.get());
     w->cboRate->setEditText("4800");
-    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
+    QSignalSpy ended(w.window.get(), &TfrmMain::SessionEnded);
     QTimer::singleShot(0, [] { raise(SIGTERM); });
-    w->ReceiveLoop(); // returns once the close has been processed
+    RunUntilClosed(*w); // returns once the close has been processed
     QCOMPARE(ended.count(), 1);
     w.destroy();
     QVERIFY(w.configText().contains("BaudRate=4800"));
@@ -93,19 +93,19 @@ void TestApplication::terminationSignalWhileABoardReadsNothing() {
     // its passes while the port keeps the bytes, and a logout still closes it and saves.
     WindowOnPort w;
     CloseOnTerminationSignals(w.window.get());
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     w->edtCmd->setText(QString("5A ").repeated(65536).trimmed());
     w->btnSend->setEnabled(true);
     w->btnSend->click(); // returns at once
-    QCOMPARE(w->txTotal, 65536);
+    QCOMPARE(w->Session().SentCount(), 65536);
     w->cboRate->setEditText("4800");
     int passes = 0;
     QTimer::singleShot(0, [&] { QTimer::singleShot(200, [] { raise(SIGTERM); }); });
-    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
+    QSignalSpy ended(w.window.get(), &TfrmMain::SessionEnded);
     QTimer counter;
     QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
     counter.start(10);
-    w->ReceiveLoop();
+    RunUntilClosed(*w);
     QCOMPARE(ended.count(), 1);
     QVERIFY(passes > 0);               // the window answered its timers meanwhile
     QVERIFY(!w->btnSend->isEnabled()); // the command was still going out
@@ -119,12 +119,12 @@ void TestApplication::terminationSignalClosesAnOpenErrorBox() {
     // The board goes away with the session: its error box must not keep the program alive.
     WindowOnPort w;
     CloseOnTerminationSignals(w.window.get());
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     BoxRecorder boxes(60000); // a user who never clicks
     boxes.whileOpen = [] { raise(SIGTERM); };
     QTimer::singleShot(0, [&] { w.pty.closeMaster(); });
-    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
-    w->ReceiveLoop();
+    QSignalSpy ended(w.window.get(), &TfrmMain::SessionEnded);
+    RunUntilClosed(*w);
     QCOMPARE(ended.count(), 1);
     QVERIFY(!boxes.boxes.isEmpty());
     w.destroy();
@@ -204,8 +204,8 @@ void TestApplication::closingWithAMenuOpenEnds() {
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     });
-    QSignalSpy ended(w.window.get(), &TfrmMain::ReceiveLoopEnded);
-    w->ReceiveLoop();
+    QSignalSpy ended(w.window.get(), &TfrmMain::SessionEnded);
+    RunUntilClosed(*w);
     QVERIFY(!stuck);
     QCOMPARE(ended.count(), 1);
     w.destroy();
@@ -225,7 +225,7 @@ void TestApplication::atRestNothingWakes() {
     QFETCH(bool, lineFailed);
     WindowOnPort w;
     BoxRecorder boxes(60 * 60 * 1000); // left open
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     if (lineFailed) {
         w.pty.closeMaster();
         QTimer::singleShot(300, [&] { QVERIFY(!boxes.boxes.isEmpty()); });
@@ -237,11 +237,11 @@ void TestApplication::atRestNothingWakes() {
         after = wakeUps();
         w->close();
     });
-    w->ReceiveLoop();
+    RunUntilClosed(*w);
     // The measurement's own timer wakes the window once; a loop that polled every 5 ms would
     // have woken 400 times.
     QVERIFY2(after - before <= 6, qPrintable(QString::number(after - before)));
-    QCOMPARE(w->port.IsOpen(), true); // OFF is the user's, behind the box
+    QCOMPARE(w->Port().IsOpen(), true); // OFF is the user's, behind the box
     QCOMPARE(boxes.boxes.size(), lineFailed ? 1 : 0);
 }
 
@@ -259,12 +259,12 @@ void TestApplication::aByteAfterRestWakesTheWindow() {
         QMetaObject::invokeMethod(
             &*w,
             [&] {
-                shownBeforeTheCall = w->rxTotal;
+                shownBeforeTheCall = w->Session().ReceivedCount();
                 w->close();
             },
             Qt::QueuedConnection);
     });
-    w->ReceiveLoop();
+    RunUntilClosed(*w);
     board.join();
     QCOMPARE(shownBeforeTheCall, 1);
 }

@@ -153,11 +153,11 @@ void TestCommandList::longCommandsStayWhole() {
     w->btnSend->click(); // the port takes it all; the passes write what the line did not take
     QByteArray wire;
     for (int pass = 0; pass < 2000 && wire.size() < 15000; ++pass) {
-        w->ReceivePass();
+        ReceivePass(*w);
         wire += w.pty.receive(15000 - int(wire.size()), 1);
     }
     QCOMPARE(wire, QByteArray::fromHex(command));
-    QCOMPARE(w->txTotal, 15000);
+    QCOMPARE(w->Session().SentCount(), 15000);
     w->btnReplace->click();
     QCOMPARE(item->text(1).size(), command.size());
     for (QLineEdit* field :
@@ -256,7 +256,7 @@ void TestCommandList::sendWritesAndCounts() {
     w->checkEcc->setChecked(check);
     w->btnSend->click();
     QCOMPARE(w.pty.receive(wire.size()), wire);
-    QCOMPARE(w->txTotal, int32_t(wire.size()));
+    QCOMPARE(w->Session().SentCount(), int32_t(wire.size()));
     QCOMPARE(w->labelSend->text(), QString::number(wire.size()));
     QCOMPARE(w.pty.receive(1, 100), QByteArray()); // nothing more
     // The menu chooses the check and nothing else.
@@ -293,7 +293,7 @@ void TestCommandList::lineEndIsChosenFromTheKeyboard() {
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(boxes.boxes[0].text.startsWith("命令串无效\n\n命令为空"));
     QCOMPARE(w.pty.receive(1, 100), QByteArray());
-    QCOMPARE(w->txTotal, 0);
+    QCOMPARE(w->Session().SentCount(), 0);
 }
 
 void TestCommandList::checkIsChosenFromItsMenu() {
@@ -330,7 +330,7 @@ void TestCommandList::checkIsChosenFromItsMenu() {
     QVERIFY(w->LineEnd1[0]->isChecked());
     QCOMPARE(w->checkSasc->toolTip(), QString("文本命令的结尾：无（右键菜单选择）"));
     QCOMPARE(w.pty.receive(1, 100), QByteArray());
-    QCOMPARE(w->txTotal, 0);
+    QCOMPARE(w->Session().SentCount(), 0);
 }
 
 void TestCommandList::invalidCommandCountsNothing_data() {
@@ -369,7 +369,7 @@ void TestCommandList::invalidCommandCountsNothing() {
     QCOMPARE(boxes.boxes[0].text, "命令串无效\n\n" + said);
     QCOMPARE(w->edtCmd->text(), command.toUpper()); // the field keeps what was typed
     QVERIFY(!boxes.boxes[0].modeless);
-    QCOMPARE(w->txTotal, 0);
+    QCOMPARE(w->Session().SentCount(), 0);
     QCOMPARE(w->labelSend->text(), QString("0"));
 }
 
@@ -378,20 +378,20 @@ void TestCommandList::sendWhileClosedCountsNothing() {
     BoxRecorder boxes;
     w->edtCmd->setText("01 02");
     w->btnSend->click();
-    QCOMPARE(w->txTotal, 0);
+    QCOMPARE(w->Session().SentCount(), 0);
     QVERIFY(boxes.boxes.isEmpty());
 }
 
 void TestCommandList::clearAndClearCount() {
     TestWindow w;
-    w->rxTotal = 12;
-    w->txTotal = 34;
+    w->Session().CountReceived(12);
+    w->Session().CountSent(34);
     w->btnClear->click();
     QCOMPARE(w->mem->toPlainText(), QString());
-    QCOMPARE(w->rxTotal, 12);
+    QCOMPARE(w->Session().ReceivedCount(), 12);
     w->cmdCls->click();
-    QCOMPARE(w->rxTotal, 0);
-    QCOMPARE(w->txTotal, 0);
+    QCOMPARE(w->Session().ReceivedCount(), 0);
+    QCOMPARE(w->Session().SentCount(), 0);
     QCOMPARE(w->labelRev->text(), QString("0"));
     QCOMPARE(w->labelSend->text(), QString("0"));
 }
@@ -467,7 +467,7 @@ void TestCommandList::returnOnARowLoadsIt() {
     QTest::keyClick(w->lstvCmd, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(w->edtPrj->text(), QString("c"));
     QCOMPARE(w->lstvCmd->topLevelItemCount(), 3); // the list itself is left as it was
-    QCOMPARE(w->txTotal, 0);
+    QCOMPARE(w->Session().SentCount(), 0);
 }
 
 void TestCommandList::typedKeysPassTheKeyPressHandler() {
@@ -548,7 +548,7 @@ void TestCommandList::upAndDownRecallTheCommandsSent() {
     for (const char* command : {"01", "02 03", "02 03"}) {
         w->edtCmd->setText(command);
         QVERIFY(QTest::qWaitFor([&] {
-            w->ReceivePass();
+            ReceivePass(*w);
             return w->btnSend->isEnabled();
         }));
         w->btnSend->click();
@@ -642,20 +642,20 @@ void TestCommandList::keyboardSendsSwitchesAndClears() {
     w->edtCmd->setText("01 02");
     w->edtCmd->setFocus();
     QTest::keyClick(w->edtCmd, Qt::Key_O, Qt::ControlModifier); // ON
-    QVERIFY(w->portOpen && w->port.IsOpen());
-    w->ReceivePass(); // Send is enabled by the pass that finds the port ready
+    QVERIFY(w->portOpen && w->Port().IsOpen());
+    ReceivePass(*w); // Send is enabled by the pass that finds the port ready
     QVERIFY(w->btnSend->isEnabled());
     QTest::keyClick(w->edtCmd, Qt::Key_Return); // sends nothing, as ever
     QCOMPARE(w.pty.receive(1, 100), QByteArray());
     QTest::keyClick(w->edtCmd, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(w.pty.receive(2), QByteArray("\x01\x02"));
-    QCOMPARE(w->txTotal, 2);
+    QCOMPARE(w->Session().SentCount(), 2);
     QVERIFY(!w->mem->toPlainText().isEmpty());
     QTest::keyClick(w->edtCmd, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(w->mem->toPlainText().isEmpty());
     QCOMPARE(w->edtCmd->text(), QString("01 02"));              // the field is left alone
     QTest::keyClick(w->edtCmd, Qt::Key_O, Qt::ControlModifier); // OFF
-    QVERIFY(!w->portOpen && !w->port.IsOpen());
+    QVERIFY(!w->portOpen && !w->Port().IsOpen());
     QVERIFY(w->btnSend->toolTip().contains("Ctrl+Return"));
     QVERIFY(w->cmdCom->toolTip().contains("Ctrl+O"));
     QVERIFY(w->btnClear->toolTip().contains("Ctrl+Shift+K"));

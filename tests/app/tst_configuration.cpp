@@ -417,7 +417,7 @@ void TestConfiguration::installedCopyKeepsSettingsInTheUsersFolder() {
     {
         TfrmMain w(WindowOptions{exe.path(), false});
         QCOMPARE(w.cboRate->currentText(), QString("57600")); // read from the starting file
-        QCOMPARE(w.port.PortsFolder(), (config.path() + "/tarvex/ports").toStdString());
+        QCOMPARE(w.Port().PortsFolder(), (config.path() + "/tarvex/ports").toStdString());
         w.cboRate->setEditText("19200");
     }                               // closing writes the configuration
     QVERIFY(boxes.boxes.isEmpty()); // no "Unable to write" at close
@@ -672,7 +672,7 @@ void TestConfiguration::settingsFolderOption() {
         QCOMPARE(shared->cboComN->currentIndex(), 4);
         QCOMPARE(shared->lstvCmd->topLevelItemCount(), 0);
         QVERIFY(shared->windowTitle().endsWith(" - board-com5"));
-        QCOMPARE(shared->port.PortsFolder(), (board + "/ports").toStdString());
+        QCOMPARE(shared->Port().PortsFolder(), (board + "/ports").toStdString());
         shared->cboComN->setCurrentIndex(6);
         shared.destroy();
         SetSettingsFolderOption(QString());

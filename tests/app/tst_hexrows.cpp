@@ -171,7 +171,7 @@ void TestHexRows::rowsAsHexdumpPrintsThem() {
     QCOMPARE(w->mem->toPlainText(), expected);
     // Copy of the whole pane and Save as take the rows as they are shown.
     QCOMPARE(ReceiveMemo::JoinedText(w->mem->Store()), expected);
-    QCOMPARE(w->rxTotal, int(bytes.size()));
+    QCOMPARE(w->Session().ReceivedCount(), int(bytes.size()));
 }
 
 void TestHexRows::choiceFollowsTheView_data() {
@@ -257,7 +257,7 @@ void TestHexRows::rowsAcrossViewsAndSessions() {
         else if (step == "port")
             w->SwitchPort(false);
         else if (step.startsWith("skip:"))
-            w->ShowSkipped(step.mid(5).toULongLong(), 0);
+            w->Session().ShowSkipped(step.mid(5).toULongLong(), 0);
         else if (step.startsWith("type:")) {
             w->mem->MoveCaretToEnd();
             w->mem->InsertText(step.mid(5));

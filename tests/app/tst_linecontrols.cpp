@@ -52,7 +52,7 @@ void TestLineControls::boxesDriveTheLines() {
     w->checkDTR->setChecked(false);
     QVERIFY(recorder.calls.isEmpty());
     w->cmdCom->click();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QCOMPARE(recorder.calls, (QList<Call>{{TIOCMBIC, TIOCM_DTR}}));
     // While ON, at once.
     w->checkDTR->setChecked(true);
@@ -65,7 +65,7 @@ void TestLineControls::boxesDriveTheLines() {
     LineRecorder::lines = TIOCM_DTR | TIOCM_RTS;
     SetComboText(w->cboRate, "19200");
     emit w->cboRate->activated(w->cboRate->currentIndex());
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QCOMPARE(w.line().ospeed, 19200u);
     QCOMPARE(recorder.calls, (QList<Call>{{TIOCMBIC, TIOCM_RTS}}));
     QVERIFY(boxes.boxes.isEmpty());
@@ -85,13 +85,13 @@ void TestLineControls::pulseLeavesTheWindowFree() {
     // Down at once, and the handler has returned: the timer brings it back.
     QVERIFY(!recorder.dtr());
     QVERIFY(recorder.rts());
-    QVERIFY(w->pulseEnd.isActive());
+    QVERIFY(w->Session().Pulsing());
     QVERIFY(!w->PulseDTR1->isEnabled() && !w->PulseRTS1->isEnabled());
-    // The receive loop goes on meanwhile.
+    // The session's passes go on meanwhile.
     QVERIFY(w.pty.send("abc"));
     QVERIFY(w.pty.waitForSlave(3));
-    w->ReceivePass();
-    QCOMPARE(w->rxTotal, 3);
+    ReceivePass(*w);
+    QCOMPARE(w->Session().ReceivedCount(), 3);
     QTRY_VERIFY(recorder.dtr());
     QCOMPARE(recorder.calls, (QList<Call>{{TIOCMBIC, TIOCM_DTR}, {TIOCMBIS, TIOCM_DTR}}));
     QVERIFY(w->checkDTR->isChecked());
@@ -115,12 +115,12 @@ void TestLineControls::breakLeavesTheWindowFree() {
     w->menuCom->hide();
     w->SendBreak1->trigger();
     QVERIFY(recorder.breakOn);
-    QVERIFY(w->breakEnd.isActive());
+    QVERIFY(w->Session().Breaking());
     QVERIFY(!w->SendBreak1->isEnabled());
     QVERIFY(w.pty.send("x"));
     QVERIFY(w.pty.waitForSlave(1));
-    w->ReceivePass();
-    QCOMPARE(w->rxTotal, 1);
+    ReceivePass(*w);
+    QCOMPARE(w->Session().ReceivedCount(), 1);
     QTRY_VERIFY(!recorder.breakOn);
     QCOMPARE(recorder.calls, (QList<Call>{{TIOCSBRK, 0}, {TIOCCBRK, 0}}));
     QVERIFY(w->SendBreak1->isEnabled());
@@ -135,16 +135,16 @@ void TestLineControls::switchingOffEndsAPulseAndABreak() {
     w->SendBreak1->trigger();
     QVERIFY(!recorder.dtr() && recorder.breakOn);
     w->cmdCom->click(); // OFF
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QVERIFY(!recorder.breakOn); // ended before the close
-    QVERIFY(!w->pulseEnd.isActive() && !w->breakEnd.isActive());
+    QVERIFY(!w->Session().Pulsing() && !w->Session().Breaking());
     // The next switch-on sets the lines as the boxes say: DTR stays as the open raised it.
     recorder.calls.clear();
     LineRecorder::lines = TIOCM_DTR | TIOCM_RTS;
     w->cmdCom->click();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(recorder.calls.isEmpty());
-    QCOMPARE(w->port.WantedControlLines(), (ControlLines{true, true}));
+    QCOMPARE(w->Port().WantedControlLines(), (ControlLines{true, true}));
 }
 
 void TestLineControls::itemsAreGreyedWhereTheyCannotAct() {

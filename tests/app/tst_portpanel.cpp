@@ -121,19 +121,19 @@ void TestPortPanel::toggleOnAndOff() {
     p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
     p->cmdCom->click();
     QVERIFY(p->portOpen);
-    QVERIFY(p->port.IsOpen());
+    QVERIFY(p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("ON"));
     QCOMPARE(colourOf(p->cmdCom), QColor(0, 128, 0));
     QCOMPARE(p->Stream().LastReadMs(), uint64_t(0));
     p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 77);
     p->cmdCom->click();
     QVERIFY(!p->portOpen);
-    QVERIFY(!p->port.IsOpen());
+    QVERIFY(!p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
     QCOMPARE(p->Stream().LastReadMs(), uint64_t(77));
     // On again while the device stays open elsewhere (here: the test's own end of the line).
     p->cmdCom->click();
-    QVERIFY(p->port.IsOpen());
+    QVERIFY(p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("ON"));
     QVERIFY(boxes.boxes.isEmpty());
 }
@@ -188,7 +188,7 @@ void TestPortPanel::typingARateReopensOnceItPauses() {
         QTest::qWait(2 * TfrmMain::kRateTypingPauseMs);
         QVERIFY2(p.pty.waitingAtSlave() == 1, bySwitch ? "after a switch" : "after a pick");
         QCOMPARE(p.line().ospeed, taken);
-        p->ReceivePass(); // "y" read, for the next round
+        ReceivePass(*p); // "y" read, for the next round
     }
 }
 
@@ -219,7 +219,7 @@ void TestPortPanel::leavingATypedValueIsNoChange() {
     p->cmdCom->click();
     SetComboText(combo, QString()); // an empty text: a keystroke per character follows
     QTest::keyClicks(combo->lineEdit(), typed);
-    QVERIFY(p->port.IsOpen());
+    QVERIFY(p->Port().IsOpen());
     // A reopen purges the input queue: a byte waiting there shows whether one happened.
     QVERIFY(p.pty.send("x"));
     QVERIFY(p.pty.waitForSlave(1));
@@ -234,7 +234,7 @@ void TestPortPanel::leavingATypedValueIsNoChange() {
     // A pick from the list is a change, also of the entry already shown.
     pick(combo, combo->currentIndex());
     QCOMPARE(p.pty.waitingAtSlave(), 0);
-    QVERIFY(p->port.IsOpen());
+    QVERIFY(p->Port().IsOpen());
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -252,7 +252,7 @@ void TestPortPanel::typedStopBitsAndParityAreWhatTheBoxShows() {
     QCOMPARE(p->cboEven->currentIndex(), -1);
     QCOMPARE(p->cboEven->currentText(), QString("Od"));
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(!p->port.IsOpen());
+    QVERIFY(!p->Port().IsOpen());
     QTest::keyClicks(p->cboEven->lineEdit(), "d");
     QCOMPARE(p->cboEven->currentIndex(), 1);
     p->cmdCom->click();
@@ -264,7 +264,7 @@ void TestPortPanel::changeWhileOffDoesNothing() {
     pick(p->cboRate, 18);
     p->cboN->lineEdit()->selectAll();
     QTest::keyClicks(p->cboN->lineEdit(), "7");
-    QVERIFY(!p->port.IsOpen());
+    QVERIFY(!p->Port().IsOpen());
     QVERIFY(!p->portOpen);
     p->cmdCom->click();
     QCOMPARE(p.line().ospeed, 115200u);
@@ -275,7 +275,7 @@ void TestPortPanel::textsThatAreNoNumberTakeDefaults() {
     p->cboRate->setEditText("fast");
     p->cboN->setEditText("");
     p->cmdCom->click();
-    QVERIFY(p->port.IsOpen());
+    QVERIFY(p->Port().IsOpen());
     QCOMPARE(p.line().ospeed, 9600u);
 }
 
@@ -288,10 +288,10 @@ void TestPortPanel::failedReopenTurnsOff() {
     pick(p->cboStop, 1);
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(!p->portOpen);
-    QVERIFY(!p->port.IsOpen());
+    QVERIFY(!p->Port().IsOpen());
     QTest::keyClicks(p->cboRate->lineEdit(), "0"); // further changes do nothing
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(!p->port.IsOpen());
+    QVERIFY(!p->Port().IsOpen());
 }
 
 void TestPortPanel::switchOffFromBehindAnErrorBox() {
@@ -299,16 +299,16 @@ void TestPortPanel::switchOffFromBehindAnErrorBox() {
     BoxRecorder boxes;
     // The user clicks the toggle while the error box is still open.
     boxes.whileOpen = [&] {
-        if (p->port.IsOpen())
+        if (p->Port().IsOpen())
             p->cmdCom->click();
     };
     p.pty.closeMaster(); // the device goes away: every poll of it fails
-    p->ReceivePass();
-    p->ReceivePass();
+    ReceivePass(*p);
+    ReceivePass(*p);
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(boxes.boxes[0].modeless);
     QVERIFY(!p->portOpen);
-    QVERIFY(!p->port.IsOpen());
+    QVERIFY(!p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
 }
 
@@ -326,7 +326,7 @@ void TestPortPanel::heldBytesDoNotOutliveTheSession() {
     p->checkAsc->setChecked(true);
     QVERIFY(p.pty.send("a\xE4\xB8")); // the start of a character, whose rest never comes
     QVERIFY(p.pty.waitForSlave(3));
-    p->ReceivePass();
+    ReceivePass(*p);
     if (how == "toggle") {
         p->cmdCom->click();
         p->cmdCom->click();
@@ -334,14 +334,14 @@ void TestPortPanel::heldBytesDoNotOutliveTheSession() {
         p->cboRate->setCurrentIndex(18);
         emit p->cboRate->activated(18);
     }
-    QVERIFY(p->port.IsOpen());
+    QVERIFY(p->Port().IsOpen());
     QVERIFY(p.pty.send("b"));
     QVERIFY(p.pty.waitForSlave(1));
-    p->ReceivePass();
+    ReceivePass(*p);
     p->Pane().Flush();
     LocaleCodec::SetCharsetForTesting({});
     QCOMPARE(p->mem->toPlainText(), QString("a\nb")); // a new session starts a new line
-    QCOMPARE(p->rxTotal, 4);
+    QCOMPARE(p->Session().ReceivedCount(), 4);
 }
 
 void TestPortPanel::tooltipFollowsTheDeviceLookedUp() {

@@ -170,7 +170,7 @@ void TestReceiveDisplay::characterCutBetweenChunks() {
     show(*w, "\x87"
              "b"); // its rest comes: the mark was the character
     QCOMPARE(w->mem->toPlainText(), QString("a中文b"));
-    QCOMPARE(w->rxTotal, 8);
+    QCOMPARE(w->Session().ReceivedCount(), 8);
     // A broken sequence still shows, as replacement characters.
     show(*w, "\xFF!");
     QCOMPARE(w->mem->toPlainText(), QString("a中文b\uFFFD!"));
@@ -226,22 +226,23 @@ void TestReceiveDisplay::heldBytesShowWithTheNextChunk() {
     w->checkAsc->setChecked(secondInText);
     show(*w, second);
     QCOMPARE(w->mem->toPlainText(), shown);
-    QCOMPARE(w->rxTotal, int(first.size() + second.size())); // each byte counted once, on arrival
+    QCOMPARE(w->Session().ReceivedCount(),
+             int(first.size() + second.size())); // each byte counted once, on arrival
 }
 
 void TestReceiveDisplay::countsTheBytesRead() {
     TestWindow w;
     FakeClock clock(50000);
     show(*w, QByteArray("\x00\x41\xFF", 3));
-    QCOMPARE(w->rxTotal, 3);
+    QCOMPARE(w->Session().ReceivedCount(), 3);
     w->checkN->setChecked(true);
     show(*w, "x/y/z"); // the line breaks shown are not bytes received
-    QCOMPARE(w->rxTotal, 8);
+    QCOMPARE(w->Session().ReceivedCount(), 8);
     QTRY_COMPARE(w->labelRev->text(), QString("8")); // shown with the next frame
     w->btnClear->click();                            // clearing the pane leaves the count
-    QCOMPARE(w->rxTotal, 8);
+    QCOMPARE(w->Session().ReceivedCount(), 8);
     w->cmdCls->click();
-    QCOMPARE(w->rxTotal, 0);
+    QCOMPARE(w->Session().ReceivedCount(), 0);
     QCOMPARE(w->labelRev->text(), QString("0"));
 }
 
@@ -305,7 +306,7 @@ void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
     const int first = int(total - rows);
     QCOMPARE(w->mem->RowText(0).left(12),
              QString::fromLatin1(line(first).first(4).toHex(' ').toUpper() + ' '));
-    QCOMPARE(w->rxTotal, total * 32);
+    QCOMPARE(w->Session().ReceivedCount(), total * 32);
     // The caret and the view stay at the end.
     QCOMPARE(w->mem->CaretPosition(), w->mem->CharacterCount() - 1);
 }
@@ -477,7 +478,7 @@ void TestReceiveDisplay::heldByteShowsWithItsFrame() {
     }
     w->Pane().Flush();
     QCOMPARE(w->mem->toPlainText(), shown);
-    QCOMPARE(w->rxTotal, count);
+    QCOMPARE(w->Session().ReceivedCount(), count);
 }
 
 void TestReceiveDisplay::chunksOfOneFrameAreShownTogether() {

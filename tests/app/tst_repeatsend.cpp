@@ -56,7 +56,7 @@ void passFor(WindowOnPort& w, int ms, QByteArray& wire) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
-        w->ReceivePass();
+        ReceivePass(*w);
         wire += w.pty.receive(65536, 0);
     }
 }
@@ -151,7 +151,7 @@ void TestRepeatSend::repeatsUntilStopped() {
     if (stop == "gone") {
         clock.restart();
         while (w->repeating && clock.elapsed() < 5000)
-            w->ReceivePass();
+            ReceivePass(*w);
     }
     QVERIFY(!w->repeating);
     const int count = w->repeatCount;
@@ -162,7 +162,7 @@ void TestRepeatSend::repeatsUntilStopped() {
     // Nothing goes after the stop, and what went before reached the board whole.
     passFor(w, 100, wire);
     QCOMPARE(wire, QByteArray("AB").repeated(count));
-    QCOMPARE(w->txTotal, 2 * count);
+    QCOMPARE(w->Session().SentCount(), 2 * count);
     QCOMPARE(w->edtCmd->text(), stop == "command" ? QString("41 43") : QString("41 42"));
     QCOMPARE(boxes.boxes.size(), 0);
 }
@@ -186,7 +186,7 @@ void TestRepeatSend::aRepeatFasterThanTheLineWaitsForIt() {
     passFor(w, 300, wire);
     QVERIFY(count >= 2);
     QVERIFY2(count <= elapsed / 114 + 1, qPrintable(QString::number(count)));
-    QCOMPARE(w->txTotal, 100 * count);
+    QCOMPARE(w->Session().SentCount(), 100 * count);
     QCOMPARE(wire.size(), 100 * count);
     QCOMPARE(wire, QByteArray::fromHex(command.toLatin1()).repeated(count));
 }

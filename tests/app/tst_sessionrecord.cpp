@@ -135,7 +135,7 @@ void TestSessionRecord::textLogHasThePanesLinesAndTheSession() {
     show(w, "3\r\n", t0 + 60);
     w.edtCmd->setText("AT");
     w.checkSasc->setChecked(true);
-    QTRY_VERIFY(w.port.CanSend());
+    QTRY_VERIFY(w.Port().CanSend());
     w.btnSend->click();
     w.checkAsc->setChecked(false);
     clock.now += 500;
@@ -190,10 +190,10 @@ void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox() {
     QVERIFY(!w.menuStopLog->isEnabled());
     QVERIFY(!w.labelLogging->isVisibleTo(&w));
     // Nothing else changed: the port is ON and the pane still fed.
-    QVERIFY(w.portOpen && w.port.IsOpen());
+    QVERIFY(w.portOpen && w.Port().IsOpen());
     QVERIFY(p.pty.send("still here\r\n"));
     for (int i = 0; i < 100 && !w.mem->toPlainText().contains("still here"); ++i) {
-        w.ReceivePass();
+        ReceivePass(w);
         w.Pane().Flush();
     }
     QVERIFY(w.mem->toPlainText().contains("still here"));
@@ -615,8 +615,8 @@ void TestSessionRecord::logFaultsLoseNothingElse() {
         show(w, "before\r\n");
         p.pty.closeMaster();
         for (int pass = 0; pass < 3; ++pass)
-            w.ReceivePass(); // each meets the fault again, and shows its box
-        w.cmdCom->click();   // OFF
+            ReceivePass(w); // each meets the fault again, and shows its box
+        w.cmdCom->click();  // OFF
     } else if (fault == "control") {
         show(w, QByteArray("a\x1B[31mred\x00\tz\x7F\r\n", 15));
     } else {
@@ -769,7 +769,7 @@ void TestSessionRecord::fifoAsTheLogHoldsNothing() {
                  said == QString("Unable to write to %1: %2. Logging stopped.")
                              .arg(path, QString::fromLocal8Bit(strerror(EPIPE))),
              qPrintable(said));
-    QVERIFY(w.port.IsOpen());
+    QVERIFY(w.Port().IsOpen());
 }
 
 void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
@@ -807,7 +807,7 @@ void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
     QTRY_COMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2. Logging stopped.")
                                       .arg(path, QString::fromLocal8Bit(strerror(EPIPE))));
-    QVERIFY(w.port.IsOpen());
+    QVERIFY(w.Port().IsOpen());
 }
 
 void TestSessionRecord::aWriterThatWaitsHoldsABoundedQueue() {

@@ -44,7 +44,7 @@ class TestWindow_ : public QObject {
     void otherTabChangesNothing();
     void startUpState();
     void firstPassDisablesSend();
-    void loopSurvivesAnErrorInAPass();
+    void aPassThatThrowsLosesNothing();
     void onePassTakesAllThatWaits();
     void closeWritesConfigurationThenClosesPort();
     void tabMovesThroughEveryControl_data();
@@ -287,7 +287,7 @@ void TestWindow_::commandFieldIsUpperCase() {
     QCOMPARE(w->edtCmd->text(), QString("FE X"));
     // Enter sends nothing: no button is the default.
     QTest::keyClick(w->edtCmd, Qt::Key_Return);
-    QCOMPARE(w->txTotal, 0);
+    QCOMPARE(w->Session().SentCount(), 0);
 }
 
 void TestWindow_::otherTabChangesNothing() {
@@ -302,9 +302,9 @@ void TestWindow_::startUpState() {
     TestWindow w;
     QCOMPARE(w->languageCode, 1);
     QVERIFY(!w->portOpen);
-    QVERIFY(!w->port.IsOpen());
-    QCOMPARE(w->rxTotal, 0);
-    QCOMPARE(w->txTotal, 0);
+    QVERIFY(!w->Port().IsOpen());
+    QCOMPARE(w->Session().ReceivedCount(), 0);
+    QCOMPARE(w->Session().SentCount(), 0);
     QCOMPARE(w->lstvCmd->topLevelItemCount(), 0);
     QCOMPARE(w->edtPrj->text(), QString("Project"));
     QCOMPARE(w->edtCmd->text(), QString("COMMAND"));
@@ -318,13 +318,13 @@ void TestWindow_::startUpState() {
 void TestWindow_::firstPassDisablesSend() {
     TestWindow w;
     QVERIFY(w->btnSend->isEnabled());
-    w->ReceivePass();
+    ReceivePass(*w);
     QVERIFY(!w->btnSend->isEnabled());
 }
 
-void TestWindow_::loopSurvivesAnErrorInAPass() {
+void TestWindow_::aPassThatThrowsLosesNothing() {
     WindowOnPort w;
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     BoxRecorder boxes;
     bool failClock = true;
     SetMsClockForTesting([&]() -> uint32_t {
@@ -339,21 +339,21 @@ void TestWindow_::loopSurvivesAnErrorInAPass() {
     QTimer::singleShot(5000, w.window.get(), [&] { w->close(); });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (w->rxTotal == 2)
+        if (w->Session().ReceivedCount() == 2)
             w->close();
     });
     poll.start(20);
-    w->ReceiveLoop();
+    RunUntilClosed(*w);
     SetMsClockForTesting({});
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("clock failed"));
-    QCOMPARE(w->rxTotal, 2); // the port kept being polled
+    QCOMPARE(w->Session().ReceivedCount(), 2); // the port kept being polled
     QVERIFY(w->mem->toPlainText().endsWith("11 22 "));
 }
 
 void TestWindow_::onePassTakesAllThatWaits() {
     // A fast board fills the input queue between two passes: a pass reads all of it, in
-    // chunks, so that the loop's sleep does not cap the rate it can take.
+    // chunks, so that the time between passes does not cap the rate it can take.
     WindowOnPort w;
     w->btnClear->click();
     w->checkAsc->setChecked(true);
@@ -362,8 +362,8 @@ void TestWindow_::onePassTakesAllThatWaits() {
         sent += char('a' + i % 26);
     QVERIFY(w.pty.send(sent));
     QVERIFY(w.pty.waitForSlave(sent.size()));
-    w->ReceivePass();
-    QCOMPARE(w->rxTotal, int32_t(sent.size()));
+    ReceivePass(*w);
+    QCOMPARE(w->Session().ReceivedCount(), int32_t(sent.size()));
     QCOMPARE(w.pty.waitingAtSlave(), 0);
     w->Pane().Flush();
     QCOMPARE(w->mem->toPlainText().remove('\n'), QString::fromLatin1(sent)); // wrapped at 96
@@ -371,9 +371,9 @@ void TestWindow_::onePassTakesAllThatWaits() {
 
 void TestWindow_::closeWritesConfigurationThenClosesPort() {
     WindowOnPort w;
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QTimer::singleShot(0, w.window.get(), [&] { w->close(); });
-    w->ReceiveLoop(); // returns once the close request is processed
+    RunUntilClosed(*w); // returns once the close request is processed
     QVERIFY(w->closing);
     // The configuration is written while the port is still open; the port closes after.
     QFile::remove(w.folder.config());
@@ -381,7 +381,7 @@ void TestWindow_::closeWritesConfigurationThenClosesPort() {
     BoxRecorder boxes;
     bool portOpenWhileWriting = false;
     TfrmMain* window = w.window.get();
-    boxes.whileOpen = [&] { portOpenWhileWriting = window->port.IsOpen(); };
+    boxes.whileOpen = [&] { portOpenWhileWriting = window->Port().IsOpen(); };
     w.destroy();
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(boxes.boxes[0].text.startsWith("Unable to write to "));
@@ -445,7 +445,7 @@ void TestWindow_::closingWithABoxOpenEndsInOrder() {
     QFETCH(QString, held);
     const bool portError = held == "port error";
     WindowOnPort w;
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(!QFile::exists(w.folder.config()));
     // Nobody answers the box: only closing the window can end it.
     BoxRecorder boxes(60 * 60 * 1000);
@@ -469,16 +469,16 @@ void TestWindow_::closingWithABoxOpenEndsInOrder() {
         dialogWatch.start(10);
     }
     bool ended = false;
-    QObject::connect(w.window.get(), &TfrmMain::ReceiveLoopEnded, [&] { ended = true; });
+    QObject::connect(w.window.get(), &TfrmMain::SessionEnded, [&] { ended = true; });
     bool stuck = false;
     QTimer::singleShot(10000, w.window.get(), [&] {
-        stuck = true; // the loop is still held by the box: let the test end
+        stuck = true; // the window is still held by the box: let the test end
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QDialog*>(top))
                 box->done(QDialog::Rejected);
         w->close();
     });
-    w->ReceiveLoop();
+    RunUntilClosed(*w);
     QVERIFY(!stuck);
     QVERIFY(ended);
     QCOMPARE(boxes.boxes.size(), held == "file dialog" ? 0 : 1);
@@ -569,7 +569,7 @@ void TestWindow_::everyBoxStandsOverTheWindow() {
         w.cmdCom->click();
     } else if (box == "invalid command") {
         w.edtCmd->setText("0");
-        QTRY_VERIFY(w.port.CanSend());
+        QTRY_VERIFY(w.Port().CanSend());
         w.btnSend->click();
     } else {
         w.About1->trigger();
@@ -599,13 +599,13 @@ struct WindowState {
         WindowState s;
         w.Pane().Flush();
         s.pane = w.mem->toPlainText();
-        s.received = w.rxTotal;
-        s.sent = w.txTotal;
+        s.received = w.Session().ReceivedCount();
+        s.sent = w.Session().SentCount();
         for (int i = 0; i < w.lstvCmd->topLevelItemCount(); ++i)
             for (int column = 0; column < 3; ++column)
                 s.list << w.lstvCmd->topLevelItem(i)->text(column);
         s.fields = QStringList{w.edtPrj->text(), w.edtCmd->text(), w.edtTxt->text()};
-        s.portOpen = w.portOpen && w.port.IsOpen();
+        s.portOpen = w.portOpen && w.Port().IsOpen();
         return s;
     }
 };
@@ -651,11 +651,11 @@ void TestWindow_::eachControlLeavesTheRestAlone() {
     w.edtCmd->setText("01 02");
     w.edtTxt->setText("fields");
     w.lstvCmd->setCurrentItem(w.lstvCmd->topLevelItem(1));
-    QTRY_VERIFY(w.port.CanSend());
+    QTRY_VERIFY(w.Port().CanSend());
     w.btnSend->click();
     const QByteArray received("hello\r\n");
     w.ShowReceived(reinterpret_cast<const uint8_t*>(received.constData()), 8);
-    QTRY_VERIFY(w.port.CanSend());
+    QTRY_VERIFY(w.Port().CanSend());
     const WindowState before = WindowState::of(w);
     QVERIFY(before.sent == 2 && before.received == 8 && before.portOpen);
 

@@ -65,7 +65,8 @@ void TestEndToEnd::sessionWithABoard() {
         return w->portOpen && baudOf(board) == 115200;
     });
     s.then("send from the board", [&] { return board.send("\x01\x02\xAB"); });
-    s.then("hex appears", [&] { return lastLine(*w) == "01 02 AB " && w->rxTotal == 3; });
+    s.then("hex appears",
+           [&] { return lastLine(*w) == "01 02 AB " && w->Session().ReceivedCount() == 3; });
     s.then("text mode after a pause", [&] {
         w->checkAsc->click();
         QTest::qWait(150);
@@ -97,7 +98,7 @@ void TestEndToEnd::sessionWithABoard() {
     });
     s.then("the board hears the text", [&] {
         heard += board.receive(1, 10);
-        return heard == "AT+V" && w->txTotal == 7 && w->labelSend->text() == "7";
+        return heard == "AT+V" && w->Session().SentCount() == 7 && w->labelSend->text() == "7";
     });
     s.then("type a new rate", [&] {
         QLineEdit* rate = w->cboRate->lineEdit();
@@ -109,7 +110,7 @@ void TestEndToEnd::sessionWithABoard() {
            [&] { return baudOf(board) == 9600 && w->portOpen && w->cmdCom->text() == "ON"; });
     s.then("switch off", [&] {
         w->cmdCom->click();
-        return !w->port.IsOpen() && w->cmdCom->text() == "OFF";
+        return !w->Port().IsOpen() && w->cmdCom->text() == "OFF";
     });
     s.run(*w);
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
@@ -164,7 +165,7 @@ void TestEndToEnd::nothingIsLostWhileTheWindowIsHeld() {
             startFeed();
             while (!feed->done())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            countAfterStop = w->rxTotal;
+            countAfterStop = w->Session().ReceivedCount();
             return true;
         });
     } else {
@@ -175,7 +176,7 @@ void TestEndToEnd::nothingIsLostWhileTheWindowIsHeld() {
         });
     }
     s.then("everything appears",
-           [&] { return feed && feed->done() && w->rxTotal == feed->taken(); });
+           [&] { return feed && feed->done() && w->Session().ReceivedCount() == feed->taken(); });
     s.then("the box is still open, and then answered", [&] {
         if (stopWindow)
             return !boxOpen();
@@ -217,9 +218,9 @@ void TestEndToEnd::linePauseGoesByReadTime() {
         });
         later.join();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return w->rxTotal == 0;
+        return w->Session().ReceivedCount() == 0;
     });
-    s.then("both bytes shown", [&] { return w->rxTotal == 2; });
+    s.then("both bytes shown", [&] { return w->Session().ReceivedCount() == 2; });
     s.run(*w);
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
     w->Pane().Flush();
@@ -261,7 +262,7 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
             }
         });
         const auto reached = [&](int percent) {
-            return w->rxTotal >= pattern.size() * percent / 100;
+            return w->Session().ReceivedCount() >= pattern.size() * percent / 100;
         };
         Scenario s;
         s.then("start logging and switch on at 921600", [&] {
@@ -288,7 +289,8 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
                 30000);
         }
         s.then(
-            "everything arrived", [&] { return w->rxTotal == pattern.size(); }, 30000);
+            "everything arrived", [&] { return w->Session().ReceivedCount() == pattern.size(); },
+            30000);
         s.then("stop logging", [&] {
             w->menuStopLog->trigger();
             return !w->sessionLog && !w->rawLog;
@@ -367,7 +369,7 @@ void TestEndToEnd::everythingReadComesBeforeWhatFollows() {
     });
     s.then("the board's lines are read, and the action comes before the window takes them", [&] {
         w->pty.send(lines);
-        while (w->pty.waitingAtSlave() > 0 || window.port.ReceivedWaiting() == false)
+        while (w->pty.waitingAtSlave() > 0 || window.Port().ReceivedWaiting() == false)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the reader's last read
         if (action == "off")
@@ -391,7 +393,7 @@ void TestEndToEnd::everythingReadComesBeforeWhatFollows() {
     s.run(window);
     ModalBoxes::SetFileChooserForTesting({});
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
-    QCOMPARE(window.rxTotal, int32_t(lines.size()));
+    QCOMPARE(window.Session().ReceivedCount(), int32_t(lines.size()));
     window.Pane().Flush();
     const QString pane = window.mem->TextBetween(0, window.mem->CharacterCount());
     QVERIFY2(pane.contains("line 0\nline 1\n") && pane.contains("line 399\n"),

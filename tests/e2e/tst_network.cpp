@@ -66,7 +66,7 @@ struct WindowOnNetwork : TestWindow {
         while (!done()) {
             if (timer.elapsed() > ms)
                 return false;
-            window->ReceivePass();
+            ReceivePass(*window);
         }
         return true;
     }
@@ -226,14 +226,14 @@ void TestNetwork::bytesBothWays() {
     WindowOnNetwork w(rfc2217 ? server.rfc2217Address() : server.tcpAddress());
     BoxRecorder boxes;
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     w->btnClear->click();
     // Every byte value from the board, 0xFF included, reaches the pane once.
     const QByteArray table = allBytes() + allBytes();
     QVERIFY(board.send(table));
-    QVERIFY(w.passUntil([&] { return w->rxTotal >= int(table.size()); }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() >= int(table.size()); }));
     w.passUntil([] { return false; }, 200); // nothing more comes
-    QCOMPARE(w->rxTotal, int(table.size()));
+    QCOMPARE(w->Session().ReceivedCount(), int(table.size()));
     w->Pane().Flush();
     QCOMPARE(w->mem->toPlainText().remove('\n'), hexPairs(table));
     // And every value to the board, 0xFF as one byte.
@@ -242,10 +242,10 @@ void TestNetwork::bytesBothWays() {
     w->btnSend->click();
     QCOMPARE(board.receive(256), allBytes());
     QCOMPARE(board.receive(1, 200), QByteArray());
-    QCOMPARE(w->txTotal, 256);
+    QCOMPARE(w->Session().SentCount(), 256);
     QVERIFY(boxes.boxes.isEmpty());
     w.toggle();
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
 }
 
 void TestNetwork::lineSettingsReachTheBoard() {
@@ -258,7 +258,7 @@ void TestNetwork::lineSettingsReachTheBoard() {
     w->cboStop->setCurrentIndex(2);  // 2 stop bits
     w->cboEven->setCurrentIndex(1);  // odd parity
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     RawTermios line;
     QVERIFY(ReadRawTermios(board.master(), line) == 0);
     QCOMPARE(line.ospeed, 57600u);
@@ -268,7 +268,7 @@ void TestNetwork::lineSettingsReachTheBoard() {
     w->cboRate->setCurrentIndex(18);
     emit w->cboRate->activated(18);
     QVERIFY(w.waitForOpen());
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(ReadRawTermios(board.master(), line) == 0);
     QCOMPARE(line.ospeed, 115200u);
     QVERIFY(boxes.boxes.isEmpty());
@@ -289,7 +289,7 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     if (when == "while OFF") {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // Slowed by a sanitizer, the window has shown these bytes after ON one run in three:
@@ -299,7 +299,7 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
               "client is slow");
 #endif
         w.toggle();
-        QVERIFY(!w->port.IsOpen());
+        QVERIFY(!w->Port().IsOpen());
         // The server lets the device go once the connection has ended (slowly, on a busy
         // machine); what the board sends after that waits in the line, unread.
         QTRY_VERIFY_WITH_TIMEOUT(!serverHoldsTheBoard(board), 10000);
@@ -318,12 +318,12 @@ void TestNetwork::boardDataBeforeOnNeverShows() {
             QVERIFY(w.waitForOpen());
         }
     }
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     w->btnClear->click();
     QVERIFY(board.send("NEW"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal >= 3; }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() >= 3; }));
     w.passUntil([] { return false; }, 200); // nothing more comes
-    QCOMPARE(w->rxTotal, 3);
+    QCOMPARE(w->Session().ReceivedCount(), 3);
     w->Pane().Flush();
     QCOMPARE(w->mem->toPlainText().remove('\n'), hexPairs("NEW"));
     QVERIFY(boxes.boxes.isEmpty());
@@ -335,23 +335,23 @@ void TestNetwork::serverStoppedIsLikeAnUnplug() {
     QVERIFY(server.isRunning());
     WindowOnNetwork w(server.rfc2217Address());
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     BoxRecorder boxes;
     // The user switches OFF from behind the box, as with an adapter pulled out.
     boxes.whileOpen = [&] {
-        if (w->port.IsOpen())
+        if (w->Port().IsOpen())
             w.toggle();
     };
     QVERIFY(board.send("board text before the end\r\n"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal == 27; }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() == 27; }));
     server.stop();
     QVERIFY(w.passUntil([&] { return !boxes.boxes.isEmpty(); }));
-    w->ReceivePass();
+    ReceivePass(*w);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
     QCOMPARE(boxes.boxes[0].text, QString("The server closed the connection")); // no reset, no data
     QVERIFY(!w->portOpen);
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
@@ -366,16 +366,16 @@ void TestNetwork::aServerThatComesBackIsReopened() {
     w->ReopenWhenBack1->setChecked(true);
     w->cboRate->setCurrentIndex(w->cboRate->findText("57600"));
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     server.stop();
-    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
     QCOMPARE(boxes.boxes.size(), 0);
     QVERIFY(w->portOpen);
     w.passUntil([] { return false; }, 1200); // a server that is away: nothing but waiting
     QVERIFY(w->waitingForBoard);
     QVERIFY(server.start());
     QVERIFY(w.passUntil([&] { return !w->waitingForBoard; }, 8000));
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     w->Pane().Flush();
     const QString pane = w->mem->toPlainText();
     QCOMPARE(pane.count("Com7 lost: The server closed the connection"), 1);
@@ -384,7 +384,7 @@ void TestNetwork::aServerThatComesBackIsReopened() {
     QCOMPARE(ReadRawTermios(board.master(), line), 0);
     QCOMPARE(line.ospeed, 57600u); // the server set the line as the window asked
     QVERIFY(board.send("NEW"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal >= 3; }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() >= 3; }));
     QCOMPARE(boxes.boxes.size(), 0);
 }
 
@@ -405,9 +405,9 @@ void TestNetwork::aServerThatNeverAnswersIsNotAskedOverAndOver() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     end = true;
-    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
     w.passUntil([] { return false; }, 9000);
     // The first connection, then one look and one attempt: the next is 12 s after it.
     QVERIFY2(server.connections() <= 3, qPrintable(QString::number(server.connections())));
@@ -457,13 +457,13 @@ void TestNetwork::aSilentServerHoldsNeitherTheWindowNorOff() {
     w->cmdCom->click();
     QVERIFY2(held.elapsed() < 2000, qPrintable(QString::number(held.elapsed())));
     QTRY_COMPARE(server.connections(), 1);
-    QVERIFY(w->port.Opening());
+    QVERIFY(w->Port().Opening());
     QCOMPARE(w->cmdCom->text(), QString("ON"));
     held.restart();
     w->cmdCom->click();
     QVERIFY2(held.elapsed() < 1000, qPrintable(QString::number(held.elapsed())));
-    QVERIFY(!w->port.Opening());
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().Opening());
+    QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
     QTRY_COMPARE(clientsGone.load(), 1); // the connection ends with the open, not 3 s later
     // The open given up says nothing later, not even when its bound has passed.
@@ -486,15 +486,15 @@ void TestNetwork::offAndOnAtOnceFindTheServerFree() {
     w->cmdCom->click();
     QTRY_VERIFY(serverHoldsTheBoard(board)); // connected, the options still being agreed
     w->cmdCom->click();
-    QVERIFY(!w->port.Opening());
+    QVERIFY(!w->Port().Opening());
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     w->cboRate->setCurrentIndex(17);
     emit w->cboRate->activated(17);
     w->cboRate->setCurrentIndex(18);
     emit w->cboRate->activated(18);
     QVERIFY(w.waitForOpen());
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     RawTermios line;
     QCOMPARE(ReadRawTermios(board.master(), line), 0);
     QCOMPARE(line.ospeed, 115200u);
@@ -508,7 +508,7 @@ void TestNetwork::secondUserIsRefused() {
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     TComPort second;
     second.SetPortsFolder(w.folder.ports().toStdString());
     QString refusal;
@@ -516,7 +516,7 @@ void TestNetwork::secondUserIsRefused() {
     QVERIFY(!second.Open(7, 0, 9600, 8, 0, 0));
     QVERIFY(!second.IsOpen());
     QCOMPARE(refusal, QString("Port already in use"));
-    QVERIFY(w->port.IsOpen()); // the first user keeps the board
+    QVERIFY(w->Port().IsOpen()); // the first user keeps the board
 }
 
 void TestNetwork::aRefusalJustAfterTheServersRequestsIsShown() {
@@ -538,7 +538,7 @@ void TestNetwork::aRefusalJustAfterTheServersRequestsIsShown() {
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
     w.toggle();
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY2(boxes.boxes[0].text.contains("Port already in use"), qPrintable(boxes.boxes[0].text));
@@ -559,7 +559,7 @@ void TestNetwork::serverWithoutComPortOptionFailsTheOpen() {
     QVERIFY(timer.elapsed() < 7000);
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY2(boxes.boxes[0].text.contains("Com Port option"), qPrintable(boxes.boxes[0].text));
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
@@ -580,18 +580,18 @@ void TestNetwork::breakIsAnsweredByTheServer() {
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(w->SendBreak1->isEnabled());
     // The server answers BREAK ON at once; the window goes on while the break lasts.
     w->SendBreak1->trigger();
-    QVERIFY(w->port.BreakOn());
+    QVERIFY(w->Port().BreakOn());
     QVERIFY(!w->SendBreak1->isEnabled()); // one break at a time
-    QTRY_VERIFY(!w->port.BreakOn());      // BREAK OFF, answered too
+    QTRY_VERIFY(!w->Port().BreakOn());    // BREAK OFF, answered too
     QVERIFY(w->SendBreak1->isEnabled());
     QVERIFY(boxes.boxes.isEmpty());
     // The data goes on as before.
     QVERIFY(board.send("ok"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal == 2; }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() == 2; }));
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -605,20 +605,20 @@ void TestNetwork::unansweredLineChangeIsShown() {
     WindowOnNetwork w(server.rfc2217Address());
     BoxRecorder boxes;
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     w->checkDTR->setChecked(false);
     QVERIFY(board.send("go on"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal == 5; }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() == 5; }));
     QVERIFY(boxes.boxes.isEmpty()); // the data came while the answer was awaited
     QVERIFY(w.passUntil([&] { return !boxes.boxes.isEmpty(); }, 10000));
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
     QCOMPARE(boxes.boxes[0].text, QString("The server did not answer the DTR line in time"));
     QVERIFY(w->checkDTR->isChecked());
-    QVERIFY(w->port.WantedControlLines().dtr);
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().WantedControlLines().dtr);
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(board.send("still"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal == 10; }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() == 10; }));
     QCOMPARE(boxes.boxes.size(), 1);
     // Changed twice before any answer: once neither waits (3 s each), the box shows the line
     // as the server last had it, raised by the open, not the state before the last click.
@@ -629,8 +629,8 @@ void TestNetwork::unansweredLineChangeIsShown() {
     QVERIFY(
         w.passUntil([&] { return boxes.boxes.size() > 1 && sinceClicks.elapsed() > 4000; }, 10000));
     QVERIFY(w->checkDTR->isChecked());
-    QVERIFY(w->port.WantedControlLines().dtr);
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().WantedControlLines().dtr);
+    QVERIFY(w->Port().IsOpen());
 }
 
 void TestNetwork::linesReachTheServersUart() {
@@ -645,7 +645,7 @@ void TestNetwork::linesReachTheServersUart() {
     // Set as the boxes say before the port is ON.
     w->checkDTR->setChecked(false);
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(!uartHas("DTR"));
     QVERIFY(uartHas("RTS"));
     // Each change is asked of the server, which sets the line when it gets to it.
@@ -664,7 +664,7 @@ void TestNetwork::linesReachTheServersUart() {
     QTRY_VERIFY(uartHas("DTR"));
     QVERIFY(!uartHas("RTS"));
     w->SendBreak1->trigger();
-    QTRY_VERIFY(!w->port.BreakOn());
+    QTRY_VERIFY(!w->Port().BreakOn());
     QVERIFY(boxes.boxes.isEmpty());
     w.toggle();
 }
@@ -679,7 +679,7 @@ void TestNetwork::plainTcpHasNoLines() {
     QCOMPARE(w->checkDTR->toolTip(), QString("DTR: a tcp:// port has no control lines"));
     QCOMPARE(w->chectRTS->toolTip(), QString("RTS: a tcp:// port has no control lines"));
     w.toggle();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     emit w->menuDTR->aboutToShow();
     QVERIFY(!w->PulseDTR1->isEnabled());
     QVERIFY(!w->PulseRTS1->isEnabled());
@@ -687,9 +687,9 @@ void TestNetwork::plainTcpHasNoLines() {
     // The boxes keep their state for other ports; changing one sends nothing.
     w->checkDTR->setChecked(false);
     w->SendBreak1->trigger();
-    QVERIFY(!w->port.BreakOn());
+    QVERIFY(!w->Port().BreakOn());
     QVERIFY(board.send("data"));
-    QVERIFY(w.passUntil([&] { return w->rxTotal == 4; }));
+    QVERIFY(w.passUntil([&] { return w->Session().ReceivedCount() == 4; }));
     w->Pane().Flush();
     QVERIFY(w->mem->toPlainText().endsWith("64 61 74 61 "));
     QVERIFY(boxes.boxes.isEmpty());
@@ -702,7 +702,7 @@ void TestNetwork::wrongLineAnswerIsRefused() {
     WindowOnNetwork w(server.address());
     BoxRecorder boxes;
     w.toggle(); // both lines stay as the open raised them: nothing to ask
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(boxes.boxes.isEmpty());
     w->checkDTR->setChecked(false);
     QVERIFY(w.passUntil([&] { return !boxes.boxes.isEmpty(); }));
@@ -710,13 +710,13 @@ void TestNetwork::wrongLineAnswerIsRefused() {
     QCOMPARE(boxes.boxes[0].text,
              QString("The server did not take the change of the DTR line asked for"));
     QVERIFY(w->checkDTR->isChecked()); // the box shows the line, which stayed up
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     // A pulse the server refuses: said once, and the box and the line stay up after it.
     w->PulseDTR1->trigger();
     QVERIFY(w.passUntil([&] { return boxes.boxes.size() == 2 && w->PulseDTR1->isEnabled(); }));
     QCOMPARE(boxes.boxes[1].text, boxes.boxes[0].text);
     QVERIFY(w->checkDTR->isChecked());
-    QVERIFY(w->port.WantedControlLines().dtr);
+    QVERIFY(w->Port().WantedControlLines().dtr);
     // Switching off asks nothing more; asked for again, the same answer fails the switch-on,
     // as a refused line setting does.
     w.toggle();
@@ -725,7 +725,7 @@ void TestNetwork::wrongLineAnswerIsRefused() {
     w.toggle();
     QCOMPARE(boxes.boxes.size(), 3);
     QCOMPARE(boxes.boxes[2].text, boxes.boxes[0].text);
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 

@@ -36,7 +36,7 @@ template <typename Done> bool passUntil(WindowOnPort& w, Done done, int ms = 500
     while (!done()) {
         if (clock.elapsed() > ms)
             return false;
-        w->ReceivePass();
+        ReceivePass(*w);
     }
     return true;
 }
@@ -63,26 +63,26 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     const QString log = w.folder.path() + "/session.log";
     w->StartLogTo(log);
     w->cmdCom->click();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     const RawTermios before = w.line();
     QVERIFY(w.pty.send("one\r\n"));
     QVERIFY(passUntil(w, [&] { return paneText(w).contains("one"); }));
 
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
     // No box; the toggle stays ON, greyed, and says that it waits.
     QCOMPARE(boxes.boxes.size(), 0);
     QVERIFY(w->portOpen);
     QCOMPARE(w->cmdCom->text(), QString("ON"));
     QVERIFY(w->cmdCom->toolTip().contains("Com1"));
     QVERIFY(paneText(w).contains("Com1 lost: "));
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     // Its link gone, the name leads to a device of its own (Com1: /dev/ttyS0, where there is
     // one): another board, not taken.
     passUntil(
         w, [] { return false; }, 1200);
     QVERIFY(w->waitingForBoard);
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
 
     // The same name leads to a device again: opened within about a second, as it was set.
     // The board talks at once: its banner waits for the open, which keeps it.
@@ -93,7 +93,7 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     clock.start();
     QVERIFY(passUntil(w, [&] { return !w->waitingForBoard; }));
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     QVERIFY(passUntil(w, [&] { return paneText(w).contains("banner"); }));
     QVERIFY(paneText(w).indexOf("Com1 back") < paneText(w).indexOf("banner"));
     RawTermios after;
@@ -133,7 +133,7 @@ void TestReopen::offEndsTheWaiting() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
     w->cmdCom->click();
     QVERIFY(!w->waitingForBoard);
     QVERIFY(!w->portOpen);
@@ -142,7 +142,7 @@ void TestReopen::offEndsTheWaiting() {
     QVERIFY(again.linkAs(w.folder.ports(), "COM1"));
     passUntil(
         w, [] { return false; }, 1500);
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QVERIFY(!paneText(w).contains(" back"));
     QCOMPARE(boxes.boxes.size(), 0);
 }
@@ -154,7 +154,7 @@ void TestReopen::aFlappingDeviceOpensAtMostOnceASecond() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<PtyPair> flapping;
@@ -192,7 +192,7 @@ void TestReopen::whatCameBeforeTheLossShowsBeforeIt() {
     Scenario s;
     s.then("switch on", [&] {
         w->cmdCom->click();
-        return w->port.IsOpen();
+        return w->Port().IsOpen();
     });
     s.then("a command repeats", [&] {
         if (!w->btnSend->isEnabled())
@@ -202,14 +202,14 @@ void TestReopen::whatCameBeforeTheLossShowsBeforeIt() {
     });
     s.then("the board's lines are read; it goes away before the window takes them", [&] {
         w.pty.send(lines);
-        while (w.pty.waitingAtSlave() > 0 || !w->port.ReceivedWaiting())
+        while (w.pty.waitingAtSlave() > 0 || !w->Port().ReceivedWaiting())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the reader's last read
         pullOut(w);
         w->repeatDue = true; // the next pass sends first, and meets the loss
         return true;
     });
-    s.then("the loss is shown", [&] { return w->waitingForBoard && !w->port.IsOpen(); });
+    s.then("the loss is shown", [&] { return w->waitingForBoard && !w->Port().IsOpen(); });
     s.run(*w);
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
     QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.boxes.value(0).text));
@@ -234,18 +234,18 @@ void TestReopen::onlyTheDeviceOfTheOpenIsTakenAgain() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     w->cmdCom->click();
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     PtyPair other;
     pullOut(w);
     QFile entry(w.folder.ports() + "/COM1");
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write(other.slavePath().toLocal8Bit() + "\n");
     entry.close();
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->port.IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
     passUntil(
         w, [] { return false; }, 1500); // past a reopen's interval
     QVERIFY(w->waitingForBoard);
-    QVERIFY(!w->port.IsOpen());
+    QVERIFY(!w->Port().IsOpen());
     QVERIFY(!paneText(w).contains("Com1 back"));
     QCOMPARE(boxes.boxes.size(), 0);
 }

@@ -83,7 +83,7 @@ bool passUntil(WindowOnPort& w, QByteArray& arrived, const std::function<bool()>
     while (!done()) {
         if (clock.hasExpired(timeoutMs))
             return false;
-        w->ReceivePass();
+        ReceivePass(*w);
         arrived += w.pty.receive(INT_MAX, 0);
     }
     return true;
@@ -175,7 +175,7 @@ void TestSendFile::fileArrivesAsItIs() {
     QByteArray arrived;
     // Halfway, a command and a second file are refused: nothing lands between two pieces.
     QVERIFY(passUntil(
-        w, arrived, [&] { return w->txTotal >= size / 2; }, 60000));
+        w, arrived, [&] { return w->Session().SentCount() >= size / 2; }, 60000));
     QVERIFY(!w->btnSend->isEnabled());
     w->btnSendClick();
     w->menuSendFile->trigger();
@@ -189,7 +189,7 @@ void TestSendFile::fileArrivesAsItIs() {
     arrived += w.pty.receive(INT_MAX, 100);
     QCOMPARE(arrived.size(), content.size());
     QVERIFY(arrived == content); // byte for byte, in order
-    QCOMPARE(w->txTotal, size);
+    QCOMPARE(w->Session().SentCount(), size);
     QCOMPARE(w->labelSend->text(), QString::number(size));
     QVERIFY(boxes.boxes.isEmpty());
     QVERIFY(w->menuSendFile->isEnabled());
@@ -199,8 +199,8 @@ void TestSendFile::fileArrivesAsItIs() {
     QCOMPARE(w->checkSasc->isChecked(), asText);
     QCOMPARE(w->checkEcc->isChecked(), checkByte);
     QCOMPARE(w->lstvCmd->topLevelItemCount(), entries);
-    QCOMPARE(w->rxTotal, 0);
-    QVERIFY(w->portOpen && w->port.IsOpen());
+    QCOMPARE(w->Session().ReceivedCount(), 0);
+    QVERIFY(w->portOpen && w->Port().IsOpen());
     // The log has the file as one line, not its bytes.
     w->menuStopLog->trigger();
     QCOMPARE(fileLines(logPath), QStringList{QString("TX file firmware.bin (%1 bytes)").arg(size)});
@@ -208,7 +208,7 @@ void TestSendFile::fileArrivesAsItIs() {
     w->btnSend->click();
     const int commandBytes = (asText ? 4 : 2) + (checkByte ? 1 : 0);
     QCOMPARE(w.pty.receive(commandBytes, 2000).size(), commandBytes);
-    QCOMPARE(w->txTotal, size + commandBytes);
+    QCOMPARE(w->Session().SentCount(), size + commandBytes);
 }
 
 void TestSendFile::aRepeatedCommandWaitsForTheFile() {
@@ -231,7 +231,7 @@ void TestSendFile::aRepeatedCommandWaitsForTheFile() {
     w->menuSendFile->trigger();
     QVERIFY(w->fileSend);
     QVERIFY(passUntil(
-        w, arrived, [&] { return w->txTotal >= 48 * 1024; }, 60000));
+        w, arrived, [&] { return w->Session().SentCount() >= 48 * 1024; }, 60000));
     // The period ends while the line is free between two pieces.
     QTest::qWait(40);
     w->RepeatPeriodEnded();
@@ -282,13 +282,13 @@ void TestSendFile::stopsPartWay() {
     w->menuSendFile->trigger();
     QByteArray arrived;
     QVERIFY(passUntil(
-        w, arrived, [&] { return w->txTotal >= 64 * 1024; }, 60000));
+        w, arrived, [&] { return w->Session().SentCount() >= 64 * 1024; }, 60000));
     // The board stops reading for a while: the line's queue fills and the port keeps the rest.
     QElapsedTimer unread;
     unread.start();
     while (!unread.hasExpired(300))
-        w->ReceivePass();
-    const int32_t handed = w->txTotal; // to the port
+        ReceivePass(*w);
+    const int32_t handed = w->Session().SentCount(); // to the port
     if (how == "cancel")
         w->fileSend->progress->CancelButton()->click();
     else if (how == "close progress")
@@ -301,7 +301,7 @@ void TestSendFile::stopsPartWay() {
     } else
         w->close();
     QVERIFY(!w->fileSend);
-    const int32_t went = w->txTotal;
+    const int32_t went = w->Session().SentCount();
     QVERIFY(went < size);
     QVERIFY(went <= handed);
     QCOMPARE(w->labelSend->text(), QString::number(went));
@@ -310,7 +310,7 @@ void TestSendFile::stopsPartWay() {
     if (how != "close window") {
         passUntil(
             w, arrived, [] { return false; }, 500);
-        QCOMPARE(w->txTotal, went);
+        QCOMPARE(w->Session().SentCount(), went);
     }
     arrived += w.pty.receive(INT_MAX, 200);
     QVERIFY(arrived == content.left(arrived.size())); // in order, nothing else
@@ -324,10 +324,10 @@ void TestSendFile::stopsPartWay() {
         QVERIFY2(went < handed, qPrintable(QString("%1 of %2").arg(went).arg(handed)));
     if (how == "off") {
         w->cmdCom->click(); // ON again: what the OFF dropped is not taken off twice
-        QVERIFY(w->port.IsOpen());
-        QCOMPARE(w->txTotal, went);
+        QVERIFY(w->Port().IsOpen());
+        QCOMPARE(w->Session().SentCount(), went);
         w->cmdCom->click();
-        QCOMPARE(w->txTotal, went);
+        QCOMPARE(w->Session().SentCount(), went);
     }
     QVERIFY(!w->findChild<SendProgress*>() || !w->findChild<SendProgress*>()->isVisible());
     // A new baud rate is the user's choice too, but its end of the file is not: it says so.
@@ -342,7 +342,7 @@ void TestSendFile::stopsPartWay() {
     if (how == "close window")
         w.destroy(); // ends the log
     else {
-        QCOMPARE(w->port.IsOpen(), portStays);
+        QCOMPARE(w->Port().IsOpen(), portStays);
         QCOMPARE(w->menuSendFile->isEnabled(), portStays);
         if (portStays)
             QVERIFY(passUntil(
@@ -422,7 +422,7 @@ void TestSendFile::faultsStopWithOneBox() {
     const bool changes = !logged.isEmpty();
     if (changes) {
         QVERIFY(passUntil(
-            w, arrived, [&] { return w->txTotal >= 32 * 1024; }, 60000));
+            w, arrived, [&] { return w->Session().SentCount() >= 32 * 1024; }, 60000));
         if (what == "grow") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::Append));
@@ -450,12 +450,12 @@ void TestSendFile::faultsStopWithOneBox() {
     QElapsedTimer clock;
     clock.start();
     while (w->fileSend && !clock.hasExpired(60000)) {
-        w->ReceivePass();
+        ReceivePass(*w);
         if (!unplug)
             arrived += w.pty.receive(INT_MAX, 0);
     }
     QVERIFY(!w->fileSend);
-    const int32_t went = w->txTotal;
+    const int32_t went = w->Session().SentCount();
     if (!unplug) {
         passUntil(
             w, arrived, [] { return false; }, 300); // what the port took goes out
@@ -474,7 +474,7 @@ void TestSendFile::faultsStopWithOneBox() {
                                      : QString("%1 of %2 bytes were sent.").arg(went).arg(size);
     QCOMPARE(sendBoxes[0].text, said + ' ' + howFar);
     // The port stays ON; a sound one takes the next file or command.
-    QVERIFY(w->port.IsOpen());
+    QVERIFY(w->Port().IsOpen());
     if (!unplug) {
         QVERIFY(w->menuSendFile->isEnabled());
         QVERIFY(passUntil(
@@ -522,14 +522,14 @@ void TestSendFile::virtualBoardReceivesTheWholeFile() {
     s.then("switch on at 921600", [&] {
         w->cboRate->setCurrentText("921600");
         w->cmdCom->click();
-        return w->port.IsOpen();
+        return w->Port().IsOpen();
     });
     s.then("send the file", [&] {
         w->menuSendFile->trigger();
         return bool(w->fileSend);
     });
     s.then(
-        "every byte went", [&] { return !w->fileSend && w->txTotal == size; },
+        "every byte went", [&] { return !w->fileSend && w->Session().SentCount() == size; },
         30000 + megabytes * 20000);
     s.then("out of the port too", [&] { return w->btnSend->isEnabled(); });
     s.run(*w);

@@ -1,37 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Two ports at once, with no window: each its own port, receive stream and pane, each pane with
-// two listeners. One closes while the other streams; neither hears the other's bytes.
+// Two ports at once, with no window: each its own session and pane, each pane with two
+// listeners. One closes while the other streams; neither hears the other's bytes.
 #include "HeardText.h"
 #include "LinkedPort.h"
+#include "PortSession.h"
 #include "ReceiveMemo.h"
 #include "ReceivePane.h"
-#include "ReceiveStream.h"
 
 #include <QApplication>
 #include <QTest>
-#include <deque>
 
 namespace {
-// One port's pieces, as a window holds them for it.
+// One port's session with its pane, as a window holds them.
 struct Session {
-    explicit Session(const QString& comName) : linked(comName) {
+    explicit Session(int number) : number(number), linked(QStringLiteral("COM%1").arg(number)) {
+        session.Port().SetPortsFolder(linked.folder.ports().toStdString());
+        session.SetView({true, false, false});
         pane.AddListener(&first);
         pane.AddListener(&second);
-        linked.port.SetReceivedHandler([] {}); // a reader thread of its own; taken at Pass
     }
-    // What the reader kept so far goes through the stream to the pane and its listeners.
-    void Pass() {
-        std::deque<ReceivedChunk> chunks;
-        linked.port.TakeReceived(chunks, SIZE_MAX);
-        for (const ReceivedChunk& chunk : chunks)
-            stream.Show(chunk.bytes.data(), uint32_t(chunk.bytes.size()), {true, false, false},
-                        chunk.wallMs, chunk.msTime);
-        pane.Flush();
-    }
-    LinkedPort linked;
+    bool open() { return session.Port().Open(number, 0, 115200, 8, 0, 0); }
+    int number;
+    LinkedPort linked; // its folder and pseudo-terminal; the session's port opens the line
     ReceiveMemo memo;
     ReceivePane pane{&memo};
-    ReceiveStream stream{pane};
+    PortSession session{pane};
     HeardText first, second;
 };
 } // namespace
@@ -43,18 +36,22 @@ class TestTwoSessions : public QObject {
 };
 
 void TestTwoSessions::oneClosesWhileTheOtherStreams() {
-    Session a(QStringLiteral("COM1"));
-    Session b(QStringLiteral("COM2"));
-    QVERIFY(a.linked.port.Open(1, 0, 115200, 8, 0, 0));
-    QVERIFY(b.linked.port.Open(2, 0, 115200, 8, 0, 0));
+    Session a(1);
+    Session b(2);
+    QVERIFY(a.open() && b.open());
+    a.session.Run(); // passes by themselves, from each reader's wake-up and the panes' frames
+    b.session.Run();
     QVERIFY(a.linked.pty.send("boot a\n"));
     QVERIFY(b.linked.pty.send("boot b\n"));
-    QTRY_VERIFY(
-        (a.Pass(), b.Pass(), a.first.text.contains("boot a") && b.first.text.contains("boot b")));
-    // a closes; what it read before is shown first, as the window does.
+    QTRY_VERIFY(a.first.text.contains("boot a") && b.first.text.contains("boot b"));
+    // a closes while its last line may still wait in its reader: it is shown first, as the
+    // window does at OFF.
     QVERIFY(a.linked.pty.send("last a\n"));
-    QTRY_VERIFY((a.Pass(), a.first.text.contains("last a")));
-    a.linked.port.Close();
+    QTRY_VERIFY(a.session.Port().ReceivedDataWaiting() || a.session.ReceivedCount() == 14);
+    a.session.Port().Close();
+    a.session.ShowEverythingRead();
+    a.pane.Flush();
+    QVERIFY2(a.first.text.endsWith("last a\n"), qPrintable(a.first.text));
     const QString aHeard = a.first.text;
     // b streams on: every line, in order, to both its listeners; a hears nothing more.
     QString sent = "boot b\n";
@@ -64,10 +61,9 @@ void TestTwoSessions::oneClosesWhileTheOtherStreams() {
         QVERIFY(a.linked.pty.send("never\n"));
         sent += QString::fromLatin1(line);
         if (i % 20 == 0)
-            b.Pass();
+            QTest::qWait(1);
     }
-    QTRY_VERIFY((b.Pass(), b.first.text.size() >= sent.size()));
-    a.Pass();
+    QTRY_COMPARE(b.first.text.size(), sent.size());
     QCOMPARE(b.first.text, sent);
     QCOMPARE(b.second.text, b.first.text);
     QCOMPARE(a.first.text, aHeard);

@@ -4,32 +4,9 @@
 #include "AnsiColours.h"
 #include "LocaleCodec.h"
 #include "ReceiveStream.h"
-#include "StreamOutput.h"
+#include "RecordedPane.h"
 
 #include <QTest>
-
-namespace {
-// A pane as the stream sees it: what it was given, and its two answers.
-struct RecordedPane : StreamOutput {
-    QString text;
-    void SetArrivalTime(qint64) override {}
-    bool IsEmpty() const override { return text.isEmpty(); }
-    void StartNewLine(const QString& line, bool) override {
-        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-            text += QLatin1Char('\n');
-        text += line;
-    }
-    void ContinueLastLine(const QString& more, bool) override { text += more; }
-    bool ReplaceTail(const QString& old, const QString& now, bool) override {
-        if (!text.endsWith(old))
-            return false;
-        text.chop(old.size());
-        text += now;
-        return true;
-    }
-    void Clear() override { text.clear(); }
-};
-} // namespace
 
 class TestReceiveStream : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs scenario steps from a timer inside the window's own receive loop.
+// Runs scenario steps from a timer while the window's session runs by itself.
 #include "Scenario.h"
 
-#include "Main.h"
+#include "TestWindow.h"
 
 void Scenario::then(const QString& name, Step step, int timeoutMs) {
     steps.append({name, std::move(step), timeoutMs});
@@ -31,5 +31,5 @@ void Scenario::run(TfrmMain& window) {
             window.close();
     });
     timer.start(10);
-    window.ReceiveLoop();
+    RunUntilClosed(window);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drives the real window and its real receive loop from timers, step by step, as a user would.
+// Drives the real window, its session running by itself, from timers, step by step, as a user
+// would.
 #pragma once
 
 #include <QElapsedTimer>
@@ -16,7 +17,8 @@ class Scenario : public QObject {
     // A step runs every few milliseconds until it returns true.
     using Step = std::function<bool()>;
     void then(const QString& name, Step step, int timeoutMs = 5000);
-    // Runs the window's loop until every step is done (or one timed out), then closes it.
+    // Runs the window's session and the event loop until every step is done (or one timed
+    // out), then closes the window.
     void run(TfrmMain& window);
     QStringList failures;
 

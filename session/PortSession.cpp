@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PortSession: the passes (sender, then received bytes), their timers, the counters and the
+// control lines' pulses.
+#include "PortSession.h"
+
+#include "MsTime.h"
+#include "StreamOutput.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <climits>
+
+PortSession::PortSession(StreamOutput& output) : output(output), stream(output) {
+    nextPass.setSingleShot(true);
+    nextPass.setTimerType(Qt::PreciseTimer);
+    connect(&nextPass, &QTimer::timeout, this, &PortSession::PassByItself);
+    pulseEnd.setSingleShot(true);
+    breakEnd.setSingleShot(true);
+    connect(&pulseEnd, &QTimer::timeout, this, [this] {
+        port.SetControlLines(chosenLines);
+        Tell(&SessionListener::LinesSettled);
+    });
+    connect(&breakEnd, &QTimer::timeout, this, [this] {
+        if (port.BreakOn())
+            port.SetBreak(false);
+        Tell(&SessionListener::LinesSettled);
+    });
+    port.SetFailureHandler([this](const SystemFailure& failure) {
+        faulted = true; // until a pass meets no fault
+        for (SessionListener* listener : std::vector(listeners))
+            listener->Failed(failure);
+    });
+    port.SetRefusedHandler([this](const RefusedChange& change) {
+        for (SessionListener* listener : std::vector(listeners))
+            listener->LineRefused(change);
+    });
+}
+
+PortSession::~PortSession() {
+    // No reader outlives the session it wakes.
+    port.SetReceivedHandler({});
+}
+
+void PortSession::AddListener(SessionListener* listener) {
+    listeners.push_back(listener);
+}
+
+void PortSession::RemoveListener(SessionListener* listener) {
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void PortSession::Tell(void (SessionListener::*told)()) {
+    // A copy: a listener may remove itself, or another, while it is told.
+    for (SessionListener* listener : std::vector(listeners))
+        (listener->*told)();
+}
+
+void PortSession::Run() {
+    if (running || ended)
+        return;
+    running = true;
+    // From here on the port has a reader thread of its own: whatever holds the window (a box,
+    // a menu, a desktop that stalls) no longer holds the reading. The reader asks for a pass
+    // by name, so that the queued call is Qt's own and nothing of the reader's thread travels
+    // through Qt's queue unseen by a race detector.
+    port.SetReceivedHandler(
+        [this] { QMetaObject::invokeMethod(this, "ReaderWoke", Qt::QueuedConnection); });
+    PassSoon();
+}
+
+void PortSession::End() {
+    ended = true;
+    running = false;
+    nextPass.stop();
+    port.SetReceivedHandler({});
+}
+
+void PortSession::ReaderWoke() {
+    if (running)
+        PassByItself();
+}
+
+void PortSession::PassByItself() {
+    try {
+        Pass();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        PassSoon();
+        for (SessionListener* listener : std::vector(listeners))
+            listener->PassFailed(error);
+    }
+}
+
+void PortSession::PassSoon() {
+    if (running)
+        nextPass.start(0);
+}
+
+void PortSession::PassSoonFromAnyThread() {
+    QMetaObject::invokeMethod(this, "ReaderWoke", Qt::QueuedConnection);
+}
+
+void PortSession::Pass() {
+    if (ended)
+        return;
+    // A fault met here is met again at the next pass, until the port is switched off.
+    inPass = true;
+    const struct PassEnd {
+        bool& flag;
+        ~PassEnd() { flag = false; }
+    } passEnd{inPass};
+    faulted = false;
+    RunSender();
+    if (port.IsOpen() && !ended) {
+        if (port.Reading())
+            ShowWhatWasRead();
+        else
+            ReadWhatWaits();
+    }
+    ArmNextPass();
+}
+
+void PortSession::RunSender() {
+    bool free = port.CanSend();
+    bool wrote = false;
+    bool held = false;
+    // Each source in its order: a file on its way takes the port whenever it can send, and
+    // holds it between its pieces; a due repeat goes once the line is free.
+    for (SendSource* source : std::vector(sources)) {
+        if (source->Step(free && !wrote))
+            wrote = true;
+        if (source->HoldsLine()) {
+            held = true;
+            break;
+        }
+    }
+    commandsMayGo = !held && (wrote ? port.CanSend() : free);
+    Tell(&SessionListener::SenderLooked);
+}
+
+void PortSession::ReadWhatWaits() {
+    // Everything that waits is read, chunk by chunk as the display rules expect, so that a
+    // fast board cannot outrun passes that come only now and then; the events are served again
+    // once the pass has used its budget.
+    const auto deadline = std::chrono::steady_clock::now() + kDrainBudget;
+    uint8_t buffer[kReadChunk];
+    while (!ended) {
+        const uint32_t count = port.Read(buffer, sizeof buffer);
+        if (count == 0)
+            return;
+        for (SessionListener* listener : std::vector(listeners))
+            listener->ReadHere(buffer, count);
+        // The time a line came is the time the pass read its bytes, not when it is painted.
+        ShowRead(buffer, count, QDateTime::currentMSecsSinceEpoch());
+        if (count < kReadChunk || std::chrono::steady_clock::now() >= deadline)
+            return;
+    }
+}
+
+uint64_t PortSession::NextTakeMs(uint64_t now) const {
+    // At most once a kPause. While a stream comes, not before the output may show a frame
+    // again: bytes taken sooner would only wait in its queue, and every take is a wake-up of
+    // the window (at 115200 baud most of what the program costs). A resting session takes at
+    // once; one that catches up a backlog, at every kPause.
+    const uint64_t soonest = lastTakeMs + uint64_t(kPause.count());
+    if (catchingUp)
+        return soonest;
+    return std::max(soonest, now + uint64_t(std::max<qint64>(0, output.MsUntilFrame())));
+}
+
+void PortSession::ShowWhatWasRead() {
+    const uint64_t now = MonotonicMsTime();
+    const bool waiting = port.ReceivedWaiting();
+    if (!(waiting || streaming) || now < NextTakeMs(now))
+        return;
+    // While a stream comes, the session comes back at the next frame on its own and the reader
+    // need not wake it: one wake-up a frame, not two. A frame that finds nothing ends that;
+    // from then on the next read wakes the session again (asked for in the same hand-over,
+    // so that nothing read meanwhile is left without a wake-up).
+    streaming = waiting;
+    lastTakeMs = now;
+    std::deque<ReceivedChunk> chunks;
+    port.TakeReceived(chunks, kFrameBytes, !waiting);
+    catchingUp = port.ReceivedWaiting();
+    ShowChunks(chunks);
+}
+
+void PortSession::ShowEverythingRead() {
+    std::deque<ReceivedChunk> chunks;
+    // While a stream comes the session comes back at the next frame on its own: no wake-up.
+    port.TakeEverythingRead(chunks, !(streaming && running));
+    ShowChunks(chunks);
+}
+
+void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
+    const bool wasShowing = std::exchange(showingReadChunks, true);
+    for (const ReceivedChunk& chunk : chunks) {
+        if (chunk.skipped > 0)
+            ShowSkipped(chunk.skipped, chunk.wallMs);
+        // Each read as the display rules take it, and with the time it was read: the line
+        // pause and the arrival times go by when a byte came, not when the window got to it.
+        for (size_t from = 0; from < chunk.bytes.size(); from += kReadChunk) {
+            const size_t count = std::min<size_t>(kReadChunk, chunk.bytes.size() - from);
+            ShowRead(chunk.bytes.data() + from, uint32_t(count), chunk.wallMs, chunk.msTime);
+        }
+    }
+    showingReadChunks = wasShowing;
+}
+
+void PortSession::ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
+                           uint64_t readMs) {
+    CountReceived(stream.Show(bytes, count, view, arrivalMs, readMs));
+}
+
+void PortSession::ShowSkipped(uint64_t count, qint64 arrivalMs) {
+    CountReceived(count);
+    stream.ShowSkipped(count, arrivalMs, skippedNote.arg(count));
+}
+
+void PortSession::CountReceived(uint64_t count) {
+    received = int32_t(uint32_t(received) + uint32_t(count));
+    Tell(&SessionListener::ReceivedCounted);
+}
+
+void PortSession::CountSent(uint64_t count) {
+    sent = int32_t(uint32_t(sent) + uint32_t(count));
+}
+
+void PortSession::UncountSent(uint64_t count) {
+    sent = uint64_t(uint32_t(sent)) < count ? 0 : int32_t(uint32_t(sent) - uint32_t(count));
+}
+
+void PortSession::ResetCounts() {
+    received = 0;
+    sent = 0;
+}
+
+void PortSession::ArmNextPass() {
+    if (!running)
+        return;
+    // Asleep until the reader's wake-up, PassSoon, or the moment a pass has work that no
+    // event announces: the next frame while received bytes wait, the next look at the line
+    // while something waits to go out (a command's pacing, a due repeat, a file's next piece).
+    // At rest none of these is due: no timer runs. A file's reader asks for a pass itself when
+    // it has read the next chunk.
+    std::optional<int64_t> waitMs;
+    // A reader that holds only the failure that ended it, said already, needs no frame.
+    const bool failureOnly = faulted && !port.ReceivedDataWaiting();
+    if (!failureOnly && (port.ReceivedWaiting() || (streaming && port.Reading()))) {
+        const uint64_t now = MonotonicMsTime();
+        waitMs = std::max<int64_t>(0, int64_t(NextTakeMs(now)) - int64_t(now));
+    }
+    // A port whose fault the last pass met again has nothing on its way: it is met again at
+    // the passes the user's actions bring (its box, OFF), not every few milliseconds.
+    const bool sourceWaits =
+        std::any_of(sources.begin(), sources.end(), [](SendSource* s) { return s->Waiting(); });
+    if (port.IsOpen() && !faulted && (!commandsMayGo || sourceWaits))
+        if (const std::optional<uint64_t> sendCheck = port.MsUntilSendCheck())
+            waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), int64_t(*sendCheck));
+    if (waitMs)
+        nextPass.start(int(std::clamp<int64_t>(*waitMs, 0, INT32_MAX)));
+    else
+        nextPass.stop();
+}
+
+void PortSession::AddSendSource(SendSource* source) {
+    sources.push_back(source);
+}
+
+void PortSession::RemoveSendSource(SendSource* source) {
+    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
+std::optional<int32_t> PortSession::SendCommand(const char* text, bool asText,
+                                                uint8_t checkByteFlag, CheckKind kind) {
+    const std::optional<int32_t> took =
+        asText ? port.SendText(text, checkByteFlag, kind) : port.SendHex(text, checkByteFlag, kind);
+    CountSent(uint64_t(took.value_or(0)));
+    PassSoon(); // the line is busy now: the sender's state changes with the pacing
+    return took;
+}
+
+bool PortSession::SetControlLines(const ControlLines& lines) {
+    chosenLines = lines;
+    ControlLines now = lines;
+    // A line in the middle of a pulse stays down until the pulse ends.
+    if (pulseEnd.isActive())
+        (pulsedLine == ControlLine::Dtr ? now.dtr : now.rts) = false;
+    return port.SetControlLines(now);
+}
+
+bool PortSession::PulseLine(ControlLine line, int ms) {
+    const bool up = line == ControlLine::Dtr ? chosenLines.dtr : chosenLines.rts;
+    if (!port.IsOpen() || !up || pulseEnd.isActive())
+        return false;
+    ControlLines lines = chosenLines;
+    (line == ControlLine::Dtr ? lines.dtr : lines.rts) = false;
+    pulsedLine = line;
+    if (port.SetControlLines(lines)) {
+        pulseEnd.start(ms);
+        return true;
+    }
+    port.SetControlLines(chosenLines); // kept for the next switch-on, not the pulse
+    return false;
+}
+
+bool PortSession::SendBreak(int ms) {
+    if (!port.IsOpen() || breakEnd.isActive())
+        return false;
+    if (!port.SetBreak(true))
+        return false;
+    breakEnd.start(ms);
+    return true;
+}
+
+void PortSession::EndLinePulses() {
+    breakEnd.stop(); // the port's close ends a break still on
+    if (pulseEnd.isActive()) {
+        pulseEnd.stop();
+        port.Close(); // the line comes back with the next open, as the chosen lines say
+        port.SetControlLines(chosenLines);
+    }
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a port's session tells those that listen to it besides the lines (a window, a log, a
+// script): one interface, where each call may do nothing.
+#pragma once
+
+#include "ControlLines.h"
+#include "SystemError.h"
+
+#include <cstdint>
+#include <exception>
+
+// The window's thread; a listener must not wait. It may call the session back, and even
+// close its port: the session checks again after each call.
+class SessionListener {
+  public:
+    virtual ~SessionListener() = default;
+    // The port reported a failure, at the moment of the failed call.
+    virtual void Failed(const SystemFailure& failure) { (void)failure; }
+    // A line change the far end refused later (see RefusedChange), after its failure.
+    virtual void LineRefused(const RefusedChange& change) { (void)change; }
+    // Bytes a pass read itself, with no reader thread: what a reader's tap hears of its reads.
+    virtual void ReadHere(const uint8_t* bytes, uint32_t count) { (void)bytes, (void)count; }
+    // The received count grew.
+    virtual void ReceivedCounted() {}
+    // A pass looked at the sender: whether a command may go may have changed.
+    virtual void SenderLooked() {}
+    // A pulse or a break ended: the lines are as the session's lines say again.
+    virtual void LinesSettled() {}
+    // A pass that ran by itself ended with `error` thrown: the next pass comes as soon as the
+    // loop turns, so that a fault of one pass loses nothing of the next.
+    virtual void PassFailed(std::exception_ptr error) { (void)error; }
+};

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A port's session with no window and no widget, on pseudo-terminals: passes that run by
+// themselves from the reader's wake-up and asleep at rest, the sender's order, what its
+// listeners are told, and what a close does to the bytes read before it.
+#include "LinkedPort.h"
+#include "PortSession.h"
+#include "RecordedPane.h"
+
+#include <QTest>
+#include <deque>
+
+namespace {
+// Counts what a session tells; passes by the sender's looks.
+struct Told : SessionListener {
+    int passes = 0, counted = 0;
+    QList<SystemFailure> failures;
+    void SenderLooked() override { ++passes; }
+    void ReceivedCounted() override { ++counted; }
+    void Failed(const SystemFailure& failure) override { failures.append(failure); }
+};
+
+// A source that writes `bytes` at each pass the line is free, while it has turns left.
+struct Source : SendSource {
+    TComPort& port;
+    QByteArray bytes;
+    int turns = 0;
+    bool holds = false;
+    Source(TComPort& port, QByteArray bytes, int turns, bool holds = false)
+        : port(port), bytes(std::move(bytes)), turns(turns), holds(holds) {}
+    bool Step(bool lineFree) override {
+        if (!lineFree || turns == 0)
+            return false;
+        --turns;
+        return port.Write(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                          uint32_t(bytes.size()));
+    }
+    bool HoldsLine() const override { return holds && turns > 0; }
+    bool Waiting() const override { return turns > 0; }
+};
+
+// One port's session as a window would hold it: its port linked to a pseudo-terminal.
+struct OnePort {
+    explicit OnePort(int number)
+        : number(number), linked(QStringLiteral("COM%1").arg(number)), session(pane) {
+        session.Port().SetPortsFolder(linked.folder.ports().toStdString());
+        session.AddListener(&first);
+        session.AddListener(&second);
+        session.SetView({true, false, false});
+    }
+    bool open() { return session.Port().Open(number, 0, 115200, 8, 0, 0); }
+    int number;
+    LinkedPort linked; // its port object stays closed: the session's port opens the same line
+    RecordedPane pane;
+    PortSession session;
+    Told first, second;
+};
+} // namespace
+
+class TestPortSession : public QObject {
+    Q_OBJECT
+  private slots:
+    void twoSessionsEachHearOnlyTheirOwn();
+    void atRestNoPassRuns();
+    void theSenderGoesInItsOrder_data();
+    void theSenderGoesInItsOrder();
+    void everyListenerHearsAFailure();
+};
+
+void TestPortSession::twoSessionsEachHearOnlyTheirOwn() {
+    OnePort a(1);
+    OnePort b(2);
+    QVERIFY(a.open() && b.open());
+    a.session.Run();
+    b.session.Run();
+    QVERIFY(a.linked.pty.send("boot a\n"));
+    QVERIFY(b.linked.pty.send("boot b\n"));
+    QTRY_VERIFY(a.pane.text.contains("boot a") && b.pane.text.contains("boot b"));
+    // a closes with bytes its reader has read and not shown yet: they are shown first.
+    QVERIFY(a.linked.pty.send("last a\n"));
+    QTRY_VERIFY(a.session.Port().ReceivedWaiting() || a.pane.text.contains("last a"));
+    a.session.Port().Close();
+    a.session.ShowEverythingRead();
+    QVERIFY(a.pane.text.endsWith("last a\n"));
+    const QString aShown = a.pane.text;
+    const int aPasses = a.first.passes;
+    // b streams on, every line in order; a is told nothing more.
+    QString sent = "boot b\n";
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray line = "b line " + QByteArray::number(i) + '\n';
+        QVERIFY(b.linked.pty.send(line));
+        QVERIFY(a.linked.pty.send("never\n"));
+        sent += QString::fromLatin1(line);
+        if (i % 40 == 0)
+            QTest::qWait(1);
+    }
+    QTRY_COMPARE(b.session.ReceivedCount(), int32_t(sent.size()));
+    QCOMPARE(b.pane.text, sent);
+    QCOMPARE(b.second.counted, b.first.counted);
+    QCOMPARE(a.pane.text, aShown);
+    QCOMPARE(a.first.passes, aPasses);
+    QCOMPARE(a.session.ReceivedCount(), int32_t(QByteArray("boot a\nlast a\n").size()));
+    QVERIFY(a.first.failures.isEmpty() && b.first.failures.isEmpty());
+}
+
+void TestPortSession::atRestNoPassRuns() {
+    OnePort a(1);
+    QVERIFY(a.open());
+    a.session.Run();
+    QVERIFY(a.linked.pty.send("hello"));
+    QTRY_COMPARE(a.pane.text, QString("hello"));
+    // The pass after the last take finds nothing and sets no timer: from then on, ON with
+    // nothing coming, nothing runs until the reader wakes the session again.
+    QTest::qWait(100);
+    const int passes = a.first.passes;
+    QTest::qWait(500);
+    QCOMPARE(a.first.passes, passes);
+    QVERIFY(a.linked.pty.send(" again"));
+    QTRY_COMPARE(a.pane.text, QString("hello\n again")); // after the line pause
+    QVERIFY(a.first.passes > passes);
+}
+
+void TestPortSession::theSenderGoesInItsOrder_data() {
+    QTest::addColumn<int>("filePieces");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QByteArray>("atTheBoard");
+    // A file on its way holds the line between its pieces: a due repeat goes after its last
+    // piece, and no command goes before both are done.
+    QTest::newRow("file, then repeat") << 3 << 2 << QByteArray("FFFRR");
+    QTest::newRow("file alone") << 3 << 0 << QByteArray("FFF");
+    QTest::newRow("repeat alone") << 0 << 2 << QByteArray("RR");
+}
+
+void TestPortSession::theSenderGoesInItsOrder() {
+    QFETCH(int, filePieces);
+    QFETCH(int, repeats);
+    QFETCH(QByteArray, atTheBoard);
+    OnePort a(1);
+    QVERIFY(a.open());
+    Source file(a.session.Port(), "F", filePieces, true);
+    Source repeat(a.session.Port(), "R", repeats);
+    a.session.AddSendSource(&file);
+    a.session.AddSendSource(&repeat);
+    // Passes as the loop brings them, until every source is done.
+    for (int pass = 0; pass < 500 && (file.turns > 0 || repeat.turns > 0); ++pass) {
+        a.session.Pass();
+        if (file.HoldsLine())
+            QVERIFY2(!a.session.CommandsMayGo(), "a command between two pieces of a file");
+        QTest::qWait(1);
+    }
+    QCOMPARE(file.turns + repeat.turns, 0);
+    QCOMPARE(a.linked.pty.receive(atTheBoard.size()), atTheBoard);
+    QTRY_VERIFY((a.session.Pass(), a.session.CommandsMayGo()));
+    // Then a command goes, counted with what it took; sources and commands alike go to the
+    // board as they are, and nothing else is written.
+    QCOMPARE(a.session.SendCommand("C", true, 0, CheckKind::Xor), std::optional<int32_t>(1));
+    QCOMPARE(a.session.SentCount(), 1);
+    QCOMPARE(a.linked.pty.receive(1), QByteArray("C"));
+    QCOMPARE(a.linked.pty.receive(1, 100), QByteArray());
+    QVERIFY(a.first.failures.isEmpty());
+}
+
+void TestPortSession::everyListenerHearsAFailure() {
+    OnePort a(1);
+    QVERIFY(a.open());
+    a.session.Run();
+    QVERIFY(a.linked.pty.send("before"));
+    QTRY_COMPARE(a.pane.text, QString("before"));
+    a.linked.pty.closeMaster(); // the board's end goes away
+    QTRY_VERIFY(!a.first.failures.isEmpty());
+    QCOMPARE(a.second.failures.size(), a.first.failures.size());
+    QCOMPARE(FailureText(a.second.failures.first()), FailureText(a.first.failures.first()));
+    QCOMPARE(a.pane.text, QString("before")); // what came before stays as it was
+}
+
+QTEST_MAIN(TestPortSession)
+#include "tst_portsession.moc"
