@@ -183,6 +183,8 @@ void PortSession::ShowWhatWasRead() {
     port.TakeReceived(chunks, kFrameBytes, !waiting);
     catchingUp = port.ReceivedWaiting();
     ShowChunks(chunks);
+    // The frame comes now, so that the next take is timed from it: one wake-up a frame.
+    output.ShowFrameIfDue();
 }
 
 void PortSession::ShowEverythingRead() {

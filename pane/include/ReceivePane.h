@@ -75,6 +75,10 @@ class ReceivePane : public QObject, public StreamOutput {
         return left <= kFrameSlackMs ? 0 : left;
     }
     static constexpr qint64 kFrameSlackMs = 2;
+    void ShowFrameIfDue() override {
+        if (hasPending && MsUntilFrame() == 0)
+            Flush();
+    }
     // Empties the pane, dropping what was still to be shown.
     void Clear() override;
     // Shows what is waiting now. An error while the pane is updated clears it: the waiting

@@ -24,4 +24,7 @@ class StreamOutput {
     virtual void Clear() = 0;
     // Milliseconds until the output shows its next frame: text handed over sooner only waits.
     virtual qint64 MsUntilFrame() const { return 0; }
+    // What was handed over shows now if its frame is due, with the wake-up that brought it,
+    // not on a wake-up of its own just after.
+    virtual void ShowFrameIfDue() {}
 };
