@@ -29,6 +29,10 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     pane = std::make_unique<ReceivePane>(mem);
     session = std::make_unique<PortSession>(*pane);
     session->AddListener(this);
+    // A child with a name, as the controls are: tools and tests find it by it.
+    logTick = new QTimer(this);
+    logTick->setObjectName(QStringLiteral("logTick"));
+    logTick->setInterval(LogFile::kFlushIntervalMs);
     BindHandlers();
     // A file on its way takes the port whenever it can send, and no command or repeat goes
     // between its pieces; a due repeat waits for the line.
@@ -60,7 +64,6 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     connect(&repaintLater, &QTimer::timeout, this, [this] {
         QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     });
-    logTick.setInterval(LogFile::kFlushIntervalMs);
     countRefresh.setSingleShot(true);
     countRefresh.setInterval(kRepaintIntervalMs);
     connect(&countRefresh, &QTimer::timeout, this,
@@ -165,7 +168,7 @@ void TfrmMain::LineRefused(const RefusedChange& change) {
 }
 
 void TfrmMain::ReadHere(const uint8_t* bytes, uint32_t count) {
-    // With no reader there is no tap: the raw log is told of what the pass read here.
+    // Not read by the reader, whose tap the raw log has: the raw log is told here.
     if (rawLog)
         rawLog->Received(bytes, count);
 }

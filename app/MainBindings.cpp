@@ -28,7 +28,7 @@ void TfrmMain::BindHandlers() {
     connect(menuStartLog, &QAction::triggered, this, &TfrmMain::menuStartLogClick);
     connect(menuStopLog, &QAction::triggered, this, &TfrmMain::menuStopLogClick);
     connect(menuSendFile, &QAction::triggered, this, &TfrmMain::menuSendFileClick);
-    connect(&logTick, &QTimer::timeout, this, &TfrmMain::LogTick);
+    connect(logTick, &QTimer::timeout, this, &TfrmMain::LogTick);
 
     // The pane's tools. F3 and Shift+F3 find again from anywhere in the window.
     connect(mem, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowPaneMenu);

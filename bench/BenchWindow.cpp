@@ -28,6 +28,7 @@ BenchWindow::BenchWindow(int baud, bool network) {
         entry.write(server->rfc2217Address().toUtf8() + "\n");
     }
     window = std::make_unique<TfrmMain>(WindowOptions{folder.path(), false});
+    seen = std::make_unique<WindowUnderTest>(*window);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         throw std::runtime_error("the window was never shown");

@@ -27,14 +27,14 @@ using Clock = std::chrono::steady_clock;
 
 // Median microseconds to show one 256-byte chunk on the pane (not waiting for the next frame)
 // and let the pane repaint.
-double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
+double medianChunkMicros(WindowUnderTest& w, int samples, bool repaint = true) {
     uint8_t chunk[256];
     for (int i = 0; i < 256; ++i)
         chunk[i] = uint8_t(i);
     std::vector<double> times;
     for (int i = 0; i < samples; ++i) {
         const auto start = Clock::now();
-        w.ShowReceived(chunk, 256);
+        w.Session().ShowRead(chunk, 256);
         w.Pane().Flush();
         if (repaint)
             QApplication::processEvents();
@@ -47,7 +47,7 @@ double medianChunkMicros(TfrmMain& w, int samples, bool repaint = true) {
 // Mean microseconds to show one frame of 15,000 bytes, in 256-byte chunks, and repaint: the
 // mean, so that the frames in which old lines leave count with their share; `longest` gets the
 // longest frame. The window has had its events first, as the loop gives them at every frame.
-double meanFrameMicros(TfrmMain& w, int samples, double* longest = nullptr) {
+double meanFrameMicros(WindowUnderTest& w, int samples, double* longest = nullptr) {
     QApplication::processEvents();
     uint8_t chunk[256];
     for (int i = 0; i < 256; ++i)
@@ -56,7 +56,7 @@ double meanFrameMicros(TfrmMain& w, int samples, double* longest = nullptr) {
     for (int i = 0; i < samples; ++i) {
         const auto start = Clock::now();
         for (int done = 0; done < 15000; done += 256)
-            w.ShowReceived(chunk, uint32_t(std::min(256, 15000 - done)));
+            w.Session().ShowRead(chunk, uint32_t(std::min(256, 15000 - done)));
         w.Pane().Flush();
         QApplication::processEvents();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -67,10 +67,10 @@ double meanFrameMicros(TfrmMain& w, int samples, double* longest = nullptr) {
 }
 
 // Continuous data (the clock never moves): every chunk continues the last line.
-void feed(TfrmMain& w, uint64_t bytes) {
+void feed(WindowUnderTest& w, uint64_t bytes) {
     uint8_t chunk[256] = {};
     for (uint64_t done = 0; done < bytes; done += 256) {
-        w.ShowReceived(chunk, 256);
+        w.Session().ShowRead(chunk, 256);
         w.Pane().Flush();
     }
 }
@@ -88,7 +88,7 @@ long residentKb() {
 void DisplayCostBench() {
     SetMsClockForTesting([] { return 1000u; });
     BenchWindow bench(115200);
-    TfrmMain& w = *bench.window;
+    WindowUnderTest& w = *bench.seen;
     w.btnClear->click();
     const double empty = medianChunkMicros(w, 200);
     w.btnClear->click();
@@ -171,7 +171,7 @@ void DisplayCostBench() {
 void MemoryBench() {
     SetMsClockForTesting([] { return 1000u; });
     BenchWindow bench(115200);
-    TfrmMain& w = *bench.window;
+    WindowUnderTest& w = *bench.seen;
     QApplication::processEvents();
     const long atStart = residentKb();
     // A million text lines of 80 characters, as a board's console prints them.
@@ -181,7 +181,8 @@ void MemoryBench() {
     for (int i = 0; i < 100; ++i)
         lines += QByteArray::number(i).rightJustified(8, '0') + ' ' + QByteArray(71, 'x') + '\n';
     for (int i = 0; i < ReceivePane::kCapacityLines / 100; ++i) {
-        w.ShowReceived(reinterpret_cast<const uint8_t*>(lines.constData()), uint32_t(lines.size()));
+        w.Session().ShowRead(reinterpret_cast<const uint8_t*>(lines.constData()),
+                             uint32_t(lines.size()));
         w.Pane().Flush();
     }
     QApplication::processEvents();

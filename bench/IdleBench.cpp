@@ -65,11 +65,11 @@ ThreadUsage threadUsage() {
 
 void IdleWakeBench(int seconds) {
     BenchWindow bench(115200);
-    TfrmMain& w = *bench.window;
+    WindowUnderTest& w = *bench.seen;
     Usage before, after;
-    QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
-    QTimer::singleShot(1000, &w, [&] { before = processUsage(); });
-    QTimer::singleShot(1000 + seconds * 1000, &w, [&] {
+    QTimer::singleShot(0, &w.window, [&] { w.cmdCom->click(); });
+    QTimer::singleShot(1000, &w.window, [&] { before = processUsage(); });
+    QTimer::singleShot(1000 + seconds * 1000, &w.window, [&] {
         after = processUsage();
         w.close();
     });

@@ -17,7 +17,7 @@
 void SendLatencyBench() {
     using Clock = std::chrono::steady_clock;
     BenchWindow bench(115200);
-    TfrmMain& w = *bench.window;
+    WindowUnderTest& w = *bench.seen;
     w.edtCmd->setText("59 48 01 FE 02 00 FF FF");
     const int rounds = 100;
     std::atomic<int64_t> clickedAt{0};
@@ -35,9 +35,9 @@ void SendLatencyBench() {
         }
     });
     int sent = 0;
-    QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
+    QTimer::singleShot(0, &w.window, [&] { w.cmdCom->click(); });
     QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, &w, [&] {
+    QObject::connect(&clicker, &QTimer::timeout, &w.window, [&] {
         if (sent == rounds) {
             w.close();
             return;

@@ -108,7 +108,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     const uint64_t total = uint64_t(bytesPerSecond * seconds);
     const PatternKind kind = textMode ? PatternKind::Lines : PatternKind::Binary;
     BenchWindow bench(baud, network);
-    TfrmMain& w = *bench.window;
+    WindowUnderTest& w = *bench.seen;
     w.btnClear->click();
     w.checkAsc->setChecked(textMode);
     QTemporaryDir logFolder;
@@ -134,7 +134,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     const auto start = std::chrono::steady_clock::now();
     const double cpuBefore = mainThreadCpuSeconds();
     const long waitsBefore = mainThreadWaits();
-    QTimer::singleShot(0, &w, [&] {
+    QTimer::singleShot(0, &w.window, [&] {
         w.cmdCom->click();
         switchedOn = true;
     });
@@ -143,7 +143,7 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     // look at every watch would cost the window thread more than the reader itself.
     double readerCpu = 0;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+    QObject::connect(&watch, &QTimer::timeout, &w.window, [&] {
         if (boardDone &&
             (uint64_t(w.Session().ReceivedCount()) >= bench.board.sent || ++settle > 8)) {
             readerCpu = threadCpuSeconds("tarvex-reader");
@@ -162,12 +162,12 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
             QTimer::singleShot(3000, &box, [&box] { box.done(QMessageBox::Ok); });
         });
         // None in the last 5 s: the bench ends once the board is done and all is shown.
-        QObject::connect(&aboutEvery, &QTimer::timeout, &w, [&] {
+        QObject::connect(&aboutEvery, &QTimer::timeout, &w.window, [&] {
             if (std::chrono::steady_clock::now() >= start + std::chrono::seconds(seconds - 5))
                 return;
             w.About1->trigger();
             w.menuStartLog->trigger();
-            QTimer::singleShot(3000, &w, [&w] {
+            QTimer::singleShot(3000, &w.window, [&w] {
                 for (QFileDialog* dialog : w.findChildren<QFileDialog*>())
                     dialog->reject();
             });
@@ -175,11 +175,11 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
         aboutEvery.start(10000);
         // On the window's thread, 2 s, on purpose: the stall the reader must outlast.
         const auto stall = [] { std::this_thread::sleep_for(std::chrono::seconds(2)); };
-        QObject::connect(&stopEvery, &QTimer::timeout, &w, stall);
+        QObject::connect(&stopEvery, &QTimer::timeout, &w.window, stall);
         if (seconds > 60)
             stopEvery.start(60000);
         else
-            QTimer::singleShot(seconds * 500 + 5000, &w, stall);
+            QTimer::singleShot(seconds * 500 + 5000, &w.window, stall);
     }
     // How long the window's thread holds on at a time: from each wake-up of its event wait to
     // the next wait, the frames' take and paint included. The held run stops it on purpose.
@@ -187,10 +187,10 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
     std::chrono::steady_clock::time_point awakeAt = std::chrono::steady_clock::now();
     double longestHoldMs = 0;
     const QMetaObject::Connection awake =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &w,
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &w.window,
                          [&] { awakeAt = std::chrono::steady_clock::now(); });
     const QMetaObject::Connection blocking =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &w, [&] {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &w.window, [&] {
             longestHoldMs = std::max(longestHoldMs, std::chrono::duration<double, std::milli>(
                                                         std::chrono::steady_clock::now() - awakeAt)
                                                         .count());
@@ -252,9 +252,9 @@ bool ReceiveBench(int baud, int seconds, bool textMode, bool probeClicks, bool n
 
 void IdleClickBench(int seconds) {
     BenchWindow bench(115200);
-    TfrmMain& w = *bench.window;
-    QTimer::singleShot(0, &w, [&] { w.cmdCom->click(); });
-    QTimer::singleShot(seconds * 1000, &w, [&] { w.close(); });
+    WindowUnderTest& w = *bench.seen;
+    QTimer::singleShot(0, &w.window, [&] { w.cmdCom->click(); });
+    QTimer::singleShot(seconds * 1000, &w.window, [&] { w.close(); });
     ClickProbe clicks(w.checkEcc);
     RunUntilClosed(w);
     clicks.stop();

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 // Notes the first paint of the pane after which the newest byte's line is there.
 class PaintProbe : public QObject {
   public:
-    PaintProbe(TfrmMain& w, std::atomic<int>& written, std::atomic<int64_t>& writtenAt)
+    PaintProbe(WindowUnderTest& w, std::atomic<int>& written, std::atomic<int64_t>& writtenAt)
         : w(w), written(written), writtenAt(writtenAt) {
         w.mem->viewport()->installEventFilter(this);
     }
@@ -40,7 +40,7 @@ class PaintProbe : public QObject {
     }
 
   private:
-    TfrmMain& w;
+    WindowUnderTest& w;
     std::atomic<int>& written;
     std::atomic<int64_t>& writtenAt;
     int shown = 0;
@@ -49,7 +49,7 @@ class PaintProbe : public QObject {
 
 void ShowLatencyBench() {
     BenchWindow bench(115200);
-    TfrmMain& w = *bench.window;
+    WindowUnderTest& w = *bench.seen;
     const int rounds = 100;
     std::atomic<int> written{0};
     std::atomic<int64_t> writtenAt{0};
@@ -73,12 +73,12 @@ void ShowLatencyBench() {
         }
         stop = true;
     });
-    QTimer::singleShot(0, &w, [&] {
+    QTimer::singleShot(0, &w.window, [&] {
         w.btnClear->click();
         w.cmdCom->click();
     });
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, &w, [&] {
+    QObject::connect(&closer, &QTimer::timeout, &w.window, [&] {
         if (stop)
             w.close();
     });

@@ -46,14 +46,14 @@ void StallClickBench(int seconds, bool network) {
         file.open(QIODevice::WriteOnly);
         file.write(server->rfc2217Address().toUtf8() + "\n");
     }
-    TfrmMain& w = *bench.window;
+    WindowUnderTest& w = *bench.seen;
     w.edtCmd->setText(QString("5A ").repeated(65536).trimmed());
     int sends = 0;
-    QTimer::singleShot(0, &w, [&] {
+    QTimer::singleShot(0, &w.window, [&] {
         w.cmdCom->click();
         // The board (or the server) reads nothing from here on; each send is a full command.
-        QTimer* sender = new QTimer(&w);
-        QObject::connect(sender, &QTimer::timeout, &w, [&] {
+        QTimer* sender = new QTimer(&w.window);
+        QObject::connect(sender, &QTimer::timeout, &w.window, [&] {
             if (w.btnSend->isEnabled()) {
                 w.btnSend->click();
                 ++sends;
@@ -61,7 +61,7 @@ void StallClickBench(int seconds, bool network) {
         });
         sender->start(50);
     });
-    QTimer::singleShot(seconds * 1000, &w, [&] { w.close(); });
+    QTimer::singleShot(seconds * 1000, &w.window, [&] { w.close(); });
     ClickProbe clicks(w.checkDTR);
     RunUntilClosed(w);
     clicks.stop();

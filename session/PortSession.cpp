@@ -148,8 +148,6 @@ void PortSession::ReadWhatWaits() {
         const uint32_t count = port.Read(buffer, sizeof buffer);
         if (count == 0)
             return;
-        for (SessionListener* listener : std::vector(listeners))
-            listener->ReadHere(buffer, count);
         // The time a line came is the time the pass read its bytes, not when it is painted.
         ShowRead(buffer, count, QDateTime::currentMSecsSinceEpoch());
         if (count < kReadChunk || std::chrono::steady_clock::now() >= deadline)
@@ -195,7 +193,6 @@ void PortSession::ShowEverythingRead() {
 }
 
 void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
-    const bool wasShowing = std::exchange(showingReadChunks, true);
     for (const ReceivedChunk& chunk : chunks) {
         if (chunk.skipped > 0)
             ShowSkipped(chunk.skipped, chunk.wallMs);
@@ -203,14 +200,19 @@ void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
         // pause and the arrival times go by when a byte came, not when the window got to it.
         for (size_t from = 0; from < chunk.bytes.size(); from += kReadChunk) {
             const size_t count = std::min<size_t>(kReadChunk, chunk.bytes.size() - from);
-            ShowRead(chunk.bytes.data() + from, uint32_t(count), chunk.wallMs, chunk.msTime);
+            Show(chunk.bytes.data() + from, uint32_t(count), chunk.wallMs, chunk.msTime);
         }
     }
-    showingReadChunks = wasShowing;
 }
 
 void PortSession::ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
                            uint64_t readMs) {
+    for (SessionListener* listener : std::vector(listeners))
+        listener->ReadHere(bytes, count);
+    Show(bytes, count, arrivalMs, readMs);
+}
+
+void PortSession::Show(const uint8_t* bytes, uint32_t count, qint64 arrivalMs, uint64_t readMs) {
     CountReceived(stream.Show(bytes, count, view, arrivalMs, readMs));
 }
 

@@ -59,21 +59,38 @@ class TfrmMain : public QMainWindow, private SessionListener {
     Q_OBJECT
 
   public:
+    // Builds the window and reads the settings; with `options.passesRunThemselves` the port's
+    // session runs from here on. Tools and tests find every control by its object name
+    // (MainNames.cpp).
     explicit TfrmMain(const WindowOptions& options = {});
+    // Ends what is still on its way (a file, the logs) and writes the settings.
     ~TfrmMain() override;
+    // The port's session: the port, its passes, counters, lines and sender.
+    PortSession& Session() { return *session; }
+    // The receive pane the session's stream shows in.
+    ReceivePane& Pane() { return *pane; }
+    // A change of the settings is written this long after the last one (on the pool).
+    static constexpr int kSaveDelayMs = 1000;
+    // A rate typed while ON takes effect once the typing has paused this long.
+    static constexpr int kRateTypingPauseMs = 500;
 
+  signals:
+    // The window was closed: its session has ended, everything read is shown and logged.
+    void SessionEnded();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
     // --- Window and life cycle: Main.cpp (design: MainDesign.cpp, object names:
     // MainNames.cpp, connections: MainBindings.cpp) ---
     void FormCreate();
     void FormDestroy();
     void FormCloseQuery(bool& canClose);
     bool closing = false; // set by a close: the session ends with it
-    // The port's session: the port, its passes, counters, lines and sender.
-    PortSession& Session() { return *session; }
     TComPort& Port() { return session->Port(); }
     const TComPort& Port() const { return session->Port(); }
-    ReceivePane& Pane() { return *pane; }
-    const ReceiveStream& Stream() const { return session->Stream(); }
     // The window repaints at most once per frame of the receive pane: while data streams in,
     // painting at every pass of the session would cost far more than showing the data.
     static constexpr int kRepaintIntervalMs = ReceivePane::kFlushIntervalMs;
@@ -173,11 +190,6 @@ class TfrmMain : public QMainWindow, private SessionListener {
     void EndFileSend(SendEnd why, const QString& reason = QString());
     // Greyed while the port is OFF and while a file goes.
     void UpdateSendFileItem();
-    // A piece is what the line takes in about this long: small enough that a Cancel or OFF
-    // leaves little behind, large enough that the passes keep the line busy.
-    static constexpr int kPieceMs = 20;
-    // Bytes in a piece at `baud`: eleven bit periods a byte, at least 1, at most a chunk.
-    static uint32_t PieceBytes(uint32_t baud);
 
     // --- Port settings row: PortControlPanel.cpp ---
     QComboBox* cboComN;    // port: "Com1" to "Com256", present devices in bold
@@ -202,8 +214,6 @@ class TfrmMain : public QMainWindow, private SessionListener {
     void SwitchPort(bool on);
     // Any change of a box of the row while ON: reopen with the new settings.
     void PortSettingChange();
-    // A rate typed while ON takes effect once the typing has paused this long.
-    static constexpr int kRateTypingPauseMs = 500;
     QTimer* rateTyping = nullptr; // runs while a typed rate waits for the pause
 
     // --- A board that comes back: ReopenPort.cpp (an item of cmdCom's context menu) ---
@@ -291,10 +301,6 @@ class TfrmMain : public QMainWindow, private SessionListener {
     QPushButton* btnClear; // empties the pane
     QCheckBox* checkAsc;   // show received bytes as text, not hex pairs
     QCheckBox* checkN;     // "/R": a line break before each '/' (text only)
-    // `arrivalMs`: when the bytes were read (milliseconds since the epoch); -1: now.
-    // `readMs`: the same moment by MonotonicMsTime, for the line pause; 0: GetMsTime now.
-    void ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1,
-                      uint64_t readMs = 0);
     void btnClearClick();
     // Forgets the start of a character still waiting for its rest.
     void DropHeldBytes();
@@ -420,8 +426,6 @@ class TfrmMain : public QMainWindow, private SessionListener {
     // What the file is to hold, read from the controls; no disk is asked.
     ConfigurationWrites CollectConfiguration() const;
     // --- ... and soon after each change: ConfigurationAutosave.cpp ---
-    // A change waits this long for the next before the file is written (on the pool).
-    static constexpr int kSaveDelayMs = 1000;
     void WatchConfiguration();
     void ConfigurationChanged();
     void SaveConfigurationAside();
@@ -434,15 +438,6 @@ class TfrmMain : public QMainWindow, private SessionListener {
     bool saveAgain = false;
     bool saveFailureShown = false;
 
-  signals:
-    // The window was closed: its session has ended, everything read is shown and logged.
-    void SessionEnded();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-
-  private:
     void BuildDesign();
     // An enlarged window gives its room to the pane, the list and the fields beside them.
     struct GrowingControl {
@@ -511,8 +506,8 @@ class TfrmMain : public QMainWindow, private SessionListener {
     // Text from now on in the pane's own look; the filter forgets what it held.
     void EndColours();
     QElapsedTimer sinceRepaint;
-    QTimer countRefresh; // shows the received count in labelRev once a frame while bytes come
-    QTimer logTick;      // hands the log's text to its writer once a second
+    QTimer countRefresh;       // shows the received count in labelRev once a frame while bytes come
+    QTimer* logTick = nullptr; // hands the log's text to its writer once a second
     // Everything read until now, given to the pane (for its next frame) and to the log at
     // once: what the window does next (a command's log line, a failure, OFF) comes after it.
     void ShowEverythingRead() { session->ShowEverythingRead(); }

@@ -24,11 +24,6 @@ QString sendTitle(bool english) {
 }
 } // namespace
 
-uint32_t TfrmMain::PieceBytes(uint32_t baud) {
-    const uint64_t bytes = uint64_t(baud) * uint64_t(kPieceMs) / 11000u;
-    return uint32_t(std::clamp<uint64_t>(bytes, 1, uint64_t(FileReader::kChunkBytes)));
-}
-
 void TfrmMain::UpdateSendFileItem() {
     menuSendFile->setEnabled(Port().IsOpen() && !fileSend && !closing);
 }
@@ -109,8 +104,8 @@ bool TfrmMain::SendFilePass(bool portReady) {
         if (left > 0) {
             // Written as it is: no command parsing, no check byte, no line end, and not to the
             // log piece by piece (the port's sent observer hears only commands).
-            const uint32_t count =
-                uint32_t(std::min<qsizetype>(left, qsizetype(PieceBytes(Port().BaudRate()))));
+            const uint32_t count = uint32_t(
+                std::min<qsizetype>(left, qsizetype(FileReader::PieceBytes(Port().BaudRate()))));
             wrote = Port().Write(
                 reinterpret_cast<const uint8_t*>(file.chunk.constData()) + file.offset, count);
             if (!file.portFailure.isEmpty()) {

@@ -18,14 +18,6 @@ void TfrmMain::ChosenViewChanged() {
     session->SetView(ChosenView());
 }
 
-void TfrmMain::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
-                            uint64_t readMs) {
-    // Bytes handed to the window, not read by the session: a raw log has them from here.
-    if (rawLog)
-        rawLog->Received(bytes, count);
-    session->ShowRead(bytes, count, arrivalMs, readMs);
-}
-
 void TfrmMain::ShowHeldCharacter(bool final) {
     session->Stream().ReleaseHeld(final);
 }

@@ -85,9 +85,9 @@ void TfrmMain::menuStopLogClick() {
 void TfrmMain::ShowLogging() {
     const bool logging = sessionLog || rawLog;
     if (logging)
-        logTick.start();
+        logTick->start();
     else
-        logTick.stop();
+        logTick->stop();
     menuStopLog->setEnabled(logging);
     if (!logging)
         labelLogging->setToolTip(QString());

@@ -3,6 +3,8 @@
 // it is sent whole: a disk that hangs never holds the window, and a file that changes is noticed.
 #pragma once
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,15 @@ class FileReader {
     // What is read at a time, and how many such chunks wait at most for the sender: a file
     // larger than memory streams from the disk.
     static constexpr qsizetype kChunkBytes = 64 * 1024;
+    // A piece handed to the port at a time is what the line takes in about this long: small
+    // enough that a Cancel or OFF leaves little behind, large enough that the passes keep the
+    // line busy.
+    static constexpr int kPieceMs = 20;
+    // Bytes in a piece at `baud`: eleven bit periods a byte, at least 1, at most a chunk.
+    static uint32_t PieceBytes(uint32_t baud) {
+        const uint64_t bytes = uint64_t(baud) * uint64_t(kPieceMs) / 11000u;
+        return uint32_t(std::clamp<uint64_t>(bytes, 1, uint64_t(kChunkBytes)));
+    }
     static constexpr size_t kChunksAhead = 4;
 
     enum class State {

@@ -88,8 +88,10 @@ class PortSession : public QObject {
     bool Faulted() const { return faulted; }
 
     // --- Received bytes ---
-    // One read, shown and counted: `arrivalMs` when it was read (milliseconds since the epoch;
-    // -1 now), `readMs` the same moment by MonotonicMsTime (0: now).
+    // One read that did not come through the port's reader (a pass without a reader reads the
+    // line itself): the listeners hear its bytes (ReadHere, as a reader's tap would), and it is
+    // shown and counted. `arrivalMs` when it was read (milliseconds since the epoch; -1 now),
+    // `readMs` the same moment by MonotonicMsTime (0: now).
     void ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1, uint64_t readMs = 0);
     // Bytes read and counted, never shown: the note on a line of its own.
     void ShowSkipped(uint64_t count, qint64 arrivalMs);
@@ -97,9 +99,6 @@ class PortSession : public QObject {
     // the owner does next (a command's log line, a failure, OFF) comes after it. As much as was
     // read since the last frame, or while the window was held.
     void ShowEverythingRead();
-    // Whether the bytes being shown came from the reader, which has told its tap of them
-    // already (a raw log).
-    bool ShowingReadChunks() const { return showingReadChunks; }
 
     // --- Counters: wrap as the 32-bit counters they are ---
     int32_t ReceivedCount() const { return received; }
@@ -151,6 +150,8 @@ class PortSession : public QObject {
     void ReadWhatWaits();
     void ShowWhatWasRead();
     void ShowChunks(const std::deque<ReceivedChunk>& chunks);
+    // One read shown and counted; its bytes were told already.
+    void Show(const uint8_t* bytes, uint32_t count, qint64 arrivalMs, uint64_t readMs);
     // When the session takes from the reader next (MonotonicMsTime), seen at `now`.
     uint64_t NextTakeMs(uint64_t now) const;
     void ArmNextPass();
@@ -169,11 +170,10 @@ class PortSession : public QObject {
     bool commandsMayGo = false;
     int32_t received = 0;
     int32_t sent = 0;
-    QTimer nextPass;         // the next time a pass has work that no event announces
-    uint64_t lastTakeMs = 0; // MonotonicMsTime of the last take from the reader
-    bool catchingUp = false; // the last take left bytes behind (kFrameBytes)
-    bool streaming = false;  // the last take found bytes: the next frame looks without a wake-up
-    bool showingReadChunks = false;
+    QTimer nextPass;          // the next time a pass has work that no event announces
+    uint64_t lastTakeMs = 0;  // MonotonicMsTime of the last take from the reader
+    bool catchingUp = false;  // the last take left bytes behind (kFrameBytes)
+    bool streaming = false;   // the last take found bytes: the next frame looks without a wake-up
     ControlLines chosenLines; // as the owner's boxes say
     QTimer pulseEnd;          // ends a pulse: the line goes back to what `chosenLines` says
     QTimer breakEnd;          // ends the break

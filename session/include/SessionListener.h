@@ -18,7 +18,8 @@ class SessionListener {
     virtual void Failed(const SystemFailure& failure) { (void)failure; }
     // A line change the far end refused later (see RefusedChange), after its failure.
     virtual void LineRefused(const RefusedChange& change) { (void)change; }
-    // Bytes a pass read itself, with no reader thread: what a reader's tap hears of its reads.
+    // Bytes read not by the port's reader (a pass with no reader reads the line itself): what a
+    // reader's tap hears of its reads.
     virtual void ReadHere(const uint8_t* bytes, uint32_t count) { (void)bytes, (void)count; }
     // The received count grew.
     virtual void ReceivedCounted() {}

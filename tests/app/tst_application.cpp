@@ -257,7 +257,7 @@ void TestApplication::aByteAfterRestWakesTheWindow() {
         w.pty.send("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         QMetaObject::invokeMethod(
-            &*w,
+            w.window.get(),
             [&] {
                 shownBeforeTheCall = w->Session().ReceivedCount();
                 w->close();

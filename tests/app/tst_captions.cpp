@@ -76,10 +76,10 @@ void TestCaptions::targets() {
     QWidget* control = w->findChild<QWidget*>(name);
     QCOMPARE(captionOf(control), chinese);
     w->menuEnglish->trigger();
-    QCOMPARE(w->languageCode, 2);
+    QCOMPARE(w->English(), true);
     QCOMPARE(captionOf(control), english);
     w->menuChinesesimple->trigger();
-    QCOMPARE(w->languageCode, 1);
+    QCOMPARE(w->English(), false);
     QCOMPARE(captionOf(control), chinese);
 }
 
@@ -181,7 +181,7 @@ void TestCaptions::countersAreReadWithTheirCount() {
     QFETCH(QString, sent);
     TestWindow w;
     (english ? w->menuEnglish : w->menuChinesesimple)->trigger();
-    w->ShowReceived(reinterpret_cast<const uint8_t*>("abc"), 3);
+    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("abc"), 3);
     QTRY_COMPARE(w->labelRev->text(), QString("3"));
     auto spokenName = [](QWidget* widget) {
         return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);

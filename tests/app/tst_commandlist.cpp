@@ -54,7 +54,7 @@ class TestCommandList : public QObject {
     static QStringList entry(QTreeWidgetItem* item) {
         return {item->text(0), item->text(1), item->text(2)};
     }
-    static void fill(TfrmMain& w, const QString& project, const QString& command,
+    static void fill(WindowUnderTest& w, const QString& project, const QString& command,
                      const QString& comment) {
         w.edtPrj->setText(project);
         w.edtCmd->setText(command);
@@ -80,7 +80,7 @@ void TestCommandList::doubleClickLoadsTheSelectedEntry() {
     TestWindow w;
     auto* item = new QTreeWidgetItem(QStringList{"p", "ab cd", "note"});
     w->lstvCmd->addTopLevelItem(item);
-    w->lstvCmdDblClick(); // nothing selected: nothing happens
+    w->DoubleClickEntry(); // nothing selected: nothing happens
     QCOMPARE(w->edtPrj->text(), QString("Project"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -148,7 +148,7 @@ void TestCommandList::longCommandsStayWhole() {
     auto* item = new QTreeWidgetItem(QStringList{"big", QString::fromLatin1(command), "c"});
     w->lstvCmd->addTopLevelItem(item);
     w->lstvCmd->setCurrentItem(item);
-    w->lstvCmdDblClick();
+    w->DoubleClickEntry();
     QCOMPARE(w->edtCmd->text().size(), command.size());
     w->btnSend->click(); // the port takes it all; the passes write what the line did not take
     QByteArray wire;
@@ -261,7 +261,7 @@ void TestCommandList::sendWritesAndCounts() {
     QCOMPARE(w.pty.receive(1, 100), QByteArray()); // nothing more
     // The menu chooses the check and nothing else.
     QCOMPARE(w->checkEcc->isChecked(), check);
-    QCOMPARE(int(w->textLineEnd), lineEnd);
+    QCOMPARE(w->LineEndChosen(), lineEnd);
 }
 
 void TestCommandList::lineEndIsChosenFromTheKeyboard() {
@@ -316,7 +316,7 @@ void TestCommandList::checkIsChosenFromItsMenu() {
     w->menuCheckKind->hide();
     w->CheckKind1[4]->trigger();
     QVERIFY(w->CheckKind1[4]->isChecked() && !w->CheckKind1[0]->isChecked());
-    QCOMPARE(w->checkKind, CheckKind::Crc32);
+    QCOMPARE(w->CheckKindChosen(), int(CheckKind::Crc32));
     QCOMPARE(w->checkEcc->toolTip(),
              QString("Adds the CRC-32 check after the command when ticked (context menu)"));
     QCOMPARE(w->checkEcc->accessibleName(), QString("Check: CRC-32"));
@@ -480,9 +480,6 @@ void TestCommandList::typedKeysPassTheKeyPressHandler() {
     });
     QTest::keyClicks(w->edtCmd, "a1 #ff");
     QCOMPARE(w->edtCmd->text(), QString("A1 FF"));
-    // Bound as the design lists it.
-    QVERIFY(QObject::disconnect(w->edtCmd, &UpperCaseLineEdit::KeyPress, w.window.get(),
-                                &TfrmMain::edtCmdKeyPress));
 }
 
 void TestCommandList::menusOfferPasteWithoutAskingTheClipboard() {
@@ -623,7 +620,7 @@ void TestCommandList::modesAndTextEntriesAreKept() {
     QCOMPARE(w->edtCmd->text(), QString("printenv"));
     QVERIFY(w->checkSasc->isChecked());
     w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(1));
-    w->lstvCmdDblClick();
+    w->DoubleClickEntry();
     QVERIFY(!w->checkSasc->isChecked());
     // A file from before these keys comes back as it was, its entries hex.
     TestWindow old(QByteArray("[SYSTEM]\nLanguage=2\n[LIST]\ncount=1\n[cmd0]\nprj=a\ncmd=AT+GMR\n"
@@ -642,7 +639,7 @@ void TestCommandList::keyboardSendsSwitchesAndClears() {
     w->edtCmd->setText("01 02");
     w->edtCmd->setFocus();
     QTest::keyClick(w->edtCmd, Qt::Key_O, Qt::ControlModifier); // ON
-    QVERIFY(w->portOpen && w->Port().IsOpen());
+    QVERIFY(w->SwitchedOn() && w->Port().IsOpen());
     ReceivePass(*w); // Send is enabled by the pass that finds the port ready
     QVERIFY(w->btnSend->isEnabled());
     QTest::keyClick(w->edtCmd, Qt::Key_Return); // sends nothing, as ever
@@ -655,7 +652,7 @@ void TestCommandList::keyboardSendsSwitchesAndClears() {
     QVERIFY(w->mem->toPlainText().isEmpty());
     QCOMPARE(w->edtCmd->text(), QString("01 02"));              // the field is left alone
     QTest::keyClick(w->edtCmd, Qt::Key_O, Qt::ControlModifier); // OFF
-    QVERIFY(!w->portOpen && !w->Port().IsOpen());
+    QVERIFY(!w->SwitchedOn() && !w->Port().IsOpen());
     QVERIFY(w->btnSend->toolTip().contains("Ctrl+Return"));
     QVERIFY(w->cmdCom->toolTip().contains("Ctrl+O"));
     QVERIFY(w->btnClear->toolTip().contains("Ctrl+Shift+K"));

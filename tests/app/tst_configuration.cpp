@@ -67,7 +67,7 @@ QByteArray wholeFile(const QByteArray& project, const QByteArray& comment) {
            project + "\ncmd=01 02\ntxt=" + comment + "\n";
 }
 
-QStringList entries(TfrmMain& w) {
+QStringList entries(WindowUnderTest& w) {
     QStringList out;
     for (int i = 0; i < w.lstvCmd->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = w.lstvCmd->topLevelItem(i);
@@ -130,7 +130,7 @@ void TestConfiguration::everyControlSurvivesARestart() {
     }
     w.destroy();
     w.start();
-    QCOMPARE(w->languageCode, 2);
+    QCOMPARE(w->English(), true);
     QCOMPARE(w->btnAdd->text(), QString("Append"));
     QCOMPARE(w->cboComN->currentText(), QString("Com12"));
     QCOMPARE(w->cboRate->currentText(), QString("31250"));
@@ -161,11 +161,11 @@ void TestConfiguration::sendModesAreKeptWithTheWindowAndEachEntry() {
     w->btnAdd->click();
     w->checkEcc->setChecked(false);
     w->checkSasc->setChecked(true);
-    w->SetTextLineEnd(TfrmMain::LineEnd::CrLf);
+    w->LineEnd1[3]->trigger();
     w->edtCmd->setText("HELP");
     w->btnAdd->click();
     w->checkEcc->setChecked(true); // as the window is left
-    w->SetTextLineEnd(TfrmMain::LineEnd::Lf);
+    w->LineEnd1[2]->trigger();
     w.destroy();
     const QByteArray written = w.configText();
     QVERIFY(written.contains("[cmd0]\nprj=old\ncmd=01\ntxt=\n[")); // nothing new for it
@@ -174,29 +174,29 @@ void TestConfiguration::sendModesAreKeptWithTheWindowAndEachEntry() {
     QVERIFY(written.contains("SendCheck=1\n"));
     w.start();
     QVERIFY(w->checkEcc->isChecked());
-    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::Lf);
+    QCOMPARE(w->LineEndChosen(), 2);
     auto pickEntry = [&](int index) {
         w->lstvCmd->setCurrentItem(w->lstvCmd->topLevelItem(index));
-        w->lstvCmdDblClick();
+        w->DoubleClickEntry();
     };
     pickEntry(2);
     QVERIFY(!w->checkEcc->isChecked());
     QVERIFY(w->checkSasc->isChecked());
-    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf);
+    QCOMPARE(w->LineEndChosen(), 3);
     pickEntry(1);
     QVERIFY(w->checkEcc->isChecked());
     QVERIFY(!w->checkSasc->isChecked());
-    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf); // a hex entry has none of its own
+    QCOMPARE(w->LineEndChosen(), 3); // a hex entry has none of its own
     pickEntry(0);
     QVERIFY(w->checkEcc->isChecked());
-    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::CrLf);
+    QCOMPARE(w->LineEndChosen(), 3);
     // A first entry with a check of its own fills the fields at start, and leaves the boxes as
     // the window kept them.
     TestWindow first("[LIST]\ncount=1\n[cmd0]\nprj=p\ncmd=HI\ntxt=\ntext=1\ncheck=0\nend=1\n"
                      "[LINES]\nTextLineEnd=3\n[MODES]\nSendCheck=1\n");
     QCOMPARE(first->edtCmd->text(), QString("HI"));
     QVERIFY(first->checkEcc->isChecked());
-    QCOMPARE(first->textLineEnd, TfrmMain::LineEnd::CrLf);
+    QCOMPARE(first->LineEndChosen(), 3);
 }
 
 void TestConfiguration::changesReachTheDiskBeforeTheClose() {
@@ -415,7 +415,8 @@ void TestConfiguration::installedCopyKeepsSettingsInTheUsersFolder() {
     const QString userFile = config.path() + "/tarvex/Pellum.cfg";
     BoxRecorder boxes;
     {
-        TfrmMain w(WindowOptions{exe.path(), false});
+        TfrmMain window(WindowOptions{exe.path(), false});
+        const WindowUnderTest w(window);
         QCOMPARE(w.cboRate->currentText(), QString("57600")); // read from the starting file
         QCOMPARE(w.Port().PortsFolder(), (config.path() + "/tarvex/ports").toStdString());
         w.cboRate->setEditText("19200");
@@ -539,7 +540,8 @@ void TestConfiguration::unreadableFileIsNeverOverwritten() {
     QCOMPARE(lstat(path.constData(), &before), 0);
     BoxRecorder boxes;
     {
-        TfrmMain w(WindowOptions{folder.path(), false}); // must not wait on a FIFO
+        TfrmMain window(WindowOptions{folder.path(), false}); // must not wait on a FIFO
+        const WindowUnderTest w(window);
         QCOMPARE(boxes.boxes.size(), 1);
         QVERIFY(boxes.boxes[0].text.startsWith("Unable to read " + folder.config() + ": "));
         QVERIFY(boxes.boxes[0].text.endsWith("The settings of this run will not be saved."));
@@ -585,7 +587,7 @@ void TestConfiguration::linesAndLineEnd() {
     TestWindow w(stored.isNull() ? before : before + "[LINES]\n" + stored);
     QCOMPARE(w->checkDTR->isChecked(), dtr);
     QCOMPARE(w->chectRTS->isChecked(), rts);
-    QCOMPARE(int(w->textLineEnd), lineEnd);
+    QCOMPARE(w->LineEndChosen(), lineEnd);
     QVERIFY(w->LineEnd1[lineEnd]->isChecked());
     w.destroy();
     QCOMPARE(w.configText(), written.isEmpty() ? before : before + "[LINES]\n" + written);
@@ -598,7 +600,7 @@ void TestConfiguration::linesAndLineEnd() {
     w.start();
     QCOMPARE(w->checkDTR->isChecked(), !dtr);
     QCOMPARE(w->chectRTS->isChecked(), rts);
-    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::Cr);
+    QCOMPARE(w->LineEndChosen(), 1);
     QVERIFY(w.configText().startsWith(before + "[LINES]\n"));
 }
 
@@ -626,7 +628,7 @@ void TestConfiguration::checkKindAndPaneFont() {
     QFETCH(QByteArray, written);
     const QByteArray before = wholeFile("p", "t");
     TestWindow w(before + stored);
-    QCOMPARE(int(w->checkKind), kind);
+    QCOMPARE(w->CheckKindChosen(), kind);
     QVERIFY(w->CheckKind1[kind]->isChecked());
     QCOMPARE(w->mem->FontPixelSize(), pixels);
     QCOMPARE(w->mem->font().pixelSize(), pixels);
@@ -642,9 +644,9 @@ void TestConfiguration::checkKindAndPaneFont() {
     QCOMPARE(w->mem->FontPixelSize(), larger);
     w.destroy();
     w.start();
-    QCOMPARE(w->checkKind, CheckKind::Crc16Modbus);
+    QCOMPARE(w->CheckKindChosen(), int(CheckKind::Crc16Modbus));
     QCOMPARE(w->mem->FontPixelSize(), larger);
-    QCOMPARE(w->textLineEnd, TfrmMain::LineEnd::None);
+    QCOMPARE(w->LineEndChosen(), 0);
     QVERIFY(w->checkDTR->isChecked() && w->chectRTS->isChecked());
     QVERIFY(!w->checkEcc->isChecked());
     QVERIFY(w.configText().startsWith(before));

@@ -93,13 +93,13 @@ QByteArray pattern(int size) {
     return bytes;
 }
 
-void show(TfrmMain& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
-    w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()),
-                   arrivalMs);
+void show(WindowUnderTest& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
+    w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                         uint32_t(bytes.size()), arrivalMs);
 }
 
 // A window with the rows on and an empty pane.
-void startRows(TfrmMain& w) {
+void startRows(WindowUnderTest& w) {
     w.menuHexWithText->trigger();
     QVERIFY(w.menuHexWithText->isChecked());
     w.btnClear->click();
@@ -111,7 +111,7 @@ void TestHexRows::itemStandsInThePanesMenu() {
     QCOMPARE(w->menuHexWithText->text(), QString("十六进制并列文本"));
     w->menuEnglish->trigger();
     QCOMPARE(w->menuHexWithText->text(), QString("Hex with text beside"));
-    w->ShowPaneMenu(QPoint(5, 5));
+    emit w->mem->customContextMenuRequested(QPoint(5, 5));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     const QList<QAction*> items = menu->actions();
@@ -255,7 +255,7 @@ void TestHexRows::rowsAcrossViewsAndSessions() {
         else if (step == "clear")
             w->btnClear->click();
         else if (step == "port")
-            w->SwitchPort(false);
+            w->cmdCom->click(); // OFF
         else if (step.startsWith("skip:"))
             w->Session().ShowSkipped(step.mid(5).toULongLong(), 0);
         else if (step.startsWith("type:")) {
@@ -292,7 +292,7 @@ void TestHexRows::textLogTakesWholeRows() {
     const QString path = w.folder.path() + "/rows.log";
     ModalBoxes::SetFileChooserForTesting([path](const QString&, const QString&) { return path; });
     w->menuStartLog->trigger();
-    QVERIFY(w->sessionLog);
+    QVERIFY(w->TextLogging());
     const qint64 t1 = 1'800'000'000'000, t2 = t1 + 1234;
     show(*w, "hello", t1);
     w->Pane().Flush();

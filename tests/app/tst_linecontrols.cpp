@@ -217,7 +217,7 @@ void TestLineControls::busyPortNamesItsHolder() {
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].title, QString("串口操作错误"));
     QVERIFY2(seen[0].text.startsWith(busy + " - in use by "), qPrintable(seen[0].text));
-    QVERIFY(!w->portOpen);
+    QVERIFY(!w->SwitchedOn());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
     holder.kill();
     holder.waitForFinished();

@@ -45,7 +45,7 @@ QImage onScreen(QWidget* widget) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage onScreen(TfrmMain& w) {
+QImage onScreen(WindowUnderTest& w) {
     return onScreen(w.mem->viewport());
 }
 
@@ -54,8 +54,9 @@ QImage painted(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-void showText(TfrmMain& w, const QByteArray& bytes) {
-    w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+void showText(WindowUnderTest& w, const QByteArray& bytes) {
+    w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                         uint32_t(bytes.size()));
     w.Pane().Flush();
 }
 
@@ -107,15 +108,15 @@ void TestPaneRepaint::receivedTextRepaintsWhatChanged() {
     for (int i = 1; i <= linesBefore; ++i)
         before += "line " + QByteArray::number(i) + "\r\n";
     showText(*w, before);
-    QTest::qWait(4 * TfrmMain::kRepaintIntervalMs);
+    QTest::qWait(4 * ReceivePane::kFlushIntervalMs);
     w->repaint(); // whatever the first lines left to paint is painted now
     QWidget* view = w->mem->viewport();
     const int lineHeight = w->mem->fontMetrics().lineSpacing();
 
     PaintWatch watch(view);
     showText(*w, added);
-    QTRY_VERIFY(watch.paints > 0);                  // the frame's repaint
-    QTest::qWait(4 * TfrmMain::kRepaintIntervalMs); // and anything after it
+    QTRY_VERIFY(watch.paints > 0);                   // the frame's repaint
+    QTest::qWait(4 * ReceivePane::kFlushIntervalMs); // and anything after it
     // Only the last line and what follows it, or what scrolled into view, was painted again:
     // never the whole pane.
     const QRect painted = watch.painted.boundingRect();
@@ -257,7 +258,7 @@ void TestPaneRepaint::scrollingBackLeavesNoSeam() {
     QWidget* view = w->mem->viewport();
     for (const int step : {-3, -1, 2}) {
         bar->setValue(bar->value() + step);
-        QTest::qWait(4 * TfrmMain::kRepaintIntervalMs);
+        QTest::qWait(4 * ReceivePane::kFlushIntervalMs);
         const QImage partly = onScreen(*w);
         view->repaint();
         QCOMPARE(onScreen(*w), partly);

@@ -101,7 +101,7 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
         colourDuringBox = colourOf(p->cmdCom);
     };
     pick(p->cboComN, 199); // Com200: no device behind it
-    p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
+    p->Session().ShowRead(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
     p->cmdCom->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
@@ -111,23 +111,23 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
     QCOMPARE(colourDuringBox, QColor(0, 128, 0));
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
     QCOMPARE(colourOf(p->cmdCom), QColor(255, 0, 0));
-    QVERIFY(!p->portOpen);
+    QVERIFY(!p->SwitchedOn());
     QCOMPARE(p->Stream().LastReadMs(), uint64_t(0));
 }
 
 void TestPortPanel::toggleOnAndOff() {
     WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
-    p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
+    p->Session().ShowRead(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
     p->cmdCom->click();
-    QVERIFY(p->portOpen);
+    QVERIFY(p->SwitchedOn());
     QVERIFY(p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("ON"));
     QCOMPARE(colourOf(p->cmdCom), QColor(0, 128, 0));
     QCOMPARE(p->Stream().LastReadMs(), uint64_t(0));
-    p->ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 77);
+    p->Session().ShowRead(reinterpret_cast<const uint8_t*>("x"), 1, -1, 77);
     p->cmdCom->click();
-    QVERIFY(!p->portOpen);
+    QVERIFY(!p->SwitchedOn());
     QVERIFY(!p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
     QCOMPARE(p->Stream().LastReadMs(), uint64_t(77));
@@ -148,7 +148,7 @@ void TestPortPanel::changeWhileOnReopensWithAllSettings() {
     QCOMPARE(p.line().cflag & CSTOPB, uint(CSTOPB));
     pick(p->cboEven, 1);
     QCOMPARE(p.line().cflag & PARODD, uint(PARODD));
-    QVERIFY(p->portOpen);
+    QVERIFY(p->SwitchedOn());
     QCOMPARE(p->cmdCom->text(), QString("ON"));
 }
 
@@ -265,7 +265,7 @@ void TestPortPanel::changeWhileOffDoesNothing() {
     p->cboN->lineEdit()->selectAll();
     QTest::keyClicks(p->cboN->lineEdit(), "7");
     QVERIFY(!p->Port().IsOpen());
-    QVERIFY(!p->portOpen);
+    QVERIFY(!p->SwitchedOn());
     p->cmdCom->click();
     QCOMPARE(p.line().ospeed, 115200u);
 }
@@ -287,7 +287,7 @@ void TestPortPanel::failedReopenTurnsOff() {
     QCOMPARE(p->cboStop->currentIndex(), 1);
     pick(p->cboStop, 1);
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(!p->portOpen);
+    QVERIFY(!p->SwitchedOn());
     QVERIFY(!p->Port().IsOpen());
     QTest::keyClicks(p->cboRate->lineEdit(), "0"); // further changes do nothing
     QCOMPARE(boxes.boxes.size(), 1);
@@ -307,7 +307,7 @@ void TestPortPanel::switchOffFromBehindAnErrorBox() {
     ReceivePass(*p);
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(boxes.boxes[0].modeless);
-    QVERIFY(!p->portOpen);
+    QVERIFY(!p->SwitchedOn());
     QVERIFY(!p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("OFF"));
 }

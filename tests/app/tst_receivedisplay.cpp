@@ -66,18 +66,19 @@ class TestReceiveDisplay : public QObject {
 
   private:
     // A chunk as the loop shows it, on the pane at once rather than at the next frame.
-    static void show(TfrmMain& w, const QByteArray& bytes) {
-        w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+    static void show(WindowUnderTest& w, const QByteArray& bytes) {
+        w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                             uint32_t(bytes.size()));
         w.Pane().Flush();
     }
-    static QStringList lines(TfrmMain& w) {
+    static QStringList lines(WindowUnderTest& w) {
         QStringList out;
         for (qsizetype row = 0; row < w.mem->RowCount(); ++row)
             out << w.mem->RowText(row);
         return out;
     }
     // The text of the display line at a position, or at a point of the pane.
-    static QString rowAt(TfrmMain& w, qsizetype position) {
+    static QString rowAt(WindowUnderTest& w, qsizetype position) {
         const LineStore& store = w.mem->Store();
         return store.Line(store.PlaceOf(position).line).toString();
     }
@@ -163,7 +164,7 @@ void TestReceiveDisplay::characterCutBetweenChunks() {
     w->checkAsc->setChecked(true);
     // Within one frame a cut character waits for its rest.
     for (const char* chunk : {"a\xE4\xB8", "\xAD\xE6", "\x96"}) // "中" E4 B8 AD, "文" E6 96 87
-        w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk), uint32_t(qstrlen(chunk)));
+        w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk), uint32_t(qstrlen(chunk)));
     QCOMPARE(w->mem->toPlainText(), QString(""));
     w->Pane().Flush(); // the frame ends: what is held shows as it stands
     QCOMPARE(w->mem->toPlainText(), QString("a中\uFFFD\uFFFD"));
@@ -288,8 +289,8 @@ void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
     for (int i = 0; i < total; ++i) {
         frame += line(i);
         if (frame.size() == 32 * 500 || i == total - 1) {
-            w->ShowReceived(reinterpret_cast<const uint8_t*>(frame.constData()),
-                            uint32_t(frame.size()));
+            w->Session().ShowRead(reinterpret_cast<const uint8_t*>(frame.constData()),
+                                  uint32_t(frame.size()));
             w->Pane().Flush();
             frame.clear();
         }
@@ -380,8 +381,8 @@ void TestReceiveDisplay::sameBytesCutAnywhereGiveTheSamePane() {
         w->btnClear->click();
         qsizetype from = 0;
         for (qsizetype cut : cuts + QList<qsizetype>{bytes.size()}) {
-            w->ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData() + from),
-                            uint32_t(cut - from));
+            w->Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData() + from),
+                                  uint32_t(cut - from));
             from = cut;
             clock.now += 10; // within one frame
         }
@@ -470,8 +471,8 @@ void TestReceiveDisplay::heldByteShowsWithItsFrame() {
             if (!frameEnds)
                 chunk.remove(0, 6);
             const QString before = w->mem->toPlainText();
-            w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()),
-                            uint32_t(chunk.size()));
+            w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk.constData()),
+                                  uint32_t(chunk.size()));
             if (frameEnds) // the frame comes by itself; nothing more needs to arrive
                 QTRY_VERIFY(w->mem->toPlainText() != before);
         }
@@ -486,12 +487,12 @@ void TestReceiveDisplay::chunksOfOneFrameAreShownTogether() {
     FakeClock clock(50000);
     w->btnClear->click();
     for (const char* chunk : {"\x01", "\x02", "\x03"})
-        w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk), 1);
+        w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk), 1);
     QVERIFY(!w->Pane().IsEmpty());
     QTRY_COMPARE(w->mem->toPlainText(), QString("01 02 03 ")); // within a frame
     // Typing into the pane comes after what was received before.
     w->checkAsc->setChecked(true);
-    w->ShowReceived(reinterpret_cast<const uint8_t*>("ab"), 2);
+    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("ab"), 2);
     w->mem->setFocus();
     w->mem->MoveCaretToEnd();
     QTest::keyClicks(w->mem, "!");
@@ -820,10 +821,10 @@ void TestReceiveDisplay::characterCutInAChineseLocale() {
     LocaleCodec::SetCharsetForTesting("GB18030");
     w->btnClear->click();
     w->checkAsc->setChecked(true);
-    w->ShowReceived(reinterpret_cast<const uint8_t*>("A\xD6"), 2);
-    w->ShowReceived(reinterpret_cast<const uint8_t*>("\xD0"
-                                                     "B"),
-                    2);
+    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("A\xD6"), 2);
+    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("\xD0"
+                                                           "B"),
+                          2);
     w->Pane().Flush();
     QCOMPARE(lines(*w), QStringList{"A中B"});
     // Cut at a frame's end, it shows as a mark and is completed by the next frame.

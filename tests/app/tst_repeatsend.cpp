@@ -40,7 +40,7 @@ QDialog* periodBox() {
 }
 
 // Types `period` into the box that "Repeat every…" opens and presses OK; whether it closed.
-bool answerPeriod(TfrmMain& w, const QString& period) {
+bool answerPeriod(WindowUnderTest& w, const QString& period) {
     if (!periodBox())
         w.RepeatEvery1->trigger();
     QDialog* box = periodBox();
@@ -126,7 +126,7 @@ void TestRepeatSend::repeatsUntilStopped() {
     BoxRecorder boxes;
     w->edtCmd->setText("41 42");
     QVERIFY(answerPeriod(*w, "20 ms"));
-    QVERIFY(w->repeating);
+    QVERIFY(w->Repeating());
     QByteArray wire;
     QElapsedTimer clock;
     clock.start();
@@ -150,11 +150,11 @@ void TestRepeatSend::repeatsUntilStopped() {
         w.pty.closeMaster();
     if (stop == "gone") {
         clock.restart();
-        while (w->repeating && clock.elapsed() < 5000)
+        while (w->Repeating() && clock.elapsed() < 5000)
             ReceivePass(*w);
     }
-    QVERIFY(!w->repeating);
-    const int count = w->repeatCount;
+    QVERIFY(!w->Repeating());
+    const int count = w->Session().SentCount() / 2; // every send was the whole command
     QCOMPARE(w->Edit1->text(), QString());
     QVERIFY(!w->btnSend->toolTip().contains("20 ms"));
     if (stop == "gone")
@@ -182,11 +182,11 @@ void TestRepeatSend::aRepeatFasterThanTheLineWaitsForIt() {
     passFor(w, 600, wire);
     w->btnSend->click();
     const qint64 elapsed = clock.elapsed();
-    const int count = w->repeatCount;
+    const int count = w->Session().SentCount() / 100;
     passFor(w, 300, wire);
     QVERIFY(count >= 2);
     QVERIFY2(count <= elapsed / 114 + 1, qPrintable(QString::number(count)));
-    QCOMPARE(w->Session().SentCount(), 100 * count);
+    QCOMPARE(w->Session().SentCount(), 100 * count); // every send went whole
     QCOMPARE(wire.size(), 100 * count);
     QCOMPARE(wire, QByteArray::fromHex(command.toLatin1()).repeated(count));
 }
@@ -198,11 +198,11 @@ void TestRepeatSend::theBoxRefusesWhatIsNoPeriod() {
         QVERIFY2(!answerPeriod(*w, period), period);
         const auto* refusal = periodBox()->findChild<QLabel*>("refusal");
         QVERIFY(refusal->isVisible() && !refusal->text().isEmpty());
-        QVERIFY(!w->repeating);
+        QVERIFY(!w->Repeating());
     }
     periodBox()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     QVERIFY(!periodBox());
-    QVERIFY(!w->repeating);
+    QVERIFY(!w->Repeating());
     QByteArray wire;
     passFor(w, 50, wire);
     QCOMPARE(wire, QByteArray()); // nothing was sent

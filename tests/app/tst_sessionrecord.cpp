@@ -73,12 +73,12 @@ class TestSessionRecord : public QObject {
     void fileMadeLateFailsAsAWrite();
 
   private:
-    static void show(TfrmMain& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
-        w.ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()),
-                       arrivalMs);
+    static void show(WindowUnderTest& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
+        w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                             uint32_t(bytes.size()), arrivalMs);
     }
     // Starts a log into `path` as the Log menu does, the file chosen by the "user".
-    static void startLog(TfrmMain& w, const QString& path) {
+    static void startLog(WindowUnderTest& w, const QString& path) {
         ModalBoxes::SetFileChooserForTesting(
             [path](const QString&, const QString&) { return path; });
         w.menuStartLog->trigger();
@@ -93,7 +93,7 @@ void TestSessionRecord::rawLogHoldsEveryByteAsItCame() {
     TestWindow w;
     const QString path = w.folder.path() + "/session.bin";
     startLog(*w, path);
-    QVERIFY(w->rawLog);
+    QVERIFY(w->RawLogging());
     QVERIFY(w->labelLogging->isVisibleTo(w.window.get()));
     QVERIFY(w->menuStopLog->isEnabled());
     QVERIFY(w->menuStopLog->text().contains(path)); // says where the log goes
@@ -111,14 +111,14 @@ void TestSessionRecord::rawLogHoldsEveryByteAsItCame() {
             w->btnClear->click();
     }
     w->menuStopLog->trigger();
-    QVERIFY(!w->rawLog);
+    QVERIFY(!w->RawLogging());
     QVERIFY(!w->labelLogging->isVisibleTo(w.window.get()));
     QCOMPARE(fileText(path), sent);
 }
 
 void TestSessionRecord::textLogHasThePanesLinesAndTheSession() {
     WindowOnPort p(WindowOnPort::SwitchedOff);
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     FakeClock clock(50000);
     const QString path = p.folder.path() + "/session.log";
     const qint64 t0 = QDateTime(QDate(2026, 12, 17), QTime(9, 30, 1, 42)).toMSecsSinceEpoch();
@@ -167,7 +167,7 @@ void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox_data() {
 void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox() {
     QFETCH(QString, kind);
     WindowOnPort p;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     QString path = "/dev/full"; // the kernel's own full disk: every write fails with ENOSPC
     QString reason = QString::fromLocal8Bit(strerror(ENOSPC));
     if (kind == "folder gone") {
@@ -177,20 +177,20 @@ void TestSessionRecord::logThatCannotBeWrittenStopsWithOneBox() {
     }
     BoxRecorder boxes;
     startLog(w, path);
-    QVERIFY(w.sessionLog);
+    QVERIFY(w.TextLogging());
     if (kind == "folder gone")
         QVERIFY(QDir(p.folder.path() + "/logs").removeRecursively());
     w.checkAsc->setChecked(true);
     show(w, "lost\r\n");
     w.Pane().Flush();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.sessionLog, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.TextLogging(), 5000);
     QTRY_COMPARE(boxes.boxes.size(), 1); // the box comes without holding the loop
     QCOMPARE(boxes.boxes[0].text,
              QString("Unable to write to %1: %2. Logging stopped.").arg(path, reason));
     QVERIFY(!w.menuStopLog->isEnabled());
-    QVERIFY(!w.labelLogging->isVisibleTo(&w));
+    QVERIFY(!w.labelLogging->isVisibleTo(&w.window));
     // Nothing else changed: the port is ON and the pane still fed.
-    QVERIFY(w.portOpen && w.Port().IsOpen());
+    QVERIFY(w.SwitchedOn() && w.Port().IsOpen());
     QVERIFY(p.pty.send("still here\r\n"));
     for (int i = 0; i < 100 && !w.mem->toPlainText().contains("still here"); ++i) {
         ReceivePass(w);
@@ -204,22 +204,22 @@ void TestSessionRecord::aRawAndATextLogRunAtOnce() {
     // A raw log and a text log at once, each of its own kind: a new one of a kind ends the
     // running one of it, and leaves the other; Stop logging ends both.
     WindowOnPort p;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     w.checkAsc->setChecked(true);
     const QString raw = p.folder.path() + "/a.bin", text = p.folder.path() + "/a.log";
     const QString newer = p.folder.path() + "/b.log";
     startLog(w, raw);
     startLog(w, text);
-    QVERIFY(w.rawLog && w.sessionLog);
+    QVERIFY(w.RawLogging() && w.TextLogging());
     QVERIFY(w.menuStopLog->text().contains(raw) && w.menuStopLog->text().contains(text));
     show(w, "one\r\n");
     startLog(w, newer); // a new text log: the first ends, the raw one goes on
-    QVERIFY(w.rawLog);
-    QCOMPARE(w.sessionLog->Path(), newer);
+    QVERIFY(w.RawLogging());
+    QCOMPARE(w.LogPath(SessionLog::Kind::Text), newer);
     show(w, "two\r\n");
     w.menuStopLog->trigger();
-    QVERIFY(!w.rawLog && !w.sessionLog);
-    QVERIFY(!w.labelLogging->isVisibleTo(&w));
+    QVERIFY(!w.RawLogging() && !w.TextLogging());
+    QVERIFY(!w.labelLogging->isVisibleTo(&w.window));
     QCOMPARE(fileText(raw), QByteArray("one\r\ntwo\r\n"));
     QVERIFY(fileText(text).contains(" RX one\n") && !fileText(text).contains("RX two"));
     QVERIFY(fileText(newer).contains(" RX two\n") && !fileText(newer).contains("RX one"));
@@ -227,15 +227,24 @@ void TestSessionRecord::aRawAndATextLogRunAtOnce() {
 
 void TestSessionRecord::aFailedStartKeepsTheRunningLog() {
     WindowOnPort p;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     const QString path = p.folder.path() + "/a.log";
     startLog(w, path);
     BoxRecorder boxes;
     startLog(w, p.folder.path() + "/no/such/folder/b.log");
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(w.sessionLog);
-    QCOMPARE(w.sessionLog->Path(), path);
-    QCOMPARE(w.logFolder, p.folder.path()); // the failed folder is not the next dialog's
+    QVERIFY(w.TextLogging());
+    QCOMPARE(w.LogPath(SessionLog::Kind::Text), path);
+    // The failed folder is not the next dialog's.
+    QString offered;
+    const ModalBoxes::FileChooser chooser =
+        ModalBoxes::SetFileChooserForTesting([&](const QString&, const QString& folder) {
+            offered = folder;
+            return QString(); // given up
+        });
+    w.menuStartLog->trigger();
+    ModalBoxes::SetFileChooserForTesting(chooser);
+    QCOMPARE(offered, p.folder.path());
     // Closing while ON ends the log with the port's OFF.
     p.destroy();
     const QStringList lines = QString::fromUtf8(fileText(path)).split('\n', Qt::SkipEmptyParts);
@@ -248,7 +257,7 @@ void TestSessionRecord::aFailedStartKeepsTheRunningLog() {
 void TestSessionRecord::closingWhileOnLogsTheLastFrameBeforeOff() {
     LocaleCodec::SetCharsetForTesting("UTF-8");
     WindowOnPort p;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     w.checkAsc->setChecked(true);
     const QString path = p.folder.path() + "/close.log";
     startLog(w, path);
@@ -267,12 +276,12 @@ void TestSessionRecord::noFileChosenChangesNothing() {
     TestWindow w;
     ModalBoxes::SetFileChooserForTesting([](const QString&, const QString&) { return QString(); });
     w->menuStartLog->trigger();
-    QVERIFY(!w->sessionLog);
+    QVERIFY(!w->TextLogging());
     QVERIFY(!w->menuStopLog->isEnabled());
     // A file that cannot be made is said at once.
     BoxRecorder boxes;
     startLog(*w, w.folder.path() + "/no/such/folder/x.log");
-    QVERIFY(!w->sessionLog);
+    QVERIFY(!w->TextLogging());
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(boxes.boxes[0].text.startsWith("Unable to write to "));
 }
@@ -594,7 +603,7 @@ void TestSessionRecord::logFaultsLoseNothingElse() {
     QFETCH(QString, fault);
     LocaleCodec::SetCharsetForTesting("UTF-8");
     WindowOnPort p;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     BoxRecorder boxes;
     w.btnClear->click();
     w.checkAsc->setChecked(true);
@@ -629,7 +638,7 @@ void TestSessionRecord::logFaultsLoseNothingElse() {
         entry.close();
         SetComboText(w.cboRate, "19200");
         emit w.cboRate->activated(w.cboRate->currentIndex());
-        QVERIFY(!w.portOpen);
+        QVERIFY(!w.SwitchedOn());
     }
     w.Pane().Flush();
     w.menuStopLog->trigger();
@@ -722,7 +731,7 @@ void TestSessionRecord::fifoAsTheLogHoldsNothing() {
     // A FIFO as the log: nobody reading it is said at once, not waited for; a reader that
     // goes away ends the log with a box, and the program goes on.
     WindowOnPort p;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     const QString path = p.folder.path() + "/pipe.log";
     QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     // Should the window wait in open() after all, this reader ends the wait, and the test
@@ -736,7 +745,7 @@ void TestSessionRecord::fifoAsTheLogHoldsNothing() {
     {
         BoxRecorder boxes;
         startLog(w, path);
-        QVERIFY(!w.sessionLog);
+        QVERIFY(!w.TextLogging());
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2")
                                           .arg(path, QString::fromLocal8Bit(strerror(ENXIO))));
@@ -747,7 +756,7 @@ void TestSessionRecord::fifoAsTheLogHoldsNothing() {
     QVERIFY(reader >= 0);
     BoxRecorder boxes;
     startLog(w, path);
-    QVERIFY(w.sessionLog);
+    QVERIFY(w.TextLogging());
     w.checkAsc->setChecked(true);
     show(w, "to the pipe\r\n");
     w.Pane().Flush();
@@ -758,7 +767,7 @@ void TestSessionRecord::fifoAsTheLogHoldsNothing() {
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             w.LogTick();
-            return !w.sessionLog;
+            return !w.TextLogging();
         }(),
         5000);
     QTRY_COMPARE(boxes.boxes.size(), 1);
@@ -776,14 +785,14 @@ void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
     // A raw log into a FIFO whose reader never reads: the writer waits in its write, and the
     // window stops the log all the same; the write's failure comes later, as a box.
     WindowOnPort p;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     const QString path = p.folder.path() + "/pipe.bin";
     QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
     BoxRecorder boxes;
     startLog(w, path);
-    QVERIFY(w.rawLog);
+    QVERIFY(w.RawLogging());
     show(w, QByteArray(256 * 1024, 'x')); // more than the pipe holds
     w.LogTick();
     std::atomic<bool> rescued{false}, stopped{false};
@@ -802,7 +811,7 @@ void TestSessionRecord::fifoThatNobodyEmptiesHoldsNothing() {
     stopped = true;
     rescue.join();
     QVERIFY(!rescued);
-    QVERIFY(!w.rawLog);
+    QVERIFY(!w.RawLogging());
     ::close(reader); // now the writer's write fails
     QTRY_COMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("Unable to write to %1: %2. Logging stopped.")

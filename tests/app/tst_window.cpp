@@ -249,7 +249,7 @@ void TestWindow_::hexRulerStandsOverPairs() {
     for (int i = 0; i < 32; ++i)
         chunk += char(i);
     FakeClock clock;
-    w->ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()), 32);
+    w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk.constData()), 32);
     w->Pane().Flush();
     QCOMPARE(w->mem->RowCount(), 1); // 32 pairs fill exactly one display line
     auto xInRuler = [&](int position) {
@@ -300,8 +300,8 @@ void TestWindow_::otherTabChangesNothing() {
 
 void TestWindow_::startUpState() {
     TestWindow w;
-    QCOMPARE(w->languageCode, 1);
-    QVERIFY(!w->portOpen);
+    QCOMPARE(w->English(), false);
+    QVERIFY(!w->SwitchedOn());
     QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->Session().ReceivedCount(), 0);
     QCOMPARE(w->Session().SentCount(), 0);
@@ -374,14 +374,14 @@ void TestWindow_::closeWritesConfigurationThenClosesPort() {
     QVERIFY(w->Port().IsOpen());
     QTimer::singleShot(0, w.window.get(), [&] { w->close(); });
     RunUntilClosed(*w); // returns once the close request is processed
-    QVERIFY(w->closing);
+    QVERIFY(w->Session().Ended());
     // The configuration is written while the port is still open; the port closes after.
     QFile::remove(w.folder.config());
     QVERIFY(QDir().mkdir(w.folder.config())); // a folder in the file's place cannot be replaced
     BoxRecorder boxes;
     bool portOpenWhileWriting = false;
     TfrmMain* window = w.window.get();
-    boxes.whileOpen = [&] { portOpenWhileWriting = window->Port().IsOpen(); };
+    boxes.whileOpen = [&] { portOpenWhileWriting = window->Session().Port().IsOpen(); };
     w.destroy();
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(boxes.boxes[0].text.startsWith("Unable to write to "));
@@ -484,7 +484,7 @@ void TestWindow_::closingWithABoxOpenEndsInOrder() {
     QCOMPARE(boxes.boxes.size(), held == "file dialog" ? 0 : 1);
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QDialog*>(top) || !top->isVisible());
-    QVERIFY(!w->sessionLog);
+    QVERIFY(!w->TextLogging());
     w.destroy(); // as the application does once its loop has ended
     QVERIFY(w.configText().contains("[SYSTEM]"));
     if (!portError) {
@@ -561,7 +561,7 @@ void TestWindow_::everyBoxStandsOverTheWindow() {
     }
     WindowOnPort p(box == "port error" ? WindowOnPort::SwitchedOff : WindowOnPort::SwitchedOn);
     BoxRecorder boxes; // the latest recorder sees the boxes
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     w.move(0, 0); // the test screen is small: the whole window on it
     w.show();
     if (box == "port error") {
@@ -575,7 +575,7 @@ void TestWindow_::everyBoxStandsOverTheWindow() {
         w.About1->trigger();
     }
     QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].owner, &w);
+    QCOMPARE(boxes.boxes[0].owner, &w.window);
     QVERIFY(boxes.boxes[0].ownerVisible);
     // Over the window (centred on it, as far as the screen allows); a box that leaves the
     // window usable never hides the toggle.
@@ -595,7 +595,7 @@ struct WindowState {
     QStringList list, fields;
     bool portOpen = false;
 
-    static WindowState of(TfrmMain& w) {
+    static WindowState of(WindowUnderTest& w) {
         WindowState s;
         w.Pane().Flush();
         s.pane = w.mem->toPlainText();
@@ -605,7 +605,7 @@ struct WindowState {
             for (int column = 0; column < 3; ++column)
                 s.list << w.lstvCmd->topLevelItem(i)->text(column);
         s.fields = QStringList{w.edtPrj->text(), w.edtCmd->text(), w.edtTxt->text()};
-        s.portOpen = w.portOpen && w.Port().IsOpen();
+        s.portOpen = w.SwitchedOn() && w.Port().IsOpen();
         return s;
     }
 };
@@ -640,7 +640,7 @@ void TestWindow_::eachControlLeavesTheRestAlone() {
     QFETCH(int, mayChange);
     WindowOnPort p;
     BoxRecorder boxes;
-    TfrmMain& w = *p;
+    WindowUnderTest& w = *p;
     for (const char* project : {"one", "two", "three"}) {
         w.edtPrj->setText(project);
         w.edtCmd->setText("0A 0B");
@@ -654,7 +654,7 @@ void TestWindow_::eachControlLeavesTheRestAlone() {
     QTRY_VERIFY(w.Port().CanSend());
     w.btnSend->click();
     const QByteArray received("hello\r\n");
-    w.ShowReceived(reinterpret_cast<const uint8_t*>(received.constData()), 8);
+    w.Session().ShowRead(reinterpret_cast<const uint8_t*>(received.constData()), 8);
     QTRY_VERIFY(w.Port().CanSend());
     const WindowState before = WindowState::of(w);
     QVERIFY(before.sent == 2 && before.received == 8 && before.portOpen);
@@ -664,7 +664,7 @@ void TestWindow_::eachControlLeavesTheRestAlone() {
         button->click();
     } else if (control == "cboRate") {
         w.cboRate->setCurrentText("115200");
-        w.PortSettingChange();
+        emit w.cboRate->activated(w.cboRate->currentIndex());
     } else if (control == "menuEnglish") {
         w.menuEnglish->trigger();
     } else if (control == "About1") {

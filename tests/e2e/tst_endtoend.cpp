@@ -41,7 +41,7 @@ class TestEndToEnd : public QObject {
 };
 
 namespace {
-QString lastLine(TfrmMain& w) {
+QString lastLine(WindowUnderTest& w) {
     QStringList lines = w.mem->toPlainText().split('\n');
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -62,7 +62,7 @@ void TestEndToEnd::sessionWithABoard() {
     s.then("switch on at 115200", [&] {
         w->cboRate->setCurrentIndex(18);
         w->cmdCom->click();
-        return w->portOpen && baudOf(board) == 115200;
+        return w->SwitchedOn() && baudOf(board) == 115200;
     });
     s.then("send from the board", [&] { return board.send("\x01\x02\xAB"); });
     s.then("hex appears",
@@ -107,7 +107,7 @@ void TestEndToEnd::sessionWithABoard() {
         return true;
     });
     s.then("the port reopens once the typing pauses",
-           [&] { return baudOf(board) == 9600 && w->portOpen && w->cmdCom->text() == "ON"; });
+           [&] { return baudOf(board) == 9600 && w->SwitchedOn() && w->cmdCom->text() == "ON"; });
     s.then("switch off", [&] {
         w->cmdCom->click();
         return !w->Port().IsOpen() && w->cmdCom->text() == "OFF";
@@ -119,7 +119,7 @@ void TestEndToEnd::sessionWithABoard() {
     QVERIFY(w.configText().contains("BaudRate=9600\n"));
     w.start();
     QCOMPARE(w->cboRate->currentText(), QString("9600"));
-    QVERIFY(!w->portOpen);
+    QVERIFY(!w->SwitchedOn());
     QVERIFY(w->checkAsc->isChecked()); // the view is kept, as it was left
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
@@ -158,7 +158,7 @@ void TestEndToEnd::nothingIsLostWhileTheWindowIsHeld() {
     s.then("switch on", [&] {
         w->btnClear->click();
         w->cmdCom->click();
-        return w->portOpen;
+        return w->SwitchedOn();
     });
     if (stopWindow) {
         s.then("the window's thread stops while the board sends", [&] {
@@ -208,7 +208,7 @@ void TestEndToEnd::linePauseGoesByReadTime() {
         w->btnClear->click();
         w->cmdCom->click();
         w->menuArrivalTimes->trigger();
-        return w->portOpen;
+        return w->SwitchedOn();
     });
     s.then("the window's thread stops while the board sends", [&] {
         w.pty.send("\x11");
@@ -270,7 +270,7 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
             w->cboRate->setCurrentText("921600");
             w->cmdCom->click();
             w->checkAsc->setChecked(textLog);
-            streaming = w->portOpen && (textLog ? bool(w->sessionLog) : bool(w->rawLog));
+            streaming = w->SwitchedOn() && (textLog ? w->TextLogging() : w->RawLogging());
             return bool(streaming);
         });
         // While the bytes come: the view switched and back, the pane cleared twice.
@@ -293,12 +293,12 @@ void TestEndToEnd::logsKeepEveryByteWhileThePaneChanges() {
             30000);
         s.then("stop logging", [&] {
             w->menuStopLog->trigger();
-            return !w->sessionLog && !w->rawLog;
+            return !w->TextLogging() && !w->RawLogging();
         });
         s.run(*w);
         // A step that failed leaves the board mid-stream: the port closes, so no write waits.
         stopped = streaming = true;
-        if (w->portOpen)
+        if (w->SwitchedOn())
             w->cmdCom->click();
         board.join();
         ModalBoxes::SetFileChooserForTesting({});
@@ -357,7 +357,7 @@ void TestEndToEnd::everythingReadComesBeforeWhatFollows() {
     QByteArray lines;
     for (int i = 0; i < 400; ++i)
         lines += "line " + QByteArray::number(i) + "\r\n";
-    TfrmMain& window = **w;
+    WindowUnderTest& window = **w;
     Scenario s;
     s.then("log and switch on", [&] {
         window.menuStartLog->trigger();
@@ -365,7 +365,7 @@ void TestEndToEnd::everythingReadComesBeforeWhatFollows() {
         window.checkSasc->setChecked(true);
         window.edtCmd->setText("AT");
         window.cmdCom->click();
-        return window.portOpen && window.sessionLog;
+        return window.SwitchedOn() && window.TextLogging();
     });
     s.then("the board's lines are read, and the action comes before the window takes them", [&] {
         w->pty.send(lines);
@@ -386,9 +386,9 @@ void TestEndToEnd::everythingReadComesBeforeWhatFollows() {
         return true;
     });
     s.then("the log ends", [&] {
-        if (window.sessionLog)
+        if (window.TextLogging())
             window.menuStopLog->trigger();
-        return !window.sessionLog;
+        return !window.TextLogging();
     });
     s.run(window);
     ModalBoxes::SetFileChooserForTesting({});

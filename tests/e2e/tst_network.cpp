@@ -44,20 +44,20 @@ struct WindowOnNetwork : TestWindow {
         entry.open(QIODevice::WriteOnly);
         entry.write(address.toUtf8() + "\n");
         entry.close();
-        window->cboComN->setCurrentIndex(kCom7);
+        seen->cboComN->setCurrentIndex(kCom7);
     }
-    // Clicks the toggle and lets the window's loop run until an open it starts has ended:
+    // Clicks the toggle and lets the events run until an open it starts has ended:
     // the connection and the server's answers are waited for on a thread of their own.
     void toggle() {
-        window->cmdCom->click();
+        seen->cmdCom->click();
         waitForOpen();
     }
     bool waitForOpen(int ms = 8000) {
         QElapsedTimer timer;
         timer.start();
-        while (window->openUnderWay && timer.elapsed() < ms)
+        while (seen->Port().Opening() && timer.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return !window->openUnderWay;
+        return !seen->Port().Opening();
     }
     // Runs passes of the receive loop until `done` holds, for at most `ms`.
     template <typename Done> bool passUntil(Done done, int ms = 5000) {
@@ -66,7 +66,7 @@ struct WindowOnNetwork : TestWindow {
         while (!done()) {
             if (timer.elapsed() > ms)
                 return false;
-            ReceivePass(*window);
+            ReceivePass(*seen);
         }
         return true;
     }
@@ -350,7 +350,7 @@ void TestNetwork::serverStoppedIsLikeAnUnplug() {
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
     QCOMPARE(boxes.boxes[0].text, QString("The server closed the connection")); // no reset, no data
-    QVERIFY(!w->portOpen);
+    QVERIFY(!w->SwitchedOn());
     QVERIFY(!w->Port().IsOpen());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
@@ -368,13 +368,13 @@ void TestNetwork::aServerThatComesBackIsReopened() {
     w.toggle();
     QVERIFY(w->Port().IsOpen());
     server.stop();
-    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
+    QVERIFY(w.passUntil([&] { return w->WaitingForBoard() && !w->Port().IsOpen(); }));
     QCOMPARE(boxes.boxes.size(), 0);
-    QVERIFY(w->portOpen);
+    QVERIFY(w->SwitchedOn());
     w.passUntil([] { return false; }, 1200); // a server that is away: nothing but waiting
-    QVERIFY(w->waitingForBoard);
+    QVERIFY(w->WaitingForBoard());
     QVERIFY(server.start());
-    QVERIFY(w.passUntil([&] { return !w->waitingForBoard; }, 8000));
+    QVERIFY(w.passUntil([&] { return !w->WaitingForBoard(); }, 8000));
     QVERIFY(w->Port().IsOpen());
     w->Pane().Flush();
     const QString pane = w->mem->toPlainText();
@@ -407,12 +407,12 @@ void TestNetwork::aServerThatNeverAnswersIsNotAskedOverAndOver() {
     w.toggle();
     QVERIFY(w->Port().IsOpen());
     end = true;
-    QVERIFY(w.passUntil([&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
+    QVERIFY(w.passUntil([&] { return w->WaitingForBoard() && !w->Port().IsOpen(); }));
     w.passUntil([] { return false; }, 9000);
     // The first connection, then one look and one attempt: the next is 12 s after it.
     QVERIFY2(server.connections() <= 3, qPrintable(QString::number(server.connections())));
     QVERIFY(server.connections() >= 2); // it was looked for
-    QVERIFY(w->waitingForBoard);
+    QVERIFY(w->WaitingForBoard());
     QCOMPARE(boxes.boxes.size(), 0);
 }
 
@@ -425,7 +425,7 @@ void TestNetwork::refusedConnectionFailsTheOpen() {
     QVERIFY(timer.elapsed() < 3500); // the bounded wait
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString::fromLocal8Bit(strerror(ECONNREFUSED)));
-    QVERIFY(!w->portOpen);
+    QVERIFY(!w->SwitchedOn());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
 }
 
@@ -470,7 +470,7 @@ void TestNetwork::aSilentServerHoldsNeitherTheWindowNorOff() {
     QTest::qWait(3500);
     QVERIFY(boxes.boxes.isEmpty());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
-    QVERIFY(!w->portOpen);
+    QVERIFY(!w->SwitchedOn());
     QCOMPARE(server.connections(), 1);
 }
 

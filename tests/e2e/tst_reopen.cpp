@@ -69,10 +69,10 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     QVERIFY(passUntil(w, [&] { return paneText(w).contains("one"); }));
 
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->WaitingForBoard() && !w->Port().IsOpen(); }));
     // No box; the toggle stays ON, greyed, and says that it waits.
     QCOMPARE(boxes.boxes.size(), 0);
-    QVERIFY(w->portOpen);
+    QVERIFY(w->SwitchedOn());
     QCOMPARE(w->cmdCom->text(), QString("ON"));
     QVERIFY(w->cmdCom->toolTip().contains("Com1"));
     QVERIFY(paneText(w).contains("Com1 lost: "));
@@ -81,7 +81,7 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     // one): another board, not taken.
     passUntil(
         w, [] { return false; }, 1200);
-    QVERIFY(w->waitingForBoard);
+    QVERIFY(w->WaitingForBoard());
     QVERIFY(!w->Port().IsOpen());
 
     // The same name leads to a device again: opened within about a second, as it was set.
@@ -91,7 +91,7 @@ void TestReopen::aDeviceThatComesBackIsReopened() {
     QVERIFY(again.send("banner\r\n"));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(passUntil(w, [&] { return !w->waitingForBoard; }));
+    QVERIFY(passUntil(w, [&] { return !w->WaitingForBoard(); }));
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(w->Port().IsOpen());
     QVERIFY(passUntil(w, [&] { return paneText(w).contains("banner"); }));
@@ -124,7 +124,7 @@ void TestReopen::withoutTheChoiceTheLossIsABox() {
     pullOut(w);
     QVERIFY(passUntil(w, [&] { return !boxes.boxes.isEmpty(); }));
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
-    QVERIFY(!w->waitingForBoard);
+    QVERIFY(!w->WaitingForBoard());
     QVERIFY(!paneText(w).contains(" lost: "));
 }
 
@@ -133,10 +133,10 @@ void TestReopen::offEndsTheWaiting() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->WaitingForBoard() && !w->Port().IsOpen(); }));
     w->cmdCom->click();
-    QVERIFY(!w->waitingForBoard);
-    QVERIFY(!w->portOpen);
+    QVERIFY(!w->WaitingForBoard());
+    QVERIFY(!w->SwitchedOn());
     QCOMPARE(w->cmdCom->text(), QString("OFF"));
     PtyPair again;
     QVERIFY(again.linkAs(w.folder.ports(), "COM1"));
@@ -154,7 +154,7 @@ void TestReopen::aFlappingDeviceOpensAtMostOnceASecond() {
     BoxRecorder boxes;
     w->ReopenWhenBack1->setChecked(true);
     pullOut(w);
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->WaitingForBoard() && !w->Port().IsOpen(); }));
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<PtyPair> flapping;
@@ -197,8 +197,8 @@ void TestReopen::whatCameBeforeTheLossShowsBeforeIt() {
     s.then("a command repeats", [&] {
         if (!w->btnSend->isEnabled())
             return false;
-        w->StartRepeat(10);
-        return w->repeating;
+        w->StartRepeat("10 ms");
+        return w->Repeating();
     });
     s.then("the board's lines are read; it goes away before the window takes them", [&] {
         w.pty.send(lines);
@@ -206,10 +206,10 @@ void TestReopen::whatCameBeforeTheLossShowsBeforeIt() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the reader's last read
         pullOut(w);
-        w->repeatDue = true; // the next pass sends first, and meets the loss
+        // The repeat's next send comes within its period, and meets the loss.
         return true;
     });
-    s.then("the loss is shown", [&] { return w->waitingForBoard && !w->Port().IsOpen(); });
+    s.then("the loss is shown", [&] { return w->WaitingForBoard() && !w->Port().IsOpen(); });
     s.run(*w);
     QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
     QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.boxes.value(0).text));
@@ -241,10 +241,10 @@ void TestReopen::onlyTheDeviceOfTheOpenIsTakenAgain() {
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write(other.slavePath().toLocal8Bit() + "\n");
     entry.close();
-    QVERIFY(passUntil(w, [&] { return w->waitingForBoard && !w->Port().IsOpen(); }));
+    QVERIFY(passUntil(w, [&] { return w->WaitingForBoard() && !w->Port().IsOpen(); }));
     passUntil(
         w, [] { return false; }, 1500); // past a reopen's interval
-    QVERIFY(w->waitingForBoard);
+    QVERIFY(w->WaitingForBoard());
     QVERIFY(!w->Port().IsOpen());
     QVERIFY(!paneText(w).contains("Com1 back"));
     QCOMPARE(boxes.boxes.size(), 0);

@@ -121,7 +121,7 @@ void TestSendFile::pieceAndProgress_data() {
 void TestSendFile::pieceAndProgress() {
     QFETCH(uint32_t, baud);
     QFETCH(uint32_t, piece);
-    QCOMPARE(TfrmMain::PieceBytes(baud), piece);
+    QCOMPARE(FileReader::PieceBytes(baud), piece);
     // The progress line: nothing but the counts until the rate means something.
     QCOMPARE(SendProgress::Describe(0, 0, 0, true), QString("Opening the file…"));
     QCOMPARE(SendProgress::Describe(512, 1024, 100, true), QString("512 of 1024 bytes"));
@@ -160,7 +160,7 @@ void TestSendFile::fileArrivesAsItIs() {
     QVERIFY(w->menuSendFile->isEnabled());
     w->checkSasc->setChecked(asText);
     w->checkEcc->setChecked(checkByte);
-    w->SetTextLineEnd(TfrmMain::LineEnd::CrLf);
+    w->LineEnd1[3]->trigger();
     const QString command = asText ? "AT" : "41 54";
     w->edtCmd->setText(command);
     const int entries = w->lstvCmd->topLevelItemCount();
@@ -169,19 +169,19 @@ void TestSendFile::fileArrivesAsItIs() {
     choose(path, &asked);
     w->menuSendFile->trigger();
     QCOMPARE(asked, 1);
-    QVERIFY(w->fileSend);
-    QVERIFY(w->fileSend->progress && w->fileSend->progress->isVisible());
+    QVERIFY(w->SendingFile());
+    QVERIFY(w->Progress() && w->Progress()->isVisible());
     QVERIFY(!w->menuSendFile->isEnabled());
     QByteArray arrived;
     // Halfway, a command and a second file are refused: nothing lands between two pieces.
     QVERIFY(passUntil(
         w, arrived, [&] { return w->Session().SentCount() >= size / 2; }, 60000));
     QVERIFY(!w->btnSend->isEnabled());
-    w->btnSendClick();
+    emit w->btnSend->clicked(); // as a click that comes all the same
     w->menuSendFile->trigger();
     QCOMPARE(asked, 1);
     QVERIFY(passUntil(
-        w, arrived, [&] { return !w->fileSend; }, 60000));
+        w, arrived, [&] { return !w->SendingFile(); }, 60000));
     QVERIFY(passUntil(
         w, arrived, [&] { return arrived.size() >= size; }, 5000));
     QVERIFY(passUntil(
@@ -200,7 +200,7 @@ void TestSendFile::fileArrivesAsItIs() {
     QCOMPARE(w->checkEcc->isChecked(), checkByte);
     QCOMPARE(w->lstvCmd->topLevelItemCount(), entries);
     QCOMPARE(w->Session().ReceivedCount(), 0);
-    QVERIFY(w->portOpen && w->Port().IsOpen());
+    QVERIFY(w->SwitchedOn() && w->Port().IsOpen());
     // The log has the file as one line, not its bytes.
     w->menuStopLog->trigger();
     QCOMPARE(fileLines(logPath), QStringList{QString("TX file firmware.bin (%1 bytes)").arg(size)});
@@ -222,25 +222,24 @@ void TestSendFile::aRepeatedCommandWaitsForTheFile() {
     switchOn(w, "921600", w.folder.path() + "/session.log");
     w->checkSasc->setChecked(true);
     w->edtCmd->setText("PING");
-    w->StartRepeat(10);
-    QVERIFY(w->repeating);
+    QVERIFY(w->StartRepeat("10 ms"));
+    QVERIFY(w->Repeating());
     QByteArray arrived;
     QVERIFY(passUntil(
-        w, arrived, [&] { return w->repeatCount >= 3; }, 5000));
+        w, arrived, [&] { return w->RepeatCount() >= 3; }, 5000));
     choose(path);
     w->menuSendFile->trigger();
-    QVERIFY(w->fileSend);
+    QVERIFY(w->SendingFile());
     QVERIFY(passUntil(
         w, arrived, [&] { return w->Session().SentCount() >= 48 * 1024; }, 60000));
     // The period ends while the line is free between two pieces.
     QTest::qWait(40);
-    w->RepeatPeriodEnded();
     QVERIFY(passUntil(
-        w, arrived, [&] { return !w->fileSend; }, 60000));
-    const int countAfterFile = w->repeatCount;
+        w, arrived, [&] { return !w->SendingFile(); }, 60000));
+    const int countAfterFile = w->RepeatCount();
     QVERIFY(passUntil(
-        w, arrived, [&] { return w->repeatCount >= countAfterFile + 3; }, 5000));
-    w->StopRepeat();
+        w, arrived, [&] { return w->RepeatCount() >= countAfterFile + 3; }, 5000));
+    w->btnSend->click(); // stops the repeat
     arrived += w.pty.receive(INT_MAX, 200);
     const qsizetype at = arrived.indexOf(content);
     QVERIFY2(at >= 0,
@@ -290,17 +289,17 @@ void TestSendFile::stopsPartWay() {
         ReceivePass(*w);
     const int32_t handed = w->Session().SentCount(); // to the port
     if (how == "cancel")
-        w->fileSend->progress->CancelButton()->click();
+        w->Progress()->CancelButton()->click();
     else if (how == "close progress")
-        w->fileSend->progress->close();
+        w->Progress()->close();
     else if (how == "off")
         w->cmdCom->click();
     else if (how == "reopen") {
         w->cboRate->setCurrentText("460800");
-        w->PortSettingChange();
+        emit w->cboRate->activated(w->cboRate->currentIndex());
     } else
         w->close();
-    QVERIFY(!w->fileSend);
+    QVERIFY(!w->SendingFile());
     const int32_t went = w->Session().SentCount();
     QVERIFY(went < size);
     QVERIFY(went <= handed);
@@ -449,12 +448,12 @@ void TestSendFile::faultsStopWithOneBox() {
     const bool unplug = what == "unplug";
     QElapsedTimer clock;
     clock.start();
-    while (w->fileSend && !clock.hasExpired(60000)) {
+    while (w->SendingFile() && !clock.hasExpired(60000)) {
         ReceivePass(*w);
         if (!unplug)
             arrived += w.pty.receive(INT_MAX, 0);
     }
-    QVERIFY(!w->fileSend);
+    QVERIFY(!w->SendingFile());
     const int32_t went = w->Session().SentCount();
     if (!unplug) {
         passUntil(
@@ -526,10 +525,10 @@ void TestSendFile::virtualBoardReceivesTheWholeFile() {
     });
     s.then("send the file", [&] {
         w->menuSendFile->trigger();
-        return bool(w->fileSend);
+        return w->SendingFile();
     });
     s.then(
-        "every byte went", [&] { return !w->fileSend && w->Session().SentCount() == size; },
+        "every byte went", [&] { return !w->SendingFile() && w->Session().SentCount() == size; },
         30000 + megabytes * 20000);
     s.then("out of the port too", [&] { return w->btnSend->isEnabled(); });
     s.run(*w);

@@ -8,13 +8,13 @@ void Scenario::then(const QString& name, Step step, int timeoutMs) {
     steps.append({name, std::move(step), timeoutMs});
 }
 
-void Scenario::run(TfrmMain& window) {
+void Scenario::run(const WindowUnderTest& window) {
     int current = 0;
     bool busy = false; // a step that opens a box is re-entered from the box's own loop
     QElapsedTimer clock;
     clock.start();
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
+    QObject::connect(&timer, &QTimer::timeout, &window.window, [&] {
         if (busy || current >= steps.size())
             return;
         busy = true;

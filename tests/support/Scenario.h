@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-class TfrmMain;
+struct WindowUnderTest;
 
 class Scenario : public QObject {
   public:
@@ -19,7 +19,7 @@ class Scenario : public QObject {
     void then(const QString& name, Step step, int timeoutMs = 5000);
     // Runs the window's session and the event loop until every step is done (or one timed
     // out), then closes the window.
-    void run(TfrmMain& window);
+    void run(const WindowUnderTest& window);
     QStringList failures;
 
   private:

@@ -5,6 +5,7 @@
 #include "BoxRecorder.h"
 #include "Main.h"
 #include "TestFolder.h"
+#include "WindowUnderTest.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -15,6 +16,7 @@ struct TestWindow {
     BoxRecorder unexpectedBoxes; // closes any box the test did not wait for
     TestFolder folder;
     std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<WindowUnderTest> seen; // the window's controls, found by their names
 
     // `config` becomes the folder's Pellum.cfg before the window starts; null: no file.
     explicit TestWindow(const QByteArray& config = QByteArray(), bool passesRunThemselves = false) {
@@ -26,21 +28,26 @@ struct TestWindow {
         start(passesRunThemselves);
     }
     void start(bool passesRunThemselves = false) {
+        seen.reset();
         window = std::make_unique<TfrmMain>(WindowOptions{folder.path(), passesRunThemselves});
+        seen = std::make_unique<WindowUnderTest>(*window);
     }
     // Destroys the window as the application does at exit (writing the configuration).
-    void destroy() { window.reset(); }
+    void destroy() {
+        seen.reset();
+        window.reset();
+    }
     QByteArray configText() const {
         QFile file(folder.config());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    TfrmMain* operator->() const { return window.get(); }
-    TfrmMain& operator*() const { return *window; }
+    WindowUnderTest* operator->() const { return seen.get(); }
+    WindowUnderTest& operator*() const { return *seen; }
 };
 
 // One pass as a test drives it: the window's events for a pause, then the session's pass, which
 // reads the line itself while no reader runs.
-inline void ReceivePass(TfrmMain& window) {
+inline void ReceivePass(const WindowUnderTest& window) {
     QTest::qWait(int(PortSession::kPause.count()));
     window.Session().Pass();
 }
@@ -53,4 +60,7 @@ inline void RunUntilClosed(TfrmMain& window) {
     window.Session().Run();
     if (!window.Session().Ended())
         loop.exec();
+}
+inline void RunUntilClosed(const WindowUnderTest& window) {
+    RunUntilClosed(window.window);
 }

@@ -9,7 +9,7 @@ WindowOnPort::WindowOnPort(Start start) {
     if (!pty.linkAs(folder.ports(), QStringLiteral("COM1")))
         QTest::qFail("the pseudo-terminal could not be linked as COM1", __FILE__, __LINE__);
     if (start == SwitchedOn)
-        window->cmdCom->click();
+        seen->cmdCom->click();
 }
 
 RawTermios WindowOnPort::line() const {
