@@ -37,7 +37,7 @@ TfrmMain::TfrmMain(const WindowOptions& options)
     // A file on its way takes the port whenever it can send, and no command or repeat goes
     // between its pieces; a due repeat waits for the line.
     fileSource.step = [this](bool lineFree) { return SendFilePass(lineFree); };
-    fileSource.holds = fileSource.waiting = [this] { return bool(fileSend); };
+    fileSource.holds = [this] { return bool(fileSend); };
     repeatSource.step = [this](bool lineFree) {
         if (!lineFree || !repeatDue)
             return false;
@@ -45,7 +45,6 @@ TfrmMain::TfrmMain(const WindowOptions& options)
         return true;
     };
     repeatSource.holds = [] { return false; };
-    repeatSource.waiting = [this] { return repeatDue; };
     session->AddSendSource(&fileSource);
     session->AddSendSource(&repeatSource);
     // The start of a character held back shows with its frame at the latest.

@@ -193,9 +193,13 @@ void PortSession::ShowEverythingRead() {
 }
 
 void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
+    if (chunks.empty())
+        return;
     for (const ReceivedChunk& chunk : chunks) {
-        if (chunk.skipped > 0)
-            ShowSkipped(chunk.skipped, chunk.wallMs);
+        if (chunk.skipped > 0) {
+            received = int32_t(uint32_t(received) + uint32_t(chunk.skipped));
+            stream.ShowSkipped(chunk.skipped, chunk.wallMs, skippedNote.arg(chunk.skipped));
+        }
         // Each read as the display rules take it, and with the time it was read: the line
         // pause and the arrival times go by when a byte came, not when the window got to it.
         for (size_t from = 0; from < chunk.bytes.size(); from += kReadChunk) {
@@ -203,6 +207,7 @@ void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
             Show(chunk.bytes.data() + from, uint32_t(count), chunk.wallMs, chunk.msTime);
         }
     }
+    Tell(&SessionListener::ReceivedCounted); // once for the take, not for each read
 }
 
 void PortSession::ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
@@ -210,10 +215,12 @@ void PortSession::ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalM
     for (SessionListener* listener : std::vector(listeners))
         listener->ReadHere(bytes, count);
     Show(bytes, count, arrivalMs, readMs);
+    Tell(&SessionListener::ReceivedCounted);
 }
 
 void PortSession::Show(const uint8_t* bytes, uint32_t count, qint64 arrivalMs, uint64_t readMs) {
-    CountReceived(stream.Show(bytes, count, view, arrivalMs, readMs));
+    const uint64_t shown = stream.Show(bytes, count, view, arrivalMs, readMs);
+    received = int32_t(uint32_t(received) + uint32_t(shown));
 }
 
 void PortSession::ShowSkipped(uint64_t count, qint64 arrivalMs) {
@@ -244,7 +251,8 @@ void PortSession::ArmNextPass() {
         return;
     // Asleep until the reader's wake-up, PassSoon, or the moment a pass has work that no
     // event announces: the next frame while received bytes wait, the next look at the line
-    // while something waits to go out (a command's pacing, a due repeat, a file's next piece).
+    // while something waits to go out (a command's pacing, a due repeat, a file's next piece,
+    // a line change's answer).
     // At rest none of these is due: no timer runs. A file's reader asks for a pass itself when
     // it has read the next chunk.
     std::optional<int64_t> waitMs;
@@ -254,11 +262,11 @@ void PortSession::ArmNextPass() {
         const uint64_t now = MonotonicMsTime();
         waitMs = std::max<int64_t>(0, int64_t(NextTakeMs(now)) - int64_t(now));
     }
-    // A port whose fault the last pass met again has nothing on its way: it is met again at
-    // the passes the user's actions bring (its box, OFF), not every few milliseconds.
-    const bool sourceWaits =
-        std::any_of(sources.begin(), sources.end(), [](SendSource* s) { return s->Waiting(); });
-    if (port.IsOpen() && !faulted && (!commandsMayGo || sourceWaits))
+    // Bytes on their way out, the pacing, a line change waiting for the server's answer: the
+    // port says when to look again, and nothing at rest. A port whose fault the last pass met
+    // again has nothing on its way: it is met again at the passes the user's actions bring
+    // (its box, OFF), not every few milliseconds.
+    if (port.IsOpen() && !faulted)
         if (const std::optional<uint64_t> sendCheck = port.MsUntilSendCheck())
             waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), int64_t(*sendCheck));
     if (waitMs)
@@ -290,6 +298,7 @@ bool PortSession::SetControlLines(const ControlLines& lines) {
     // A line in the middle of a pulse stays down until the pulse ends.
     if (pulseEnd.isActive())
         (pulsedLine == ControlLine::Dtr ? now.dtr : now.rts) = false;
+    PassSoon(); // a network port's answer is looked for at the passes
     return port.SetControlLines(now);
 }
 
@@ -300,6 +309,7 @@ bool PortSession::PulseLine(ControlLine line, int ms) {
     ControlLines lines = chosenLines;
     (line == ControlLine::Dtr ? lines.dtr : lines.rts) = false;
     pulsedLine = line;
+    PassSoon();
     if (port.SetControlLines(lines)) {
         pulseEnd.start(ms);
         return true;
@@ -311,6 +321,7 @@ bool PortSession::PulseLine(ControlLine line, int ms) {
 bool PortSession::SendBreak(int ms) {
     if (!port.IsOpen() || breakEnd.isActive())
         return false;
+    PassSoon();
     if (!port.SetBreak(true))
         return false;
     breakEnd.start(ms);

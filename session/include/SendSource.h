@@ -13,7 +13,4 @@ class SendSource {
     // Nothing after this source goes while it holds the line: no command lands between two
     // pieces of a file.
     virtual bool HoldsLine() const { return false; }
-    // Something of this source waits for the line: the session looks again when the pacing
-    // lets it, with no event to bring it.
-    virtual bool Waiting() const = 0;
 };

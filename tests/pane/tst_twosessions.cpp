@@ -11,6 +11,12 @@
 #include <QTest>
 
 namespace {
+// What a session tells besides the lines: its passes.
+struct Passes : SessionListener {
+    int count = 0;
+    void SenderLooked() override { ++count; }
+};
+
 // One port's session with its pane, as a window holds them.
 struct Session {
     explicit Session(int number) : number(number), linked(QStringLiteral("COM%1").arg(number)) {
@@ -18,6 +24,7 @@ struct Session {
         session.SetView({true, false, false});
         pane.AddListener(&first);
         pane.AddListener(&second);
+        session.AddListener(&passes);
     }
     bool open() { return session.Port().Open(number, 0, 115200, 8, 0, 0); }
     int number;
@@ -26,6 +33,7 @@ struct Session {
     ReceivePane pane{&memo};
     PortSession session{pane};
     HeardText first, second;
+    Passes passes;
 };
 } // namespace
 
@@ -53,6 +61,8 @@ void TestTwoSessions::oneClosesWhileTheOtherStreams() {
     a.pane.Flush();
     QVERIFY2(a.first.text.endsWith("last a\n"), qPrintable(a.first.text));
     const QString aHeard = a.first.text;
+    QTest::qWait(200); // a frame still due when it closed comes within this
+    const int aPasses = a.passes.count;
     // b streams on: every line, in order, to both its listeners; a hears nothing more.
     QString sent = "boot b\n";
     for (int i = 0; i < 200; ++i) {
@@ -67,6 +77,10 @@ void TestTwoSessions::oneClosesWhileTheOtherStreams() {
     QCOMPARE(b.first.text, sent);
     QCOMPARE(b.second.text, b.first.text);
     QCOMPARE(a.first.text, aHeard);
+    QCOMPARE(a.passes.count, aPasses); // its session sleeps: no reader, nothing due
+    QVERIFY(b.passes.count > 0);
+    QCOMPARE(a.session.ReceivedCount(), int32_t(aHeard.size()));
+    QCOMPARE(b.session.ReceivedCount(), int32_t(sent.size()));
     QCOMPARE(a.second.text, a.first.text);
     QVERIFY(!a.first.text.contains("never"));
     QVERIFY(!a.first.text.contains("b line") && !b.first.text.contains("a"));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A port's session with no window and no widget, on pseudo-terminals: passes that run by
-// themselves from the reader's wake-up and asleep at rest, the sender's order, what its
-// listeners are told, and what a close does to the bytes read before it.
+// themselves from the reader's wake-up and asleep at rest, the sender's order, and a failure
+// told to every listener. Two sessions at once: tests/pane/tst_twosessions.
 #include "LinkedPort.h"
 #include "PortSession.h"
 #include "RecordedPane.h"
@@ -12,10 +12,9 @@
 namespace {
 // Counts what a session tells; passes by the sender's looks.
 struct Told : SessionListener {
-    int passes = 0, counted = 0;
+    int passes = 0;
     QList<SystemFailure> failures;
     void SenderLooked() override { ++passes; }
-    void ReceivedCounted() override { ++counted; }
     void Failed(const SystemFailure& failure) override { failures.append(failure); }
 };
 
@@ -35,7 +34,6 @@ struct Source : SendSource {
                           uint32_t(bytes.size()));
     }
     bool HoldsLine() const override { return holds && turns > 0; }
-    bool Waiting() const override { return turns > 0; }
 };
 
 // One port's session as a window would hold it: its port linked to a pseudo-terminal.
@@ -59,48 +57,11 @@ struct OnePort {
 class TestPortSession : public QObject {
     Q_OBJECT
   private slots:
-    void twoSessionsEachHearOnlyTheirOwn();
     void atRestNoPassRuns();
     void theSenderGoesInItsOrder_data();
     void theSenderGoesInItsOrder();
     void everyListenerHearsAFailure();
 };
-
-void TestPortSession::twoSessionsEachHearOnlyTheirOwn() {
-    OnePort a(1);
-    OnePort b(2);
-    QVERIFY(a.open() && b.open());
-    a.session.Run();
-    b.session.Run();
-    QVERIFY(a.linked.pty.send("boot a\n"));
-    QVERIFY(b.linked.pty.send("boot b\n"));
-    QTRY_VERIFY(a.pane.text.contains("boot a") && b.pane.text.contains("boot b"));
-    // a closes with bytes its reader has read and not shown yet: they are shown first.
-    QVERIFY(a.linked.pty.send("last a\n"));
-    QTRY_VERIFY(a.session.Port().ReceivedWaiting() || a.pane.text.contains("last a"));
-    a.session.Port().Close();
-    a.session.ShowEverythingRead();
-    QVERIFY(a.pane.text.endsWith("last a\n"));
-    const QString aShown = a.pane.text;
-    const int aPasses = a.first.passes;
-    // b streams on, every line in order; a is told nothing more.
-    QString sent = "boot b\n";
-    for (int i = 0; i < 200; ++i) {
-        const QByteArray line = "b line " + QByteArray::number(i) + '\n';
-        QVERIFY(b.linked.pty.send(line));
-        QVERIFY(a.linked.pty.send("never\n"));
-        sent += QString::fromLatin1(line);
-        if (i % 40 == 0)
-            QTest::qWait(1);
-    }
-    QTRY_COMPARE(b.session.ReceivedCount(), int32_t(sent.size()));
-    QCOMPARE(b.pane.text, sent);
-    QCOMPARE(b.second.counted, b.first.counted);
-    QCOMPARE(a.pane.text, aShown);
-    QCOMPARE(a.first.passes, aPasses);
-    QCOMPARE(a.session.ReceivedCount(), int32_t(QByteArray("boot a\nlast a\n").size()));
-    QVERIFY(a.first.failures.isEmpty() && b.first.failures.isEmpty());
-}
 
 void TestPortSession::atRestNoPassRuns() {
     OnePort a(1);
