@@ -34,7 +34,7 @@ double medianChunkMicros(WindowUnderTest& w, int samples, bool repaint = true) {
     std::vector<double> times;
     for (int i = 0; i < samples; ++i) {
         const auto start = Clock::now();
-        w.Session().ShowRead(chunk, 256);
+        w.Session().ShowReceived(chunk, 256);
         w.Pane().Flush();
         if (repaint)
             QApplication::processEvents();
@@ -56,7 +56,7 @@ double meanFrameMicros(WindowUnderTest& w, int samples, double* longest = nullpt
     for (int i = 0; i < samples; ++i) {
         const auto start = Clock::now();
         for (int done = 0; done < 15000; done += 256)
-            w.Session().ShowRead(chunk, uint32_t(std::min(256, 15000 - done)));
+            w.Session().ShowReceived(chunk, uint32_t(std::min(256, 15000 - done)));
         w.Pane().Flush();
         QApplication::processEvents();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -70,7 +70,7 @@ double meanFrameMicros(WindowUnderTest& w, int samples, double* longest = nullpt
 void feed(WindowUnderTest& w, uint64_t bytes) {
     uint8_t chunk[256] = {};
     for (uint64_t done = 0; done < bytes; done += 256) {
-        w.Session().ShowRead(chunk, 256);
+        w.Session().ShowReceived(chunk, 256);
         w.Pane().Flush();
     }
 }
@@ -181,7 +181,7 @@ void MemoryBench() {
     for (int i = 0; i < 100; ++i)
         lines += QByteArray::number(i).rightJustified(8, '0') + ' ' + QByteArray(71, 'x') + '\n';
     for (int i = 0; i < ReceivePane::kCapacityLines / 100; ++i) {
-        w.Session().ShowRead(reinterpret_cast<const uint8_t*>(lines.constData()),
+        w.Session().ShowReceived(reinterpret_cast<const uint8_t*>(lines.constData()),
                              uint32_t(lines.size()));
         w.Pane().Flush();
     }

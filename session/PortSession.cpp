@@ -149,7 +149,7 @@ void PortSession::ReadWhatWaits() {
         if (count == 0)
             return;
         // The time a line came is the time the pass read its bytes, not when it is painted.
-        ShowRead(buffer, count, QDateTime::currentMSecsSinceEpoch());
+        ShowReceived(buffer, count, QDateTime::currentMSecsSinceEpoch());
         if (count < kReadChunk || std::chrono::steady_clock::now() >= deadline)
             return;
     }
@@ -197,7 +197,7 @@ void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
         return;
     for (const ReceivedChunk& chunk : chunks) {
         if (chunk.skipped > 0) {
-            received = int32_t(uint32_t(received) + uint32_t(chunk.skipped));
+            rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(chunk.skipped));
             stream.ShowSkipped(chunk.skipped, chunk.wallMs, skippedNote.arg(chunk.skipped));
         }
         // Each read as the display rules take it, and with the time it was read: the line
@@ -210,8 +210,8 @@ void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
     Tell(&SessionListener::ReceivedCounted); // once for the take, not for each read
 }
 
-void PortSession::ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
-                           uint64_t readMs) {
+void PortSession::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
+                               uint64_t readMs) {
     for (SessionListener* listener : std::vector(listeners))
         listener->ReadHere(bytes, count);
     Show(bytes, count, arrivalMs, readMs);
@@ -220,7 +220,7 @@ void PortSession::ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalM
 
 void PortSession::Show(const uint8_t* bytes, uint32_t count, qint64 arrivalMs, uint64_t readMs) {
     const uint64_t shown = stream.Show(bytes, count, view, arrivalMs, readMs);
-    received = int32_t(uint32_t(received) + uint32_t(shown));
+    rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(shown));
 }
 
 void PortSession::ShowSkipped(uint64_t count, qint64 arrivalMs) {
@@ -229,21 +229,22 @@ void PortSession::ShowSkipped(uint64_t count, qint64 arrivalMs) {
 }
 
 void PortSession::CountReceived(uint64_t count) {
-    received = int32_t(uint32_t(received) + uint32_t(count));
+    rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(count));
     Tell(&SessionListener::ReceivedCounted);
 }
 
 void PortSession::CountSent(uint64_t count) {
-    sent = int32_t(uint32_t(sent) + uint32_t(count));
+    txTotal = int32_t(uint32_t(txTotal) + uint32_t(count));
 }
 
 void PortSession::UncountSent(uint64_t count) {
-    sent = uint64_t(uint32_t(sent)) < count ? 0 : int32_t(uint32_t(sent) - uint32_t(count));
+    txTotal =
+        uint64_t(uint32_t(txTotal)) < count ? 0 : int32_t(uint32_t(txTotal) - uint32_t(count));
 }
 
 void PortSession::ResetCounts() {
-    received = 0;
-    sent = 0;
+    rxTotal = 0;
+    txTotal = 0;
 }
 
 void PortSession::ArmNextPass() {

@@ -92,7 +92,8 @@ class PortSession : public QObject {
     // line itself): the listeners hear its bytes (ReadHere, as a reader's tap would), and it is
     // shown and counted. `arrivalMs` when it was read (milliseconds since the epoch; -1 now),
     // `readMs` the same moment by MonotonicMsTime (0: now).
-    void ShowRead(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1, uint64_t readMs = 0);
+    void ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs = -1,
+                      uint64_t readMs = 0);
     // Bytes read and counted, never shown: the note on a line of its own.
     void ShowSkipped(uint64_t count, qint64 arrivalMs);
     // Everything read until now goes to the stream (and its output, for its next frame): what
@@ -100,9 +101,9 @@ class PortSession : public QObject {
     // read since the last frame, or while the window was held.
     void ShowEverythingRead();
 
-    // --- Counters: wrap as the 32-bit counters they are ---
-    int32_t ReceivedCount() const { return received; }
-    int32_t SentCount() const { return sent; }
+    // --- Counters: rxTotal and txTotal, wrapping as the signed 32-bit counters they are ---
+    int32_t ReceivedCount() const { return rxTotal; }
+    int32_t SentCount() const { return txTotal; }
     void CountReceived(uint64_t count);
     void CountSent(uint64_t count);
     // Bytes counted as sent that a close dropped; not below 0 (the counter may have been
@@ -116,8 +117,8 @@ class PortSession : public QObject {
     void RemoveSendSource(SendSource* source);
     // At the last pass: the line was free and no source held it. A command may go now.
     bool CommandsMayGo() const { return commandsMayGo; }
-    // A command (CommandEncoding's forms): the count the port took (check included), counted as
-    // sent; 0 when the port took none; nothing when it is no valid command. A pass follows.
+    // A command (CommandEncoding's forms): the count the port took (check included), counted in
+    // txTotal; 0 when the port took none; nothing when it is no valid command. A pass follows.
     std::optional<int32_t> SendCommand(const char* text, bool asText, uint8_t checkByteFlag,
                                        CheckKind kind);
 
@@ -168,8 +169,8 @@ class PortSession : public QObject {
     bool inPass = false;
     bool faulted = false;
     bool commandsMayGo = false;
-    int32_t received = 0;
-    int32_t sent = 0;
+    int32_t rxTotal = 0;
+    int32_t txTotal = 0;
     QTimer nextPass;          // the next time a pass has work that no event announces
     uint64_t lastTakeMs = 0;  // MonotonicMsTime of the last take from the reader
     bool catchingUp = false;  // the last take left bytes behind (kFrameBytes)

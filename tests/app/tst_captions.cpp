@@ -181,7 +181,7 @@ void TestCaptions::countersAreReadWithTheirCount() {
     QFETCH(QString, sent);
     TestWindow w;
     (english ? w->menuEnglish : w->menuChinesesimple)->trigger();
-    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("abc"), 3);
+    w->Session().ShowReceived(reinterpret_cast<const uint8_t*>("abc"), 3);
     QTRY_COMPARE(w->labelRev->text(), QString("3"));
     auto spokenName = [](QWidget* widget) {
         return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);

@@ -94,7 +94,7 @@ QByteArray pattern(int size) {
 }
 
 void show(WindowUnderTest& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
-    w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+    w.Session().ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()),
                          uint32_t(bytes.size()), arrivalMs);
 }
 

@@ -55,7 +55,7 @@ QImage painted(QWidget* widget) {
 }
 
 void showText(WindowUnderTest& w, const QByteArray& bytes) {
-    w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+    w.Session().ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()),
                          uint32_t(bytes.size()));
     w.Pane().Flush();
 }

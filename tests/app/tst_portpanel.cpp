@@ -101,7 +101,7 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
         colourDuringBox = colourOf(p->cmdCom);
     };
     pick(p->cboComN, 199); // Com200: no device behind it
-    p->Session().ShowRead(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
+    p->Session().ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
     p->cmdCom->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("串口操作错误"));
@@ -118,14 +118,14 @@ void TestPortPanel::switchOnMissingDeviceFallsBackToOff() {
 void TestPortPanel::toggleOnAndOff() {
     WindowOnPort p(WindowOnPort::SwitchedOff);
     BoxRecorder boxes;
-    p->Session().ShowRead(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
+    p->Session().ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 1234);
     p->cmdCom->click();
     QVERIFY(p->SwitchedOn());
     QVERIFY(p->Port().IsOpen());
     QCOMPARE(p->cmdCom->text(), QString("ON"));
     QCOMPARE(colourOf(p->cmdCom), QColor(0, 128, 0));
     QCOMPARE(p->Stream().LastReadMs(), uint64_t(0));
-    p->Session().ShowRead(reinterpret_cast<const uint8_t*>("x"), 1, -1, 77);
+    p->Session().ShowReceived(reinterpret_cast<const uint8_t*>("x"), 1, -1, 77);
     p->cmdCom->click();
     QVERIFY(!p->SwitchedOn());
     QVERIFY(!p->Port().IsOpen());

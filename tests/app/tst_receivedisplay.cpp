@@ -67,7 +67,7 @@ class TestReceiveDisplay : public QObject {
   private:
     // A chunk as the loop shows it, on the pane at once rather than at the next frame.
     static void show(WindowUnderTest& w, const QByteArray& bytes) {
-        w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+        w.Session().ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()),
                              uint32_t(bytes.size()));
         w.Pane().Flush();
     }
@@ -164,7 +164,7 @@ void TestReceiveDisplay::characterCutBetweenChunks() {
     w->checkAsc->setChecked(true);
     // Within one frame a cut character waits for its rest.
     for (const char* chunk : {"a\xE4\xB8", "\xAD\xE6", "\x96"}) // "中" E4 B8 AD, "文" E6 96 87
-        w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk), uint32_t(qstrlen(chunk)));
+        w->Session().ShowReceived(reinterpret_cast<const uint8_t*>(chunk), uint32_t(qstrlen(chunk)));
     QCOMPARE(w->mem->toPlainText(), QString(""));
     w->Pane().Flush(); // the frame ends: what is held shows as it stands
     QCOMPARE(w->mem->toPlainText(), QString("a中\uFFFD\uFFFD"));
@@ -289,7 +289,7 @@ void TestReceiveDisplay::fullPaneDropsItsOldestLines() {
     for (int i = 0; i < total; ++i) {
         frame += line(i);
         if (frame.size() == 32 * 500 || i == total - 1) {
-            w->Session().ShowRead(reinterpret_cast<const uint8_t*>(frame.constData()),
+            w->Session().ShowReceived(reinterpret_cast<const uint8_t*>(frame.constData()),
                                   uint32_t(frame.size()));
             w->Pane().Flush();
             frame.clear();
@@ -381,7 +381,7 @@ void TestReceiveDisplay::sameBytesCutAnywhereGiveTheSamePane() {
         w->btnClear->click();
         qsizetype from = 0;
         for (qsizetype cut : cuts + QList<qsizetype>{bytes.size()}) {
-            w->Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData() + from),
+            w->Session().ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData() + from),
                                   uint32_t(cut - from));
             from = cut;
             clock.now += 10; // within one frame
@@ -471,7 +471,7 @@ void TestReceiveDisplay::heldByteShowsWithItsFrame() {
             if (!frameEnds)
                 chunk.remove(0, 6);
             const QString before = w->mem->toPlainText();
-            w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk.constData()),
+            w->Session().ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()),
                                   uint32_t(chunk.size()));
             if (frameEnds) // the frame comes by itself; nothing more needs to arrive
                 QTRY_VERIFY(w->mem->toPlainText() != before);
@@ -487,12 +487,12 @@ void TestReceiveDisplay::chunksOfOneFrameAreShownTogether() {
     FakeClock clock(50000);
     w->btnClear->click();
     for (const char* chunk : {"\x01", "\x02", "\x03"})
-        w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk), 1);
+        w->Session().ShowReceived(reinterpret_cast<const uint8_t*>(chunk), 1);
     QVERIFY(!w->Pane().IsEmpty());
     QTRY_COMPARE(w->mem->toPlainText(), QString("01 02 03 ")); // within a frame
     // Typing into the pane comes after what was received before.
     w->checkAsc->setChecked(true);
-    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("ab"), 2);
+    w->Session().ShowReceived(reinterpret_cast<const uint8_t*>("ab"), 2);
     w->mem->setFocus();
     w->mem->MoveCaretToEnd();
     QTest::keyClicks(w->mem, "!");
@@ -821,8 +821,8 @@ void TestReceiveDisplay::characterCutInAChineseLocale() {
     LocaleCodec::SetCharsetForTesting("GB18030");
     w->btnClear->click();
     w->checkAsc->setChecked(true);
-    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("A\xD6"), 2);
-    w->Session().ShowRead(reinterpret_cast<const uint8_t*>("\xD0"
+    w->Session().ShowReceived(reinterpret_cast<const uint8_t*>("A\xD6"), 2);
+    w->Session().ShowReceived(reinterpret_cast<const uint8_t*>("\xD0"
                                                            "B"),
                           2);
     w->Pane().Flush();

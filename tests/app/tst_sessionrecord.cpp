@@ -74,7 +74,7 @@ class TestSessionRecord : public QObject {
 
   private:
     static void show(WindowUnderTest& w, const QByteArray& bytes, qint64 arrivalMs = -1) {
-        w.Session().ShowRead(reinterpret_cast<const uint8_t*>(bytes.constData()),
+        w.Session().ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()),
                              uint32_t(bytes.size()), arrivalMs);
     }
     // Starts a log into `path` as the Log menu does, the file chosen by the "user".

@@ -249,7 +249,7 @@ void TestWindow_::hexRulerStandsOverPairs() {
     for (int i = 0; i < 32; ++i)
         chunk += char(i);
     FakeClock clock;
-    w->Session().ShowRead(reinterpret_cast<const uint8_t*>(chunk.constData()), 32);
+    w->Session().ShowReceived(reinterpret_cast<const uint8_t*>(chunk.constData()), 32);
     w->Pane().Flush();
     QCOMPARE(w->mem->RowCount(), 1); // 32 pairs fill exactly one display line
     auto xInRuler = [&](int position) {
@@ -654,7 +654,7 @@ void TestWindow_::eachControlLeavesTheRestAlone() {
     QTRY_VERIFY(w.Port().CanSend());
     w.btnSend->click();
     const QByteArray received("hello\r\n");
-    w.Session().ShowRead(reinterpret_cast<const uint8_t*>(received.constData()), 8);
+    w.Session().ShowReceived(reinterpret_cast<const uint8_t*>(received.constData()), 8);
     QTRY_VERIFY(w.Port().CanSend());
     const WindowState before = WindowState::of(w);
     QVERIFY(before.sent == 2 && before.received == 8 && before.portOpen);
