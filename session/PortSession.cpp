@@ -16,29 +16,33 @@ PortSession::PortSession(StreamOutput& output) : output(output), stream(output) 
     connect(&nextPass, &QTimer::timeout, this, &PortSession::PassByItself);
     pulseEnd.setSingleShot(true);
     breakEnd.setSingleShot(true);
+    // A network port's answer to the change is looked for at the passes.
     connect(&pulseEnd, &QTimer::timeout, this, [this] {
+        PassSoon();
         port.SetControlLines(chosenLines);
         Tell(&SessionListener::LinesSettled);
     });
     connect(&breakEnd, &QTimer::timeout, this, [this] {
+        PassSoon();
         if (port.BreakOn())
             port.SetBreak(false);
         Tell(&SessionListener::LinesSettled);
     });
     port.SetFailureHandler([this](const SystemFailure& failure) {
         faulted = true; // until a pass meets no fault
-        for (SessionListener* listener : std::vector(listeners))
-            listener->Failed(failure);
+        Tell([&](SessionListener* listener) { listener->Failed(failure); });
     });
     port.SetRefusedHandler([this](const RefusedChange& change) {
-        for (SessionListener* listener : std::vector(listeners))
-            listener->LineRefused(change);
+        Tell([&](SessionListener* listener) { listener->LineRefused(change); });
     });
 }
 
 PortSession::~PortSession() {
-    // No reader outlives the session it wakes.
+    // No reader outlives the session it wakes, and the port's close, after the session's other
+    // members are gone, reports to nobody.
     port.SetReceivedHandler({});
+    port.SetFailureHandler({});
+    port.SetRefusedHandler({});
 }
 
 void PortSession::AddListener(SessionListener* listener) {
@@ -50,9 +54,15 @@ void PortSession::RemoveListener(SessionListener* listener) {
 }
 
 void PortSession::Tell(void (SessionListener::*told)()) {
-    // A copy: a listener may remove itself, or another, while it is told.
+    Tell([told](SessionListener* listener) { (listener->*told)(); });
+}
+
+void PortSession::Tell(const std::function<void(SessionListener*)>& tell) {
+    // Over a copy, each looked for again: a listener may remove itself, or another, while it
+    // is told, and one removed is not told.
     for (SessionListener* listener : std::vector(listeners))
-        (listener->*told)();
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+            tell(listener);
 }
 
 void PortSession::Run() {
@@ -86,14 +96,15 @@ void PortSession::PassByItself() {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         PassSoon();
-        for (SessionListener* listener : std::vector(listeners))
-            listener->PassFailed(error);
+        Tell([&](SessionListener* listener) { listener->PassFailed(error); });
     }
 }
 
 void PortSession::PassSoon() {
-    if (running)
-        nextPass.start(0);
+    if (!running)
+        return;
+    passAsked = true; // the pass running now, if any, leaves it asked
+    nextPass.start(0);
 }
 
 void PortSession::PassSoonFromAnyThread() {
@@ -110,6 +121,7 @@ void PortSession::Pass() {
         ~PassEnd() { flag = false; }
     } passEnd{inPass};
     faulted = false;
+    passAsked = false;
     RunSender();
     if (port.IsOpen() && !ended) {
         if (port.Reading())
@@ -212,8 +224,7 @@ void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
 
 void PortSession::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arrivalMs,
                                uint64_t readMs) {
-    for (SessionListener* listener : std::vector(listeners))
-        listener->ReadHere(bytes, count);
+    Tell([&](SessionListener* listener) { listener->ReadHere(bytes, count); });
     Show(bytes, count, arrivalMs, readMs);
     Tell(&SessionListener::ReceivedCounted);
 }
@@ -265,11 +276,18 @@ void PortSession::ArmNextPass() {
     }
     // Bytes on their way out, the pacing, a line change waiting for the server's answer: the
     // port says when to look again, and nothing at rest. A port whose fault the last pass met
-    // again has nothing on its way: it is met again at the passes the user's actions bring
-    // (its box, OFF), not every few milliseconds.
+    // is not looked at every few milliseconds, but once a kFaultLookMs (below).
     if (port.IsOpen() && !faulted)
         if (const std::optional<uint64_t> sendCheck = port.MsUntilSendCheck())
             waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), int64_t(*sendCheck));
+    // A fault the pass met is met again now and then, while the port stays open: a lasting
+    // one's box comes back once it is answered, and a passing one (a line change refused)
+    // lets the looks above go on.
+    if (port.IsOpen() && faulted)
+        waitMs = std::min<int64_t>(waitMs.value_or(INT32_MAX), kFaultLookMs);
+    // A pass asked for while this one ran still comes.
+    if (passAsked)
+        waitMs = 0;
     if (waitMs)
         nextPass.start(int(std::clamp<int64_t>(*waitMs, 0, INT32_MAX)));
     else

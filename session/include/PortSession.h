@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,8 @@ class PortSession : public QObject {
     // A frame shows at most this many bytes the reader kept (at least one read): a backlog
     // after a long hold is caught up over several frames while the window answers.
     static constexpr size_t kFrameBytes = 32768;
+    // A port that reported a fault at a pass is looked at again this often while it stays open.
+    static constexpr int64_t kFaultLookMs = 1000;
 
     // What the stream shows goes to `output` (the pane), which tells its own listeners.
     explicit PortSession(StreamOutput& output);
@@ -147,6 +150,7 @@ class PortSession : public QObject {
     // A pass the loop brought: what it throws is told, not thrown into the loop.
     void PassByItself();
     void Tell(void (SessionListener::*told)());
+    void Tell(const std::function<void(SessionListener*)>& tell);
     void RunSender();
     void ReadWhatWaits();
     void ShowWhatWasRead();
@@ -168,6 +172,7 @@ class PortSession : public QObject {
     bool ended = false;
     bool inPass = false;
     bool faulted = false;
+    bool passAsked = false; // PassSoon since the pass began
     bool commandsMayGo = false;
     int32_t rxTotal = 0;
     int32_t txTotal = 0;

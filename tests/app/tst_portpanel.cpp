@@ -36,6 +36,7 @@ class TestPortPanel : public QObject {
     void textsThatAreNoNumberTakeDefaults();
     void failedReopenTurnsOff();
     void switchOffFromBehindAnErrorBox();
+    void aLastingFaultsBoxComesBackOnceAnswered();
     void heldBytesDoNotOutliveTheSession_data();
     void heldBytesDoNotOutliveTheSession();
     void tooltipFollowsTheDeviceLookedUp();
@@ -292,6 +293,20 @@ void TestPortPanel::failedReopenTurnsOff() {
     QTest::keyClicks(p->cboRate->lineEdit(), "0"); // further changes do nothing
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(!p->Port().IsOpen());
+}
+
+void TestPortPanel::aLastingFaultsBoxComesBackOnceAnswered() {
+    WindowOnPort p;
+    BoxRecorder boxes;   // answers each box at once, as the user's OK
+    p->Session().Run();  // passes by themselves from here on, as the program runs them
+    p.pty.closeMaster(); // the board's end goes away: every read fails from now on
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes.size() >= 2, 5000);
+    QCOMPARE(boxes.boxes[1].text, boxes.boxes[0].text);
+    QVERIFY(p->SwitchedOn() && p->Port().IsOpen()); // OFF is the user's
+    p->cmdCom->click();
+    const qsizetype shown = boxes.boxes.size();
+    QTest::qWait(int(2 * PortSession::kFaultLookMs)); // no look at a port switched off
+    QCOMPARE(boxes.boxes.size(), shown);
 }
 
 void TestPortPanel::switchOffFromBehindAnErrorBox() {

@@ -138,6 +138,7 @@ void TestRepeatSend::repeatsUntilStopped() {
     QVERIFY(w->btnSend->toolTip().contains("20 ms"));
     QVERIFY(w->btnSend->isEnabled()); // it is what stops the repeat
 
+    const int shownBeforeStop = w->RepeatCount();
     if (stop == "send")
         w->btnSend->click();
     else if (stop == "off")
@@ -155,6 +156,9 @@ void TestRepeatSend::repeatsUntilStopped() {
     }
     QVERIFY(!w->Repeating());
     const int count = w->Session().SentCount() / 2; // every send was the whole command
+    // The count shown was what went, or one less where a send went as the stop came.
+    QVERIFY2(count == shownBeforeStop || count == shownBeforeStop + 1,
+             qPrintable(QStringLiteral("%1 shown, %2 sent").arg(shownBeforeStop).arg(count)));
     QCOMPARE(w->Edit1->text(), QString());
     QVERIFY(!w->btnSend->toolTip().contains("20 ms"));
     if (stop == "gone")
