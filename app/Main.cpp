@@ -44,7 +44,6 @@ TfrmMain::TfrmMain(const WindowOptions& options)
         SendRepeated();
         return true;
     };
-    repeatSource.holds = [] { return false; };
     session->AddSendSource(&fileSource);
     session->AddSendSource(&repeatSource);
     // The start of a character held back shows with its frame at the latest.

@@ -208,10 +208,8 @@ void PortSession::ShowChunks(const std::deque<ReceivedChunk>& chunks) {
     if (chunks.empty())
         return;
     for (const ReceivedChunk& chunk : chunks) {
-        if (chunk.skipped > 0) {
-            rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(chunk.skipped));
-            stream.ShowSkipped(chunk.skipped, chunk.wallMs, skippedNote.arg(chunk.skipped));
-        }
+        if (chunk.skipped > 0)
+            Skip(chunk.skipped, chunk.wallMs);
         // Each read as the display rules take it, and with the time it was read: the line
         // pause and the arrival times go by when a byte came, not when the window got to it.
         for (size_t from = 0; from < chunk.bytes.size(); from += kReadChunk) {
@@ -235,7 +233,12 @@ void PortSession::Show(const uint8_t* bytes, uint32_t count, qint64 arrivalMs, u
 }
 
 void PortSession::ShowSkipped(uint64_t count, qint64 arrivalMs) {
-    CountReceived(count);
+    Skip(count, arrivalMs);
+    Tell(&SessionListener::ReceivedCounted);
+}
+
+void PortSession::Skip(uint64_t count, qint64 arrivalMs) {
+    rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(count));
     stream.ShowSkipped(count, arrivalMs, skippedNote.arg(count));
 }
 

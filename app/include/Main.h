@@ -495,9 +495,9 @@ class TfrmMain : public QMainWindow, private SessionListener {
     // A file on its way, then a due repeat: what sends through the session before commands.
     struct WindowSource : SendSource {
         std::function<bool(bool)> step;
-        std::function<bool()> holds;
+        std::function<bool()> holds; // none: never holds the line
         bool Step(bool lineFree) override { return step(lineFree); }
-        bool HoldsLine() const override { return holds(); }
+        bool HoldsLine() const override { return holds && holds(); }
     };
     WindowSource fileSource, repeatSource;
     // The session ends with the window: nothing is read any more, and what was is shown.

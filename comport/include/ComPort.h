@@ -49,8 +49,11 @@ class TComPort {
     // Open as an owner that must not wait does it. A device opens here at once, as Open does
     // (Opened or Failed). A network port's open, its waits and all, goes on on a thread of its
     // own and the call returns Pending at once: `ended` is then called once from that thread
-    // when the open is done, either way, unless Close gave it up first; the owner then calls
-    // FinishOpen. The reader and the line changes asked for meanwhile start with FinishOpen.
+    // when the open is done, either way (at most 3 s for the connection and 3 s for the
+    // server's answers, also from a server that answers nothing or reads nothing), unless
+    // Close gave it up first; the owner then calls FinishOpen. The caller's thread never
+    // waits for any of it. The reader and the line changes asked for meanwhile start with
+    // FinishOpen.
     enum class OpenStart { Opened, Failed, Pending };
     OpenStart StartOpen(int portNumber, uint8_t hardwareHandshake, uint32_t baudRate, int dataBits,
                         int stopBitsIndex, int parityIndex, bool purgeInput,

@@ -155,6 +155,8 @@ class PortSession : public QObject {
     void ReadWhatWaits();
     void ShowWhatWasRead();
     void ShowChunks(const std::deque<ReceivedChunk>& chunks);
+    // Skipped bytes shown and counted, the count not told yet.
+    void Skip(uint64_t count, qint64 arrivalMs);
     // One read shown and counted, the count not told yet; its bytes were told already.
     void Show(const uint8_t* bytes, uint32_t count, qint64 arrivalMs, uint64_t readMs);
     // When the session takes from the reader next (MonotonicMsTime), seen at `now`.

@@ -52,6 +52,9 @@ struct WindowOnNetwork : TestWindow {
         seen->cmdCom->click();
         waitForOpen();
     }
+    // The test's thread (the window's), serving its events, for at most `ms`: longer than the
+    // open's own bounds (3 s for the connection, 3 s for the answers), so that a false return
+    // is an open that never ended.
     bool waitForOpen(int ms = 8000) {
         QElapsedTimer timer;
         timer.start();
@@ -59,7 +62,7 @@ struct WindowOnNetwork : TestWindow {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         return !seen->Port().Opening();
     }
-    // Runs passes of the receive loop until `done` holds, for at most `ms`.
+    // Runs the session's passes until `done` holds, for at most `ms`.
     template <typename Done> bool passUntil(Done done, int ms = 5000) {
         QElapsedTimer timer;
         timer.start();

@@ -90,18 +90,22 @@ bool WindowUnderTest::WaitingForBoard() const {
                             tip.startsWith(QStringLiteral("等待 ")));
 }
 
-int WindowUnderTest::LineEndChosen() const {
-    for (int end = 0; end < 4; ++end)
-        if (LineEnd1[end]->isChecked())
-            return end;
+namespace {
+// The index of the checked item of a menu's group, or -1.
+int checkedIndex(const QAction* const* items, int count) {
+    for (int i = 0; i < count; ++i)
+        if (items[i]->isChecked())
+            return i;
     return -1;
+}
+} // namespace
+
+int WindowUnderTest::LineEndChosen() const {
+    return checkedIndex(LineEnd1, 4);
 }
 
 int WindowUnderTest::CheckKindChosen() const {
-    for (int kind = 0; kind < kCheckKinds; ++kind)
-        if (CheckKind1[kind]->isChecked())
-            return kind;
-    return -1;
+    return checkedIndex(CheckKind1, kCheckKinds);
 }
 
 SendProgress* WindowUnderTest::Progress() const {
