@@ -200,6 +200,12 @@ void TfrmMain::ApplySessionCaptions(Language language) {
                                      : QStringLiteral("显示 ANSI 颜色"));
     menuHexWithText->setText(english ? QStringLiteral("Hex with text beside")
                                      : QStringLiteral("十六进制并列文本"));
+    menuLineEndsOnly->setText(english ? QStringLiteral("New line only at the board's line end")
+                                      : QStringLiteral("仅在设备的行尾换行"));
+    menuRowsAtPause->setText(english ? QStringLiteral("New hex row after a pause")
+                                     : QStringLiteral("停顿后另起一行十六进制"));
+    menuShowSent->setText(english ? QStringLiteral("Show sent commands")
+                                  : QStringLiteral("显示发送的命令"));
     // The buttons' tooltips name their keyboard shortcuts (MainBindings.cpp).
     ShowRepeatState(); // Send's, with the repeat's count while one runs
     ShowPortToggle();  // the toggle's tooltip, and its menu's reopen item

@@ -138,6 +138,9 @@ int32_t TfrmMain::ReadConfiguration() {
     checkAsc->setChecked(ini.ReadInteger(kModesSection, "ReceiveAsText", 0) != 0);
     menuAnsiColours->setChecked(ini.ReadInteger(kModesSection, "ShowAnsiColours", 0) != 0);
     menuHexWithText->setChecked(ini.ReadInteger(kModesSection, "HexWithText", 0) != 0);
+    menuLineEndsOnly->setChecked(ini.ReadInteger(kModesSection, "LineEndsOnly", 0) != 0);
+    menuRowsAtPause->setChecked(ini.ReadInteger(kModesSection, "HexRowsAtPause", 0) != 0);
+    menuShowSent->setChecked(ini.ReadInteger(kModesSection, "ShowSent", 0) != 0);
     checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
     checkEcc->setChecked(ini.ReadInteger(kModesSection, "SendCheck", 0) != 0);
     edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
@@ -201,6 +204,11 @@ ConfigurationWrites TfrmMain::CollectConfiguration() const {
     ini.IntegerUnlessDefault(kModesSection, "ShowAnsiColours", menuAnsiColours->isChecked() ? 1 : 0,
                              0);
     ini.IntegerUnlessDefault(kModesSection, "HexWithText", menuHexWithText->isChecked() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault(kModesSection, "LineEndsOnly", menuLineEndsOnly->isChecked() ? 1 : 0,
+                             0);
+    ini.IntegerUnlessDefault(kModesSection, "HexRowsAtPause", menuRowsAtPause->isChecked() ? 1 : 0,
+                             0);
+    ini.IntegerUnlessDefault(kModesSection, "ShowSent", menuShowSent->isChecked() ? 1 : 0, 0);
     ini.IntegerUnlessDefault(kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
     ini.IntegerUnlessDefault(kModesSection, "SendCheck", checkEcc->isChecked() ? 1 : 0, 0);
     ini.IntegerUnlessDefault(kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);

@@ -101,6 +101,7 @@ void TfrmMain::FormCreate() {
         lstvCmdDblClick();
     }
     portOpen = false;
+    FollowHexRowsChoice(); // which of the view's choices apply
     ChosenViewChanged();
     WatchConfiguration();
 }

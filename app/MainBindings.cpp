@@ -36,6 +36,12 @@ void TfrmMain::BindHandlers() {
     connect(menuAnsiColours, &QAction::triggered, this, &TfrmMain::menuAnsiColoursClick);
     // Also when the settings set it.
     connect(menuHexWithText, &QAction::toggled, this, &TfrmMain::menuHexWithTextClick);
+    // What starts a line, and whether sent commands show, apply from the next read on.
+    for (QAction* choice : {menuLineEndsOnly, menuRowsAtPause, menuShowSent})
+        connect(choice, &QAction::toggled, this, [this] {
+            pane->Flush(); // lines already waiting keep the look they came with
+            ChosenViewChanged();
+        });
     connect(menuSavePane, &QAction::triggered, this, &TfrmMain::menuSavePaneClick);
     connect(menuFind, &QAction::triggered, this, &TfrmMain::menuFindClick);
     connect(menuFontLarger, &QAction::triggered, this,
@@ -57,17 +63,6 @@ void TfrmMain::BindHandlers() {
             findBar->FindNext(backward);
         });
     }
-    // The log names each command sent, as the port took it.
-    Port().SetSentObserver([this](const uint8_t* bytes, uint32_t count) {
-        // What was read before the command comes before its line (read times up to now).
-        if (sessionLog)
-            ShowEverythingRead();
-        if (sessionLog)
-            sessionLog->Sent(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(count)),
-                             edtCmd->text(), checkSasc->isChecked(),
-                             QDateTime::currentMSecsSinceEpoch());
-    });
-
     // Check boxes run their handler also when code changes them.
     connect(checkN, &QCheckBox::toggled, this, &TfrmMain::checkNClick);
     connect(checkAsc, &QCheckBox::toggled, this, &TfrmMain::checkAscClick);

@@ -371,6 +371,12 @@ void TfrmMain::BuildDesign() {
     menuAnsiColours->setCheckable(true);
     menuHexWithText = new QAction(this);
     menuHexWithText->setCheckable(true);
+    menuLineEndsOnly = new QAction(this);
+    menuLineEndsOnly->setCheckable(true);
+    menuRowsAtPause = new QAction(this);
+    menuRowsAtPause->setCheckable(true);
+    menuShowSent = new QAction(this);
+    menuShowSent->setCheckable(true);
     menuSavePane = new QAction(this);
     menuFind = new QAction(this);
     menuFind->setShortcut(QKeySequence::Find);

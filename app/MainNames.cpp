@@ -81,6 +81,9 @@ void TfrmMain::NameControls() {
     menuArrivalTimes->setObjectName(QStringLiteral("menuArrivalTimes"));
     menuAnsiColours->setObjectName(QStringLiteral("menuAnsiColours"));
     menuHexWithText->setObjectName(QStringLiteral("menuHexWithText"));
+    menuLineEndsOnly->setObjectName(QStringLiteral("menuLineEndsOnly"));
+    menuRowsAtPause->setObjectName(QStringLiteral("menuRowsAtPause"));
+    menuShowSent->setObjectName(QStringLiteral("menuShowSent"));
     menuSavePane->setObjectName(QStringLiteral("menuSavePane"));
     menuFind->setObjectName(QStringLiteral("menuFind"));
     menuFontLarger->setObjectName(QStringLiteral("menuFontLarger"));

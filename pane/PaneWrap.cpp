@@ -9,7 +9,7 @@ qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs, int wid
     using namespace PaneColumns;
     qsizetype added = 0;
     if (pairs)
-        target.SetStyle(0); // hex pairs are never coloured
+        target.SetStyle(0); // the board's hex pairs are never coloured; a sent command's are
     int used = Of(target.Line(target.End() - 1));
     qsizetype runStart = 0;
     auto flush = [&](qsizetype upTo) {
@@ -27,7 +27,7 @@ qsizetype AppendWrapped(LineStore& target, QStringView text, bool pairs, int wid
             ++i;
             continue;
         }
-        if (!pairs && AnsiColours::IsMark(c)) {
+        if (AnsiColours::IsMark(c)) {
             flush(i);
             target.SetStyle(AnsiColours::Applied(target.CurrentStyle(), c));
             runStart = ++i;

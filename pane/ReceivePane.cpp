@@ -44,6 +44,15 @@ void ReceivePane::ShowEvent(const QString& text, qint64 whenMs) {
         listener->Event(text, whenMs, atLineStart);
 }
 
+void ReceivePane::StartLineApart(const QString& text, bool pairs) {
+    const std::vector<PaneListener*> hearing = std::exchange(listeners, {});
+    StartNewLine(text, pairs);
+    listeners = hearing;
+    const bool atLineStart = EndsWithLineBreak();
+    for (PaneListener* listener : listeners)
+        listener->LineApart(atLineStart);
+}
+
 void ReceivePane::HoldView() {
     const QScrollBar* bar = memo->verticalScrollBar();
     follow.Hold(bar->value(), bar->maximum());

@@ -35,6 +35,15 @@ PortSession::PortSession(StreamOutput& output) : output(output), stream(output) 
     port.SetRefusedHandler([this](const RefusedChange& change) {
         Tell([&](SessionListener* listener) { listener->LineRefused(change); });
     });
+    port.SetSentObserver([this](const uint8_t* bytes, uint32_t count) {
+        // A command stands among the received lines where it went: after everything read
+        // until now (read times up to now).
+        if (view.showSent)
+            ShowEverythingRead();
+        Tell([&](SessionListener* listener) { listener->CommandSent(bytes, count); });
+        if (view.showSent)
+            stream.ShowSent(bytes, count, view, QDateTime::currentMSecsSinceEpoch());
+    });
 }
 
 PortSession::~PortSession() {

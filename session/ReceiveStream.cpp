@@ -2,6 +2,7 @@
 // ReceiveStream: the view's rules applied read by read, the output told what to show.
 #include "ReceiveStream.h"
 
+#include "LocaleCodec.h"
 #include "MsTime.h"
 #include "ReceivedText.h"
 #include "StreamOutput.h"
@@ -12,10 +13,12 @@ uint64_t ReceiveStream::Show(const uint8_t* bytes, uint32_t count, const Receive
                              qint64 arrivalMs, uint64_t readMs) {
     output.SetArrivalTime(arrivalMs < 0 ? QDateTime::currentMSecsSinceEpoch() : arrivalMs);
     const uint64_t now = readMs != 0 ? readMs : GetMsTime();
+    const bool afterPause = now > lastReadMs + kLinePauseMs;
     if (hexRowsOn) {
         held.EndText();
-        ShowAsRows(bytes, count);
+        ShowAsRows(bytes, count, view.rowsAtPause && afterPause);
         lastReadMs = now;
+        lineStartDue = false;
         return count;
     }
     const ReceivedText built = BuildReceivedText(bytes, count, view.text, view.lineBreaks);
@@ -44,7 +47,12 @@ uint64_t ReceiveStream::Show(const uint8_t* bytes, uint32_t count, const Receive
             joined.text.prepend(QChar(QChar::ReplacementCharacter));
         // Text that is only the start of a character still takes its line: the character
         // shows there, with the rest or at the frame's end.
-        if ((now > lastReadMs + kLinePauseMs || empty) && !view.lineBreaks)
+        // With '/' breaks every read goes on the last line; by the board's line ends only, a
+        // read starts one only where something not the stream's came last.
+        const bool byLineEnds = view.text && view.lineEndsOnly;
+        const bool startsLine =
+            !view.lineBreaks && (empty || (byLineEnds ? lineStartDue : afterPause));
+        if (startsLine)
             output.StartNewLine(joined.text, !view.text);
         else
             output.ContinueLastLine(joined.text, !view.text);
@@ -52,16 +60,18 @@ uint64_t ReceiveStream::Show(const uint8_t* bytes, uint32_t count, const Receive
         output.Clear();
     }
     lastReadMs = now;
+    lineStartDue = false;
     return uint64_t(built.count);
 }
 
-void ReceiveStream::ShowAsRows(const uint8_t* bytes, uint32_t count) {
+void ReceiveStream::ShowAsRows(const uint8_t* bytes, uint32_t count, bool rowOfItsOwn) {
     try {
         // The partial row at the output's end gives way to the rows that now take its bytes.
-        // Where something came after it, it stays, and its row goes on below.
+        // Where something came after it, or the read begins a row of its own, it stays, and its
+        // row goes on below.
         bool continues = false;
         if (!hexRows.Shown().isEmpty()) {
-            continues = output.ReplaceTail(hexRows.Shown(), QString(), true);
+            continues = !rowOfItsOwn && output.ReplaceTail(hexRows.Shown(), QString(), true);
             if (!continues)
                 hexRows.KeepShown();
         }
@@ -74,6 +84,30 @@ void ReceiveStream::ShowAsRows(const uint8_t* bytes, uint32_t count) {
         output.Clear();
         hexRows.Restart();
     }
+}
+
+void ReceiveStream::ShowSent(const uint8_t* bytes, uint32_t count, const ReceiveView& view,
+                             qint64 whenMs) {
+    // A character cut at the last read's end shows as it stands: the command comes after it.
+    ReleaseHeld(false);
+    QString line;
+    AnsiColours::AppendMarks(line, colours.Current(), kSentStyle);
+    const ReceivedText built = BuildReceivedText(bytes, count, view.text, false);
+    if (view.text) {
+        QString text = LocaleCodec::ToQString(built.bytes);
+        AnsiColours::ReplaceMarkRange(text);
+        line += text;
+    } else {
+        line += QString::fromLatin1(built.bytes);
+    }
+    // The received text goes on in the style it had.
+    AnsiColours::AppendMarks(line, kSentStyle, colours.Current());
+    output.SetArrivalTime(whenMs);
+    output.StartLineApart(line, !view.text);
+    // A partial hex row stays as it stands; its bytes go on below the command.
+    if (hexRowsOn && !hexRows.Shown().isEmpty())
+        hexRows.KeepShown();
+    LineEnded();
 }
 
 void ReceiveStream::ShowSkipped(uint64_t count, qint64 arrivalMs, const QString& note) {

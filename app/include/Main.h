@@ -115,6 +115,9 @@ class TfrmMain : public QMainWindow, private SessionListener {
     QAction* menuArrivalTimes; // pane context menu: each line led by its arrival time
     QAction* menuAnsiColours;  // pane context menu: SGR colours shown, other CSI left out
     QAction* menuHexWithText;  // pane context menu: hex rows of 16 with their text beside
+    QAction* menuLineEndsOnly; // pane context menu: text lines end at the board's line ends only
+    QAction* menuRowsAtPause;  // pane context menu: a hex row begins after a pause
+    QAction* menuShowSent;     // pane context menu: sent commands among the received lines
     QAction* menuSavePane;     // pane context menu: what copying all would give, to a file
     QAction* menuFind;         // Ctrl+F: the find box over the pane
     FindBar* findBar;          // the find box
@@ -489,6 +492,7 @@ class TfrmMain : public QMainWindow, private SessionListener {
     void LineRefused(const RefusedChange& change) override;
     void ReadHere(const uint8_t* bytes, uint32_t count) override;
     void ReceivedCounted() override;
+    void CommandSent(const uint8_t* bytes, uint32_t count) override;
     void SenderLooked() override;
     void LinesSettled() override;
     void PassFailed(std::exception_ptr error) override;

@@ -13,6 +13,8 @@ void TfrmMain::menuHexWithTextClick() {
 void TfrmMain::FollowHexRowsChoice() {
     const bool textView = checkAsc->isChecked();
     menuHexWithText->setEnabled(!textView);
+    menuRowsAtPause->setEnabled(menuHexWithText->isChecked() && !textView);
+    menuLineEndsOnly->setEnabled(textView);
     session->Stream().ShowHexRows(menuHexWithText->isChecked() && !textView);
 }
 

@@ -72,6 +72,9 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     menu->addAction(menuArrivalTimes);
     menu->addAction(menuAnsiColours);
     menu->addAction(menuHexWithText);
+    menu->addAction(menuLineEndsOnly);
+    menu->addAction(menuRowsAtPause);
+    menu->addAction(menuShowSent);
     menu->addAction(menuSavePane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The Menu key asks at the caret, which may be scrolled out of view: the menu then opens

@@ -11,7 +11,11 @@
 
 ReceiveView TfrmMain::ChosenView() const {
     const bool text = checkAsc->isChecked();
-    return {text, text && checkN->isChecked(), text && menuAnsiColours->isChecked()};
+    ReceiveView view{text, text && checkN->isChecked(), text && menuAnsiColours->isChecked()};
+    view.lineEndsOnly = text && menuLineEndsOnly->isChecked();
+    view.rowsAtPause = menuRowsAtPause->isChecked();
+    view.showSent = menuShowSent->isChecked();
+    return view;
 }
 
 void TfrmMain::ChosenViewChanged() {

@@ -4,10 +4,12 @@
 
 #include "ModalBoxes.h"
 #include "SessionLog.h"
+#include "UpperCaseLineEdit.h"
 #include "WindowThreadCall.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -195,4 +197,15 @@ QString TfrmMain::DescribePort() const {
                          cboStop->currentText(), cboEven->currentText()};
     parts.removeAll(QString());
     return parts.join(QLatin1Char(' '));
+}
+
+void TfrmMain::CommandSent(const uint8_t* bytes, uint32_t count) {
+    // The text log names each command sent, as the port took it, after what was read before it.
+    if (!sessionLog)
+        return;
+    ShowEverythingRead();
+    if (sessionLog)
+        sessionLog->Sent(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(count)),
+                         edtCmd->text(), checkSasc->isChecked(),
+                         QDateTime::currentMSecsSinceEpoch());
 }

@@ -94,6 +94,9 @@ class ReceivePane : public QObject, public StreamOutput {
     // A line of the port's own (ON, lost, back) at `whenMs`, on a line of its own: the
     // listeners hear it as an event, not as received text.
     void ShowEvent(const QString& text, qint64 whenMs);
+    // A line of its own that is not received text (a command sent): the listeners hear only
+    // where the pane's line stands after it.
+    void StartLineApart(const QString& text, bool pairs) override;
     // When the bytes of the text queued from now on were read (milliseconds since the epoch).
     void SetArrivalTime(qint64 msSinceEpoch) override { arrivalMs = msSinceEpoch; }
     // Lines that start from now on begin with the local time of their first byte.

@@ -21,4 +21,7 @@ class PaneListener {
     virtual void Event(const QString& text, qint64 whenMs, bool atLineStart) {
         (void)text, (void)whenMs, (void)atLineStart;
     }
+    // A line that is not received text (a command sent) came on a line of its own; the pane is
+    // at a line's start afterwards when `atLineStart`.
+    virtual void LineApart(bool atLineStart) { (void)atLineStart; }
 };

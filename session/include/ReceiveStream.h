@@ -17,6 +17,14 @@ struct ReceiveView {
     bool text = false;       // the bytes as text in the locale's charset; else hex pairs
     bool lineBreaks = false; // text only: a line break before each '/'
     bool colours = false;    // text only: colour sequences shown as colour, not as they came
+    // Text only, '/' breaks off: a new line only where the board ends one (CR, LF, CR LF), not
+    // after a pause, so that a prompt and its echo, or a line of progress dots, stay whole.
+    bool lineEndsOnly = false;
+    // Hex rows: a read after a pause begins a row of its own (at its offset, the columns before
+    // it blank), so that one frame's bytes never share a row with the last one's.
+    bool rowsAtPause = false;
+    // Each command sent shows on a line of its own among the received ones (ShowSent).
+    bool showSent = false;
 };
 
 // The window's thread, as its output is; nothing here waits. Every call returns once the
@@ -25,6 +33,8 @@ class ReceiveStream {
   public:
     // A read that comes this long after the last starts a new line.
     static constexpr uint64_t kLinePauseMs = 100;
+    // The colour sent commands show in (AnsiColours' numbering: dark blue).
+    static constexpr AnsiColours::Style kSentStyle = 5;
 
     explicit ReceiveStream(StreamOutput& output) : output(output) {}
 
@@ -50,15 +60,22 @@ class ReceiveStream {
     // What comes next begins the rows again at offset 0, on a line of its own; a partial row
     // shown stays as it stands.
     void RestartHexRows();
+    // A command the port took: on a line of its own, in the view's form (hex pairs, or text
+    // in the locale's charset) and in the colour of sent lines, stamped `whenMs`. Text logs
+    // have their own line for it: the output shows it apart from the received text.
+    void ShowSent(const uint8_t* bytes, uint32_t count, const ReceiveView& view, qint64 whenMs);
     // A line that is not the stream's came (a port's event): the next read starts a line.
-    void LineEnded() { lastReadMs = 0; }
+    void LineEnded() {
+        lastReadMs = 0;
+        lineStartDue = true;
+    }
     // When the last read came (MonotonicMsTime); 0 after LineEnded.
     uint64_t LastReadMs() const { return lastReadMs; }
     // The partial hex row at the output's end, which a text log leaves for later.
     const QString& ShownHexRow() const { return hexRows.Shown(); }
 
   private:
-    void ShowAsRows(const uint8_t* bytes, uint32_t count);
+    void ShowAsRows(const uint8_t* bytes, uint32_t count, bool rowOfItsOwn);
 
     StreamOutput& output;
     HeldCharacter held; // received text's last bytes, waiting for the rest
@@ -66,4 +83,5 @@ class ReceiveStream {
     bool hexRowsOn = false;
     AnsiColours::Filter colours; // colour sequences, carried from one read to the next
     uint64_t lastReadMs = 0;
+    bool lineStartDue = false; // a line not the stream's came last: the next read starts one
 };

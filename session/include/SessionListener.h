@@ -21,6 +21,9 @@ class SessionListener {
     // Bytes read not by the port's reader (a pass with no reader reads the line itself): what a
     // reader's tap hears of its reads.
     virtual void ReadHere(const uint8_t* bytes, uint32_t count) { (void)bytes, (void)count; }
+    // The port took a command (its bytes, check included); what was read before it has been
+    // handed to the stream when the view shows sent commands, and is not shown yet otherwise.
+    virtual void CommandSent(const uint8_t* bytes, uint32_t count) { (void)bytes, (void)count; }
     // The received count grew.
     virtual void ReceivedCounted() {}
     // A pass looked at the sender: whether a command may go may have changed.

@@ -62,6 +62,12 @@ class SessionLog : public PaneListener {
         Attach(atLineStart);
     }
 
+    // The log has the command's line of its own (Sent); only the pane's line is followed.
+    void LineApart(bool atLineStart) override {
+        EndLine();
+        Attach(atLineStart);
+    }
+
     // "2026-12-17 09:30:01.042": local date and time to the millisecond.
     static QString Stamp(qint64 msSinceEpoch);
 

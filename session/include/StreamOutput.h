@@ -20,6 +20,9 @@ class StreamOutput {
     // The last characters, when they are still `old`, become `now`; false when anything else
     // came after them (text typed at the end, a port's line): then nothing changes.
     virtual bool ReplaceTail(const QString& old, const QString& now, bool pairs) = 0;
+    // Text on a line of its own that was not received (a command sent): shown, but no record
+    // kept beside the output takes it for received text. A line break in it ends its line.
+    virtual void StartLineApart(const QString& text, bool pairs) { StartNewLine(text, pairs); }
     // Everything shown goes.
     virtual void Clear() = 0;
     // Milliseconds until the output shows its next frame: text handed over sooner only waits.

@@ -50,15 +50,20 @@ void TestReference::recordedSessionsGiveTheirRowsAndLog_data() {
 }
 
 void TestReference::recordedSessionsGiveTheirRowsAndLog() {
-    // view: "hex", "text" or "rows", then any of "breaks", "colours", "times".
-    // reads: a line a read, "READMS WALLMS HEX", or "frame" (the pane shows what waits).
+    // view: "hex", "text" or "rows", then any of "breaks", "colours", "times", "lineends"
+    // (a line only at the board's line end), "pause" (a hex row after a pause), "sent" (sent
+    // commands shown).
+    // reads: a line a read, "READMS WALLMS HEX"; "frame" (the pane shows what waits); or
+    // "sent WALLMS HEX" (a command the port took, with its text log line).
     QFETCH(QString, folder);
     const QStringList view = QString::fromUtf8(readFile(folder + "/view"))
                                  .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
     QVERIFY(!view.isEmpty());
     const bool text = view[0] == "text";
-    const ReceiveView chosen{text, text && view.contains("breaks"),
-                             text && view.contains("colours")};
+    ReceiveView chosen{text, text && view.contains("breaks"), text && view.contains("colours")};
+    chosen.lineEndsOnly = view.contains("lineends");
+    chosen.rowsAtPause = view.contains("pause");
+    chosen.showSent = view.contains("sent");
     QTemporaryDir dir;
     ReceiveMemo memo;
     ReceivePane pane(&memo);
@@ -81,6 +86,14 @@ void TestReference::recordedSessionsGiveTheirRowsAndLog() {
         }
         QCOMPARE(parts.size(), 3);
         const QByteArray bytes = QByteArray::fromHex(parts[2].toLatin1());
+        if (parts[0] == "sent") {
+            // As the session hands a command on: the log's line, then the pane's.
+            log.Sent(bytes, LocaleCodec::ToQString(bytes), text, parts[1].toLongLong());
+            if (chosen.showSent)
+                stream.ShowSent(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                uint32_t(bytes.size()), chosen, parts[1].toLongLong());
+            continue;
+        }
         stream.Show(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()),
                     chosen, parts[1].toLongLong(), parts[0].toULongLong());
     }

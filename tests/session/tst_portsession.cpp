@@ -2,19 +2,26 @@
 // A port's session with no window and no widget, on pseudo-terminals: passes that run by
 // themselves from the reader's wake-up and asleep at rest, the sender's order, and a failure
 // told to every listener. Two sessions at once: tests/pane/tst_twosessions.
+#include "AnsiColours.h"
 #include "LinkedPort.h"
 #include "PortSession.h"
 #include "RecordedPane.h"
 
 #include <QTest>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace {
 // Counts what a session tells; passes by the sender's looks.
 struct Told : SessionListener {
     int passes = 0;
     QList<SystemFailure> failures;
+    QByteArray sent;
     void SenderLooked() override { ++passes; }
+    void CommandSent(const uint8_t* bytes, uint32_t count) override {
+        sent.append(reinterpret_cast<const char*>(bytes), qsizetype(count));
+    }
     void Failed(const SystemFailure& failure) override { failures.append(failure); }
 };
 
@@ -61,6 +68,7 @@ class TestPortSession : public QObject {
     void theSenderGoesInItsOrder_data();
     void theSenderGoesInItsOrder();
     void everyListenerHearsAFailure();
+    void aSentCommandStandsAfterWhatWasReadBeforeIt();
 };
 
 void TestPortSession::atRestNoPassRuns() {
@@ -131,6 +139,35 @@ void TestPortSession::everyListenerHearsAFailure() {
     QCOMPARE(a.second.failures.size(), a.first.failures.size());
     QCOMPARE(FailureText(a.second.failures.first()), FailureText(a.first.failures.first()));
     QCOMPARE(a.pane.text, QString("before")); // what came before stays as it was
+}
+
+void TestPortSession::aSentCommandStandsAfterWhatWasReadBeforeIt() {
+    OnePort a(1);
+    ReceiveView view{true, false, false};
+    view.lineEndsOnly = true;
+    view.showSent = true;
+    a.session.SetView(view);
+    QVERIFY(a.open());
+    a.session.Run();
+    // The prompt is in the reader, not shown yet (no pass ran since): the command goes after it.
+    QVERIFY(a.linked.pty.send("> "));
+    for (int n = 0; n < 2000 && !a.session.Port().ReceivedWaiting(); ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(a.session.Port().ReceivedWaiting());
+    QCOMPARE(a.pane.text, QString());
+    QCOMPARE(a.session.SendCommand("ver\r", true, 0, CheckKind::Xor), std::optional<int32_t>(4));
+    QCOMPARE(AnsiColours::WithoutMarks(a.pane.text), QString("> \nver\r"));
+    QCOMPARE(a.first.sent, QByteArray("ver\r"));
+    QCOMPARE(a.second.sent, QByteArray("ver\r"));
+    QCOMPARE(a.linked.pty.receive(4), QByteArray("ver\r"));
+    // The answer, however slowly it comes, is a line of its own after the command.
+    QVERIFY(a.linked.pty.send("1."));
+    QTRY_COMPARE(AnsiColours::WithoutMarks(a.pane.text), QString("> \nver\r\n1."));
+    QTest::qWait(200);
+    QVERIFY(a.linked.pty.send("2\n"));
+    QTRY_COMPARE(AnsiColours::WithoutMarks(a.pane.text), QString("> \nver\r\n1.2\n"));
+    QCOMPARE(a.session.ReceivedCount(), 6); // the command is not counted as received
+    QCOMPARE(a.session.SentCount(), 4);
 }
 
 QTEST_MAIN(TestPortSession)

@@ -91,6 +91,9 @@ struct WindowUnderTest {
     QAction* menuArrivalTimes;
     QAction* menuAnsiColours;
     QAction* menuHexWithText;
+    QAction* menuLineEndsOnly;
+    QAction* menuRowsAtPause;
+    QAction* menuShowSent;
     QAction* menuSavePane;
     QAction* menuFind;
     QAction* menuFontLarger;
