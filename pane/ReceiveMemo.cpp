@@ -103,7 +103,10 @@ qsizetype ReceiveMemo::Append(QStringView text, bool pairs) {
     const bool spoken = QAccessible::isActive();
     const qsizetype lastLine = store.End() - 1;
     const qsizetype lastLength = store.Line(lastLine).size();
-    const qsizetype added = AppendWrapped(store, text, pairs);
+    // Hex pairs keep the ruler's 32 a row; text takes what the pane is wide.
+    const qsizetype added = AppendWrapped(store, text, pairs, pairs ? kColumns : textColumns);
+    if (!pairs)
+        widestRow = std::max(widestRow, textColumns);
     if (spoken) {
         const qsizetype from = ToPosition({lastLine, lastLength});
         QAccessibleTextInsertEvent inserted(this, int(from),
@@ -153,7 +156,8 @@ bool ReceiveMemo::ReplaceTail(QStringView old, QStringView now) {
 
 void ReceiveMemo::SetText(QStringView text) {
     store.Clear();
-    AppendWrapped(store, text, false);
+    widestRow = textColumns;
+    AppendWrapped(store, text, false, textColumns);
     anchor = caret = {store.First(), 0};
     EndAppend();
     verticalScrollBar()->setValue(0);
@@ -317,7 +321,8 @@ void ReceiveMemo::ReplaceRange(Place from, Place to, QStringView text, bool whol
         joined += store.Line(n);
     // One block that holds it all: nothing of the text leaves before it is in the pane.
     LineStore rows({joined.size() + 1, joined.size() + 1, joined.size() + 1, joined.size() + 1});
-    AppendWrapped(rows, joined, false);
+    AppendWrapped(rows, joined, false, textColumns);
+    widestRow = std::max(widestRow, textColumns);
     QList<LineStore::Row> replacement;
     Place after{first, 0};
     qsizetype seen = 0;
@@ -362,6 +367,7 @@ void ReceiveMemo::UpdateMetrics() {
             std::all_of(advances.begin(), advances.end(),
                         [&](const QPointF& a) { return a.x() <= cellWidth + kGlyphSlack; });
     }
+    UpdateTextColumns();
     UpdateScrollRange();
     if (atEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
@@ -388,6 +394,12 @@ int ReceiveMemo::RowsInView() const {
     return std::max(1, (viewport()->height() - kMargin) / lineHeight);
 }
 
+void ReceiveMemo::UpdateTextColumns() {
+    // Rows kept wrap where they were wrapped: reflowing a million of them is not a frame's work.
+    const int fit = int((viewport()->width() - kMargin - 1) / cellWidth);
+    textColumns = std::max(kColumns, fit);
+}
+
 void ReceiveMemo::UpdateScrollRange() {
     QScrollBar* bar = verticalScrollBar();
     const int rows = RowsInView();
@@ -398,7 +410,7 @@ void ReceiveMemo::UpdateScrollRange() {
     // pixel at the design's font) is not worth a bar.
     QScrollBar* across = horizontalScrollBar();
     const int width = viewport()->width();
-    const int hidden = kMargin + int(std::ceil(kColumns * cellWidth)) + 1 - width;
+    const int hidden = kMargin + int(std::ceil(widestRow * cellWidth)) + 1 - width;
     across->setRange(0, hidden > cellWidth ? hidden : 0);
     across->setPageStep(std::max(1, width));
     across->setSingleStep(std::max(1, int(3 * cellWidth))); // a hex pair
@@ -476,6 +488,7 @@ void ReceiveMemo::resizeEvent(QResizeEvent* event) {
     const bool caretShown = caretRow >= top && caretRow < top + rowsBefore;
     QAbstractScrollArea::resizeEvent(event);
     const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    UpdateTextColumns();
     UpdateScrollRange();
     if (atEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());

@@ -24,6 +24,9 @@ class ReceiveMemo : public QAbstractScrollArea {
 
     // Half-width columns of one display line: 32 hex pairs, the ruler's "01" to "32".
     static constexpr int kColumns = kPaneColumns;
+    // Columns of a text row from now on: kColumns, or as many as the pane is wide when it is
+    // wider. Rows already wrapped keep their width.
+    int TextColumns() const { return textColumns; }
     // Space between the pane's edge and its text, in pixels (the rulers keep the same).
     static constexpr int kMargin = 1;
 
@@ -49,8 +52,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     std::pair<qsizetype, qsizetype> WordAround(qsizetype position) const;
 
     // Received text after everything the pane holds, '\n' ending a line; a row that would
-    // pass kColumns wraps (hex pairs kept whole, text after its last blank that lets the next
-    // word fit). Returns the rows it began.
+    // pass kColumns (text: TextColumns) wraps (hex pairs kept whole, text after its last blank that
+    // lets the next word fit). Returns the rows it began.
     qsizetype Append(QStringView text, bool pairs);
     // Replaces the pane's last characters, when they are still `old`, by `now`.
     bool ReplaceTail(QStringView old, QStringView now);
@@ -140,6 +143,7 @@ class ReceiveMemo : public QAbstractScrollArea {
     int ColumnOf(qsizetype line, qsizetype index) const;
     void UpdateMetrics();
     void SyncTop();
+    void UpdateTextColumns();
     void UpdateScrollRange();
     void UpdateRow(qsizetype line);
     // Rows of a data line wrapped again around an edit, each way at most.
@@ -174,6 +178,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     // Draws one character (with its marks) on its own, at `x`, narrowed into `cells`.
     void DrawOnItsOwn(QPainter& painter, QStringView cluster, qreal x, int y, int cells);
     qreal cellWidth = 6;
+    int textColumns = kColumns; // a text row's width from now on
+    int widestRow = kColumns;   // the widest a row kept may be: how far the view scrolls across
     int lineHeight = 12;
     int ascent = 10;
     qsizetype shownTop = 0; // the top row the viewport's pixels show

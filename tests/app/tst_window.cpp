@@ -3,6 +3,7 @@
 #include "BoxRecorder.h"
 #include "FakeClock.h"
 #include "FindBar.h"
+#include "ReceiveMemo.h"
 #include "ReceivePane.h"
 #include "TabControl.h"
 #include "UpperCaseLineEdit.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,7 @@ class TestWindow_ : public QObject {
     void initTestCase() { QApplication::setApplicationName("Tarvex"); }
     void windowStartsAtItsDefaultSize();
     void enlargedWindowGivesItsRoomToThePane();
+    void widerPaneGivesWiderTextRows();
     void controlGeometry_data();
     void controlGeometry();
     void initialContents();
@@ -126,6 +129,43 @@ void TestWindow_::enlargedWindowGivesItsRoomToThePane() {
     large.destroy();
     QVERIFY2(large.configText().contains("[WINDOW]\r\nWidth=5000\r\nHeight=5000\r\n"),
              large.configText().constData());
+}
+
+void TestWindow_::widerPaneGivesWiderTextRows() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QCOMPARE(w->mem->TextColumns(), ReceiveMemo::kColumns); // the default size's 96, as always
+    w->resize(w->size() + QSize(300, 0));
+    QTRY_VERIFY(w->mem->TextColumns() > ReceiveMemo::kColumns + 40);
+    const int wide = w->mem->TextColumns();
+    w->checkAsc->setChecked(true);
+    w->btnClear->click();
+    const QByteArray line(300, 'x');
+    const auto show = [&](const QByteArray& bytes) {
+        w->Session().ShowReceived(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                  uint32_t(bytes.size()));
+        w->Pane().Flush();
+    };
+    show(line);
+    QCOMPARE(w->mem->RowText(0).size(), wide);
+    QCOMPARE(w->mem->RowText(1).size(), std::min(wide, 300 - wide));
+    // Hex pairs keep the ruler's 32 a row, however wide the pane.
+    w->checkAsc->setChecked(false);
+    w->btnClear->click();
+    show(QByteArray(40, 'A'));
+    QCOMPARE(w->mem->RowText(0).size(), 3 * 32);
+    // Back at the default size, new text wraps at 96 again; the wide rows stay as they came,
+    // and the view scrolls across to them.
+    w->checkAsc->setChecked(true);
+    w->btnClear->click();
+    show(line);
+    w->resize(w->minimumSize());
+    QTRY_COMPARE(w->mem->TextColumns(), ReceiveMemo::kColumns);
+    QCOMPARE(w->mem->RowText(0).size(), wide);
+    QVERIFY(w->mem->horizontalScrollBar()->maximum() > 0);
+    show("\n" + line);
+    QCOMPARE(w->mem->RowText(w->mem->RowCount() - 4).size(), ReceiveMemo::kColumns);
 }
 
 void TestWindow_::controlGeometry_data() {
