@@ -149,6 +149,27 @@ void LineStore::Wrap(qsizetype at) {
     DropOldest();
 }
 
+void LineStore::Truncate(qsizetype first) {
+    first = std::clamp(first, First(), End() - 1);
+    while (blocks.size() > 1 && blocks.back().firstLine > first) {
+        chars -= blocks.back().text.size();
+        blocks.pop_back();
+    }
+    Block& block = blocks.back();
+    const qsizetype line = first - block.firstLine;
+    const uint32_t cut = uint32_t(block.StartOf(line));
+    chars -= block.text.size() - cut;
+    block.text.truncate(cut);
+    block.starts.resize(line + 1);
+    block.starts.back() = cut; // a line of its own, whatever the line there went on from
+    while (!block.changes.isEmpty() && block.changes.last().at >= cut)
+        block.changes.removeLast();
+    if (!block.changes.isEmpty() && block.changes.last().style != 0)
+        block.changes.append({cut, 0});
+    style = 0;
+    endLine = first + 1;
+}
+
 void LineStore::Replace(qsizetype first, qsizetype count, const QList<Row>& rows) {
     first = std::clamp(first, First(), End() - 1);
     count = std::clamp<qsizetype>(count, 1, End() - first);

@@ -3,7 +3,7 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Further packages a tool needs may be named as arguments.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libxcb1-dev pkg-config fonts-wqy-zenhei
+packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libxcb1-dev libvterm-dev pkg-config fonts-wqy-zenhei
           xvfb x11-apps imagemagick xauth procps dpkg-dev desktop-file-utils appstream
           ser2net openbox "$@")
 missing=()

@@ -4,6 +4,8 @@
 // is ever copied or compacted.
 #pragma once
 
+#include "CellStyle.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -34,9 +36,9 @@ class LineStore {
         QString text;
         bool continues = false;
     };
-    // How text looks from a place on: 0 is the pane's own look (see AnsiColours.h for what
-    // the other values mean). Kept beside the text, a change where it happens.
-    using Style = uint8_t;
+    // How text looks from a place on: 0 is the pane's own look (see CellStyle.h for what the
+    // other values mean). Kept beside the text, a change where it happens.
+    using Style = CellStyle::Style;
     struct StyleRun {
         qsizetype index = 0; // where in the line the style begins
         Style style = 0;
@@ -53,6 +55,10 @@ class LineStore {
     // Cuts the last line `at` characters into it (0 <= at <= its length); the rest becomes a
     // new last line that goes on from it (the pane wraps a line this way).
     void Wrap(qsizetype at);
+    // Lines from `first` on go: `first` is the empty last line, in the pane's own look. At the
+    // cost of the lines that go when they are in the newest block (a terminal's screen, given
+    // again each frame), of a block otherwise.
+    void Truncate(qsizetype first);
     // Lines [first, first + count) become `rows` (not empty); later lines are renumbered. Only
     // the blocks that held those lines are built again: an edit costs a block, not the store.
     void Replace(qsizetype first, qsizetype count, const QList<Row>& rows);

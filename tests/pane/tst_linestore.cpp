@@ -39,6 +39,8 @@ class TestLineStore : public QObject {
     void aStyleGoesOnIntoTheNextBlock();
     void replacedRowsLeaveTheOtherLinesStyles_data();
     void replacedRowsLeaveTheOtherLinesStyles();
+    void truncatedLinesGoTheOthersStay_data();
+    void truncatedLinesGoTheOthersStay();
 };
 
 void TestLineStore::linesAsAppended_data() {
@@ -305,6 +307,49 @@ void TestLineStore::replacedRowsLeaveTheOtherLinesStyles() {
             sum += store.Line(line).size();
         return sum;
     }());
+}
+
+void TestLineStore::truncatedLinesGoTheOthersStay_data() {
+    // Where the cut is: `at` lines before the end; the store's blocks hold 100 characters.
+    QTest::addColumn<int>("at");
+    QTest::newRow("in the newest block, as a terminal's screen each frame") << 5;
+    QTest::newRow("back in an older block") << 60;
+    QTest::newRow("the open last line only") << 1;
+}
+
+void TestLineStore::truncatedLinesGoTheOthersStay() {
+    QFETCH(int, at);
+    LineStore::Limits limits;
+    limits.blockChars = 100;
+    LineStore store(limits);
+    for (int i = 0; i < 100; ++i) {
+        store.SetStyle(LineStore::Style(i % 3 == 0 ? 0x841 : 0)); // a background, a colour
+        store.Append(QStringLiteral("line %1\n").arg(i));
+    }
+    store.Append(QStringLiteral("open"));
+    QVERIFY(store.Blocks() > 3);
+    const LineStore copy = store; // a search's copy, on another thread
+    const QStringList before = shown(store);
+    const qsizetype first = store.End() - at;
+    store.Truncate(first);
+    QCOMPARE(store.End(), first + 1);
+    QCOMPARE(store.Line(first), QStringView());
+    QCOMPARE(shown(store).mid(0, before.size() - at), before.mid(0, before.size() - at));
+    QCOMPARE(store.CurrentStyle(), LineStore::Style(0));
+    QCOMPARE(store.Chars(), qsizetype(joined(store).size() - (store.Count() - 1)));
+    // What comes next is the new screen, in its own styles; the line before keeps its own.
+    store.SetStyle(0x20);
+    store.Append(QStringLiteral("row\nnext"));
+    QCOMPARE(store.Line(first), QStringView(u"row"));
+    QCOMPARE(store.Styles(first).first().style, LineStore::Style(0x20));
+    const auto runs = [](const LineStore& of, qsizetype line) {
+        QList<std::pair<qsizetype, int>> out;
+        for (const LineStore::StyleRun& run : of.Styles(line))
+            out << std::pair{run.index, int(run.style)};
+        return out;
+    };
+    QCOMPARE(runs(store, first - 1), runs(copy, first - 1));
+    QCOMPARE(shown(copy), before); // the copy is untouched
 }
 
 QTEST_MAIN(TestLineStore)

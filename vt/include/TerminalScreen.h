@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TerminalScreen: a VT100/xterm screen driven by libvterm: what a board's bytes draw (cursor
+// moves, erase, insert and delete, scrolling regions, the alternate screen, colours and
+// attributes, wrap, tabs, UTF-8), the rows that scroll off its top, and the bytes a terminal
+// sends back (keys, answers to the board's queries).
+#pragma once
+
+#include "CellStyle.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+// One row as text: each cell's characters (a wide character once, for its two cells), the
+// blanks after the last drawn cell left out unless they are coloured; and its styles.
+struct TerminalRow {
+    QString text;
+    QList<CellStyle::Run> styles; // empty: all the pane's own look
+    bool operator==(const TerminalRow& other) const {
+        if (text != other.text || styles.size() != other.styles.size())
+            return false;
+        for (qsizetype i = 0; i < styles.size(); ++i)
+            if (styles[i].index != other.styles[i].index ||
+                styles[i].style != other.styles[i].style)
+                return false;
+        return true;
+    }
+};
+
+// What the screen asks of its owner; every call may do nothing. Called from within the call
+// that caused it (Feed, a key).
+class TerminalListener {
+  public:
+    virtual ~TerminalListener() = default;
+    // Bytes the terminal sends to the board: a key, a paste, an answer to a query.
+    virtual void Answer(const char* bytes, size_t count) { (void)bytes, (void)count; }
+    // The board rang the bell.
+    virtual void Bell() {}
+};
+
+// Keys that are not text, as a terminal sends them (escape sequences, DEL, CR).
+enum class TerminalKey {
+    Enter,
+    Tab,
+    Backspace,
+    Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    Insert,
+    Delete,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+};
+
+// Modifiers held with a key.
+enum TerminalModifier : int { kNoModifier = 0, kShift = 1, kAlt = 2, kControl = 4 };
+
+// The window's thread. Every call returns at once: its cost is that of the bytes given and of
+// the screen's cells.
+class TerminalScreen {
+  public:
+    TerminalScreen(int rows, int columns);
+    ~TerminalScreen();
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    // Told of answers and the bell from now on; nullptr: nobody.
+    void SetListener(TerminalListener* listener) { this->listener = listener; }
+
+    // The board's bytes, in UTF-8; a sequence or character cut between calls goes on at the
+    // next.
+    void Feed(const char* bytes, size_t count);
+    // The screen becomes `rows` by `columns` (at least 1 by 1); the rows that no longer fit
+    // at the top scroll off.
+    void Resize(int rows, int columns);
+    int Rows() const { return rows; }
+    int Columns() const { return columns; }
+    // Back to a blank screen at its first state (colours, modes, the main screen).
+    void Reset();
+
+    // The screen's row `row` (0 the top).
+    TerminalRow Row(int row) const;
+    // The rows that scrolled off the top since the last call, oldest first: the scroll-back's
+    // new lines. The alternate screen (a full-screen program's) scrolls none off.
+    std::deque<TerminalRow> TakeScrolledOff();
+    // Something on the screen changed since the last ChangesSeen (a cell, the cursor).
+    bool Changed() const { return changed; }
+    void ChangesSeen() { changed = false; }
+
+    struct Cursor {
+        int row = 0;
+        int column = 0;
+        bool visible = true;
+    };
+    Cursor CursorAt() const { return cursor; }
+    // A full-screen program has the alternate screen.
+    bool OnAlternateScreen() const { return alternate; }
+
+    // A key or a character typed: its bytes go to the listener's Answer.
+    void Type(TerminalKey key, int modifiers = kNoModifier);
+    void Type(char32_t character, int modifiers = kNoModifier);
+    // Text pasted: its bytes go to the listener's Answer, marked as a paste where the board's
+    // program asked for that (bracketed paste).
+    void Paste(const QString& text);
+
+  private:
+    struct Callbacks;
+    TerminalRow RowOf(const void* cells, int count) const;
+
+    struct VTerm* vt = nullptr;
+    struct VTermScreen* screen = nullptr;
+    TerminalListener* listener = nullptr;
+    int rows = 0;
+    int columns = 0;
+    std::deque<TerminalRow> scrolledOff;
+    Cursor cursor;
+    bool alternate = false;
+    bool changed = true;
+};
