@@ -206,6 +206,10 @@ void TfrmMain::ApplySessionCaptions(Language language) {
                                      : QStringLiteral("停顿后另起一行十六进制"));
     menuShowSent->setText(english ? QStringLiteral("Show sent commands")
                                   : QStringLiteral("显示发送的命令"));
+    menuTerminalView->setText(english ? QStringLiteral("Terminal view")
+                                      : QStringLiteral("终端视图"));
+    termFindBar->ApplyCaptions(english);
+    termMemo->setAccessibleName(english ? QStringLiteral("Terminal") : QStringLiteral("终端"));
     // The buttons' tooltips name their keyboard shortcuts (MainBindings.cpp).
     ShowRepeatState(); // Send's, with the repeat's count while one runs
     ShowPortToggle();  // the toggle's tooltip, and its menu's reopen item

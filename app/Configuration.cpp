@@ -141,6 +141,7 @@ int32_t TfrmMain::ReadConfiguration() {
     menuLineEndsOnly->setChecked(ini.ReadInteger(kModesSection, "LineEndsOnly", 0) != 0);
     menuRowsAtPause->setChecked(ini.ReadInteger(kModesSection, "HexRowsAtPause", 0) != 0);
     menuShowSent->setChecked(ini.ReadInteger(kModesSection, "ShowSent", 0) != 0);
+    menuTerminalView->setChecked(ini.ReadInteger(kModesSection, "TerminalView", 0) != 0);
     checkSasc->setChecked(ini.ReadInteger(kModesSection, "SendAsText", 0) != 0);
     checkEcc->setChecked(ini.ReadInteger(kModesSection, "SendCheck", 0) != 0);
     edtCmd->SetCapitalsOnly(ini.ReadInteger(kModesSection, "CapitalsOnly", 1) != 0);
@@ -209,6 +210,8 @@ ConfigurationWrites TfrmMain::CollectConfiguration() const {
     ini.IntegerUnlessDefault(kModesSection, "HexRowsAtPause", menuRowsAtPause->isChecked() ? 1 : 0,
                              0);
     ini.IntegerUnlessDefault(kModesSection, "ShowSent", menuShowSent->isChecked() ? 1 : 0, 0);
+    ini.IntegerUnlessDefault(kModesSection, "TerminalView", menuTerminalView->isChecked() ? 1 : 0,
+                             0);
     ini.IntegerUnlessDefault(kModesSection, "SendAsText", checkSasc->isChecked() ? 1 : 0, 0);
     ini.IntegerUnlessDefault(kModesSection, "SendCheck", checkEcc->isChecked() ? 1 : 0, 0);
     ini.IntegerUnlessDefault(kModesSection, "CapitalsOnly", edtCmd->CapitalsOnly() ? 1 : 0, 1);

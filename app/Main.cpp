@@ -83,6 +83,8 @@ TfrmMain::~TfrmMain() {
     EndFileSend(SendEnd::WindowClosed); // a window closed by a test without a close event
     FormDestroy();
     session->RemoveListener(this);
+    if (terminal)
+        session->RemoveListener(terminal.get());
     // The session is destroyed next, closing an open port; the controls go with the base window.
 }
 
@@ -103,6 +105,7 @@ void TfrmMain::FormCreate() {
     portOpen = false;
     FollowHexRowsChoice(); // which of the view's choices apply
     ChosenViewChanged();
+    FollowTerminalChoice();
     WatchConfiguration();
 }
 
@@ -185,6 +188,9 @@ void TfrmMain::SenderLooked() {
     const bool enabled = session->CommandsMayGo() || repeating;
     if (enabled != btnSend->isEnabled())
         btnSend->setEnabled(enabled);
+    // Keys typed at the terminal are counted as they go; the label is told only of a change.
+    if (terminal && labelSend->text() != QString::number(session->SentCount()))
+        ShowCount(labelSend, session->SentCount());
 }
 
 void TfrmMain::LinesSettled() {

@@ -32,6 +32,7 @@ void TfrmMain::BindHandlers() {
 
     // The pane's tools. F3 and Shift+F3 find again from anywhere in the window.
     connect(mem, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowPaneMenu);
+    connect(termMemo, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowPaneMenu);
     connect(menuArrivalTimes, &QAction::triggered, this, &TfrmMain::menuArrivalTimesClick);
     connect(menuAnsiColours, &QAction::triggered, this, &TfrmMain::menuAnsiColoursClick);
     // Also when the settings set it.
@@ -52,15 +53,20 @@ void TfrmMain::BindHandlers() {
             [this] { mem->SetFontPixelSize(kPaneFontSize); });
     connect(mem, &ReceiveMemo::FontSizeChanged, this, &TfrmMain::PaneFontSizeChanged);
     connect(findBar, &FindBar::MatchShown, this, [this] { Pane().HoldView(); });
+    connect(menuTerminalView, &QAction::toggled, this, &TfrmMain::FollowTerminalChoice);
+    // The two panes keep one font size: the rulers' and the help's.
+    connect(termMemo, &ReceiveMemo::FontSizeChanged, mem, &ReceiveMemo::SetFontPixelSize);
+    connect(mem, &ReceiveMemo::FontSizeChanged, termMemo, &ReceiveMemo::SetFontPixelSize);
     connect(findBar, &FindBar::Closed, this, [this] { Pane().ReleaseView(); });
     for (const bool backward : {false, true}) {
         auto* again = new QAction(this);
         again->setShortcut(backward ? QKeySequence::FindPrevious : QKeySequence::FindNext);
         addAction(again);
         connect(again, &QAction::triggered, this, [this, backward] {
-            if (!findBar->isVisible())
-                findBar->Open();
-            findBar->FindNext(backward);
+            FindBar* const find = ShownFindBar();
+            if (!find->isVisible())
+                find->Open();
+            find->FindNext(backward);
         });
     }
     // Check boxes run their handler also when code changes them.

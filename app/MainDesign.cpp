@@ -283,6 +283,15 @@ void TfrmMain::BuildDesign() {
     }
     setTextColour(mem, kBlack);
     mem->SetText(helpText());
+    // The terminal view's pane: in the place of the receive pane and its rulers, hidden until
+    // chosen.
+    termMemo = place(new ReceiveMemo(client), 8, 272, 617, 217);
+    termMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    termMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    termMemo->setFrameShape(QFrame::NoFrame);
+    termMemo->setFont(mem->font());
+    setTextColour(termMemo, kBlack);
+    termMemo->hide();
 
     // Right-hand column.
     btnAdd = place(new QPushButton(client), 640, 64, 57, 25);
@@ -377,9 +386,14 @@ void TfrmMain::BuildDesign() {
     menuRowsAtPause->setCheckable(true);
     menuShowSent = new QAction(this);
     menuShowSent->setCheckable(true);
+    menuTerminalView = new QAction(this);
+    menuTerminalView->setCheckable(true);
+    termMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     menuSavePane = new QAction(this);
     menuFind = new QAction(this);
-    menuFind->setShortcut(QKeySequence::Find);
+    // Ctrl+F is the board's in the terminal view; Ctrl+Shift+F finds there too.
+    menuFind->setShortcuts(
+        {QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
     addAction(menuFind);
     // The pane's font size, from anywhere in the window (no field takes these keys).
     menuFontLarger = new QAction(this);
@@ -391,6 +405,7 @@ void TfrmMain::BuildDesign() {
     menuFontReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     addActions({menuFontLarger, menuFontSmaller, menuFontReset});
     findBar = new FindBar(mem);
+    termFindBar = new FindBar(termMemo);
     labelLogging = place(new QLabel(QStringLiteral("\u25CF"), client), 607, 272, 16, 17);
     labelLogging->setAlignment(Qt::AlignCenter);
     setTextColour(labelLogging, kRed);

@@ -84,6 +84,9 @@ void TfrmMain::NameControls() {
     menuLineEndsOnly->setObjectName(QStringLiteral("menuLineEndsOnly"));
     menuRowsAtPause->setObjectName(QStringLiteral("menuRowsAtPause"));
     menuShowSent->setObjectName(QStringLiteral("menuShowSent"));
+    menuTerminalView->setObjectName(QStringLiteral("menuTerminalView"));
+    termMemo->setObjectName(QStringLiteral("termMemo"));
+    termFindBar->setObjectName(QStringLiteral("termFindBar"));
     menuSavePane->setObjectName(QStringLiteral("menuSavePane"));
     menuFind->setObjectName(QStringLiteral("menuFind"));
     menuFontLarger->setObjectName(QStringLiteral("menuFontLarger"));

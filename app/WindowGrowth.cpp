@@ -41,14 +41,14 @@ QString TfrmMain::RowRulerText(int rows) {
 void TfrmMain::NoteHowControlsGrow() {
     using Grows = GrowingControl::Grows;
     const std::pair<QWidget*, Grows> controls[] = {
-        {lstvCmd, Grows::Wide},      {edtCmd, Grows::Wide},     {edtTxt, Grows::Wide},
-        {Memo2, Grows::Wide},        {Memo1, Grows::Tall},      {mem, Grows::WideAndTall},
-        {Edit1, Grows::Right},       {checkEcc, Grows::Right},  {checkSasc, Grows::Right},
-        {btnAdd, Grows::Right},      {btnInsert, Grows::Right}, {btnReplace, Grows::Right},
-        {btnDel, Grows::Right},      {btnSend, Grows::Right},   {btnClear, Grows::Right},
-        {checkN, Grows::Right},      {checkAsc, Grows::Right},  {groupS, Grows::Right},
-        {groupR, Grows::Right},      {cmdCls, Grows::Right},    {tabMenu, Grows::Right},
-        {labelLogging, Grows::Right}};
+        {lstvCmd, Grows::Wide},       {edtCmd, Grows::Wide},         {edtTxt, Grows::Wide},
+        {Memo2, Grows::Wide},         {Memo1, Grows::Tall},          {mem, Grows::WideAndTall},
+        {Edit1, Grows::Right},        {checkEcc, Grows::Right},      {checkSasc, Grows::Right},
+        {btnAdd, Grows::Right},       {btnInsert, Grows::Right},     {btnReplace, Grows::Right},
+        {btnDel, Grows::Right},       {btnSend, Grows::Right},       {btnClear, Grows::Right},
+        {checkN, Grows::Right},       {checkAsc, Grows::Right},      {groupS, Grows::Right},
+        {groupR, Grows::Right},       {cmdCls, Grows::Right},        {tabMenu, Grows::Right},
+        {labelLogging, Grows::Right}, {termMemo, Grows::WideAndTall}};
     for (const auto& [control, grows] : controls)
         growing.push_back({control, control->geometry(), grows});
 }

@@ -394,10 +394,53 @@ int ReceiveMemo::RowsInView() const {
     return std::max(1, (viewport()->height() - kMargin) / lineHeight);
 }
 
+void ReceiveMemo::AppendStyled(const CellStyle::Row& row) {
+    const QStringView text = row.text;
+    qsizetype at = 0;
+    for (const CellStyle::Run& run : row.styles) {
+        const qsizetype index = std::clamp(run.index, at, text.size());
+        store.Append(text.sliced(at, index - at));
+        store.SetStyle(run.style);
+        at = index;
+    }
+    store.Append(text.sliced(at));
+    store.SetStyle(0);
+}
+
+void ReceiveMemo::EndRows(qsizetype firstChanged) {
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    anchor = Clamped(anchor);
+    caret = Clamped(caret);
+    UpdateScrollRange();
+    if (atEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    RepaintFrom(firstChanged);
+}
+
+int ReceiveMemo::ColumnsInView() const {
+    return std::max(1, int((viewport()->width() - kMargin - 1) / cellWidth));
+}
+
+void ReceiveMemo::SetTerminalCursor(qsizetype line, int column) {
+    if (line == terminalCursor.line && column == terminalCursor.index)
+        return;
+    const qsizetype was = terminalCursor.line;
+    terminalCursor = {line, column};
+    if (was >= store.First())
+        UpdateRow(was);
+    if (line >= store.First())
+        UpdateRow(line);
+}
+
 void ReceiveMemo::UpdateTextColumns() {
     // Rows kept wrap where they were wrapped: reflowing a million of them is not a frame's work.
-    const int fit = int((viewport()->width() - kMargin - 1) / cellWidth);
-    textColumns = std::max(kColumns, fit);
+    const int before = textColumns;
+    const int rowsBefore = rowsInViewSeen;
+    textColumns = std::max(kColumns, ColumnsInView());
+    rowsInViewSeen = RowsInView();
+    if (textColumns != before || rowsInViewSeen != rowsBefore || ColumnsInView() != columnsSeen)
+        emit GridChanged();
+    columnsSeen = ColumnsInView();
 }
 
 void ReceiveMemo::UpdateScrollRange() {
@@ -643,6 +686,35 @@ void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
     bold.setBold(true);
     // `colour` (or each run's own, when invalid) over the whole row; each stretch between tabs
     // starts at its column.
+    // A terminal's grounds first: a background, or reverse video (the text's colour as the
+    // ground, the ground's as the text).
+    const auto inkOf = [&](CellStyle::Style style) {
+        const QColor own = AnsiColours::ColourOf(AnsiColours::Style(style & 0x3f));
+        return own.isValid() ? own : colours.color(QPalette::Text);
+    };
+    const auto groundOf = [&](CellStyle::Style style) {
+        const int background = CellStyle::Background(style);
+        return background != 0 ? AnsiColours::ColourOf(AnsiColours::Style(background))
+                               : colours.color(QPalette::Base);
+    };
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const CellStyle::Style style = runs[r].style;
+        if (!(style & (CellStyle::kBackgroundMask | CellStyle::kReverse | CellStyle::kUnderline)))
+            continue;
+        const qsizetype from = std::min(runs[r].index, text.size());
+        const qsizetype to =
+            r + 1 < runs.size() ? std::min(runs[r + 1].index, text.size()) : text.size();
+        if (to <= from)
+            continue;
+        const qreal left = kMargin + column[from] * cellWidth;
+        const qreal width = (column[to] - column[from]) * cellWidth;
+        if (style & (CellStyle::kBackgroundMask | CellStyle::kReverse))
+            painter.fillRect(QRectF(left, y, width, lineHeight),
+                             style & CellStyle::kReverse ? inkOf(style) : groundOf(style));
+        if (style & CellStyle::kUnderline)
+            painter.fillRect(QRectF(left, y + ascent + 1, width, 1),
+                             style & CellStyle::kReverse ? groundOf(style) : inkOf(style));
+    }
     auto drawText = [&](const QColor& colour) {
         for (qsizetype r = 0; r < runs.size(); ++r) {
             const qsizetype from = std::min(runs[r].index, text.size());
@@ -650,10 +722,10 @@ void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
                 r + 1 < runs.size() ? std::min(runs[r + 1].index, text.size()) : text.size();
             if (to <= from)
                 continue;
-            const QColor own = AnsiColours::ColourOf(runs[r].style);
-            painter.setPen(colour.isValid() ? colour
-                           : own.isValid()  ? own
-                                            : colours.color(QPalette::Text));
+            const CellStyle::Style style = runs[r].style;
+            painter.setPen(colour.isValid()              ? colour
+                           : style & CellStyle::kReverse ? groundOf(style)
+                                                         : inkOf(style));
             painter.setFont(runs[r].style & AnsiColours::kBold ? bold : plain);
             const bool isBold = runs[r].style & AnsiColours::kBold;
             qsizetype stretch = from;
@@ -688,6 +760,21 @@ void ReceiveMemo::PaintRow(QPainter& painter, qsizetype line, int y) {
                 painter.restore();
             }
         }
+    }
+    if (terminalCursor.line >= store.First()) {
+        // The terminal's cursor: a block the text shows through, an outline without the focus.
+        if (line == terminalCursor.line) {
+            const QRectF cell(kMargin + terminalCursor.index * cellWidth, y, cellWidth, lineHeight);
+            QColor ink = colours.color(QPalette::Text);
+            if (hasFocus()) {
+                ink.setAlpha(128);
+                painter.fillRect(cell, ink);
+            } else {
+                painter.setPen(ink);
+                painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            }
+        }
+        return;
     }
     if (hasFocus() && line == caret.line) {
         const int x = kMargin + int(column[std::min(caret.index, text.size())] * cellWidth);
@@ -734,6 +821,10 @@ void ReceiveMemo::paste() {
     ReadClipboardText(QClipboard::Clipboard, this, [this](const QString& text) {
         if (text.isEmpty())
             return;
+        if (typing) {
+            typing->Pasted(text);
+            return;
+        }
         // Line ends of any system become the pane's one line break.
         QString lines = text;
         lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

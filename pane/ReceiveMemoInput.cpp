@@ -81,7 +81,30 @@ std::pair<qsizetype, qsizetype> ReceiveMemo::WordAround(qsizetype position) cons
     return {ToPosition(WordStart(at)), ToPosition(WordEnd(at))};
 }
 
+bool ReceiveMemo::event(QEvent* event) {
+    // A key the board takes goes to the pane before any of the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && typing &&
+        typing->Overrides(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    // Tab is the board's too, not the next control's; Ctrl+Tab still leaves the pane.
+    if (event->type() == QEvent::KeyPress && typing) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & Qt::ControlModifier)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
+    if (typing && typing->Key(event)) {
+        event->accept();
+        return;
+    }
     const qsizetype position = CaretPosition();
     const qsizetype column = ColumnOf(caret.line, caret.index);
     auto onRow = [&](qsizetype line) {
@@ -197,8 +220,12 @@ void ReceiveMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReceiveMemo::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty())
-        InsertText(event->commitString());
+    if (!event->commitString().isEmpty()) {
+        if (typing)
+            typing->Text(event->commitString());
+        else
+            InsertText(event->commitString());
+    }
     event->accept();
 }
 

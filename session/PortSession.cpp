@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <climits>
 
-PortSession::PortSession(StreamOutput& output) : output(output), stream(output) {
+PortSession::PortSession(StreamOutput& output)
+    : output(output), stream(output), typed(port, [this](uint64_t count) { CountSent(count); }) {
     nextPass.setSingleShot(true);
     nextPass.setTimerType(Qt::PreciseTimer);
     connect(&nextPass, &QTimer::timeout, this, &PortSession::PassByItself);
@@ -155,6 +156,12 @@ void PortSession::RunSender() {
             break;
         }
     }
+    // Then what was typed at a terminal, before any command; a paste goes whole before one.
+    if (!held) {
+        if (typed.Step(free && !wrote))
+            wrote = true;
+        held = typed.Waiting() > 0;
+    }
     commandsMayGo = !held && (wrote ? port.CanSend() : free);
     Tell(&SessionListener::SenderLooked);
 }
@@ -237,6 +244,7 @@ void PortSession::ShowReceived(const uint8_t* bytes, uint32_t count, qint64 arri
 }
 
 void PortSession::Show(const uint8_t* bytes, uint32_t count, qint64 arrivalMs, uint64_t readMs) {
+    Tell([&](SessionListener* listener) { listener->ReadShown(bytes, count, arrivalMs); });
     const uint64_t shown = stream.Show(bytes, count, view, arrivalMs, readMs);
     rxTotal = int32_t(uint32_t(rxTotal) + uint32_t(shown));
 }
@@ -312,6 +320,11 @@ void PortSession::AddSendSource(SendSource* source) {
 
 void PortSession::RemoveSendSource(SendSource* source) {
     sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
+void PortSession::SendTyped(QByteArrayView bytes) {
+    typed.Add(bytes);
+    PassSoon();
 }
 
 std::optional<int32_t> PortSession::SendCommand(const char* text, bool asText,

@@ -13,6 +13,7 @@
 #include "SendSource.h"
 #include "SessionListener.h"
 #include "SessionLog.h"
+#include "TerminalPane.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -118,10 +119,13 @@ class TfrmMain : public QMainWindow, private SessionListener {
     QAction* menuLineEndsOnly; // pane context menu: text lines end at the board's line ends only
     QAction* menuRowsAtPause;  // pane context menu: a hex row begins after a pause
     QAction* menuShowSent;     // pane context menu: sent commands among the received lines
-    QAction* menuSavePane;     // pane context menu: what copying all would give, to a file
-    QAction* menuFind;         // Ctrl+F: the find box over the pane
-    FindBar* findBar;          // the find box
-    QString logFolder;         // where the last log or saved pane went; kept in Pellum.cfg
+    QAction*
+        menuTerminalView;  // pane context menu: the pane as a terminal whose keys go to the board
+    QAction* menuSavePane; // pane context menu: what copying all would give, to a file
+    QAction* menuFind;     // Ctrl+F: the find box over the pane
+    FindBar* findBar;      // the find box
+    FindBar* termFindBar;  // the find box of the terminal view
+    QString logFolder;     // where the last log or saved pane went; kept in Pellum.cfg
     std::unique_ptr<SessionLog> sessionLog; // the text log, while one runs
     std::unique_ptr<SessionLog> rawLog;     // the raw log, while one runs (both may at once)
     bool logBehindSaid = false; // the text log fell behind its file, and the box said so
@@ -299,6 +303,7 @@ class TfrmMain : public QMainWindow, private SessionListener {
 
     // --- Receive pane and its controls: ReceiveDisplay.cpp (the pane: ReceivePane.cpp) ---
     ReceiveMemo* mem;      // the receive pane
+    ReceiveMemo* termMemo; // the terminal view's pane, in the place of the receive pane and rulers
     QPlainTextEdit* Memo2; // column ruler over the pane: "00" then "01" to "32"
     QPlainTextEdit* Memo1; // row ruler beside the pane: "01" to "18"
     QPushButton* btnClear; // empties the pane
@@ -483,6 +488,15 @@ class TfrmMain : public QMainWindow, private SessionListener {
     QString settingsFolder;               // where Pellum.cfg and ports/ live
     bool configurationUnreadable = false; // Pellum.cfg is there but could not be read
     std::unique_ptr<ReceivePane> pane;
+    // --- The terminal view: TerminalView.cpp (the screen: TerminalPane.cpp) ---
+    std::unique_ptr<TerminalPane> terminal; // while the view is chosen
+    bool TerminalViewOn() const { return bool(terminal); }
+    // The pane in view, and its find box: the receive pane, or the terminal's.
+    ReceiveMemo* ShownPane() const { return terminal ? termMemo : mem; }
+    FindBar* ShownFindBar() const { return terminal ? termFindBar : findBar; }
+    void FollowTerminalChoice();
+    // What Return sends in the terminal view: CR, or the chosen text line end.
+    QByteArray TerminalReturnBytes() const;
     std::unique_ptr<PortSession> session; // its stream shows in the pane
     // The view the boxes choose, handed to the session at each change.
     ReceiveView ChosenView() const;

@@ -30,7 +30,7 @@ void TfrmMain::EndColours() {
 }
 
 void TfrmMain::menuFindClick() {
-    findBar->Open();
+    ShownFindBar()->Open();
 }
 
 void TfrmMain::menuSavePaneClick() {
@@ -50,7 +50,7 @@ void TfrmMain::SavePaneTo(const QString& path) {
     // text is joined on the writer's thread from a copy of the pane's lines, which shares
     // their blocks with the pane. A disk is done within the bound; a network folder that
     // hangs is left to finish, and its failure still comes as a box.
-    const LineStore lines = mem->Store();
+    const LineStore lines = ShownPane()->Store();
     const std::optional<QString> failure = SaveFileAside(
         path, [lines] { return ReceiveMemo::JoinedText(lines).toUtf8(); }, kSaveWait,
         [path](const QString& reason) {
@@ -66,8 +66,10 @@ void TfrmMain::SavePaneTo(const QString& path) {
 }
 
 void TfrmMain::ShowPaneMenu(const QPoint& where) {
-    QMenu* menu = mem->CreateContextMenu(this);
+    ReceiveMemo* const shown = ShownPane();
+    QMenu* menu = shown->CreateContextMenu(this);
     menu->addSeparator();
+    menu->addAction(menuTerminalView);
     menu->addAction(menuFind);
     menu->addAction(menuArrivalTimes);
     menu->addAction(menuAnsiColours);
@@ -79,14 +81,14 @@ void TfrmMain::ShowPaneMenu(const QPoint& where) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The Menu key asks at the caret, which may be scrolled out of view: the menu then opens
     // in the middle of the pane.
-    const QRect view = mem->viewport()->rect();
+    const QRect view = shown->viewport()->rect();
     const QPoint at = view.contains(where) ? where : view.center();
-    menu->popup(mem->viewport()->mapToGlobal(at));
+    menu->popup(shown->viewport()->mapToGlobal(at));
 }
 
 void TfrmMain::PaneFontSizeChanged(int pixels) {
     // At another size the rulers' numbers would stand beside the wrong columns and rows.
-    const bool designSize = pixels == kPaneFontSize;
+    const bool designSize = pixels == kPaneFontSize && !TerminalViewOn();
     Memo2->setVisible(designSize);
     Memo1->setVisible(designSize);
 }

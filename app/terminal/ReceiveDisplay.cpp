@@ -28,6 +28,8 @@ void TfrmMain::ShowHeldCharacter(bool final) {
 
 void TfrmMain::btnClearClick() {
     session->Stream().Clear();
+    if (terminal)
+        terminal->Clear();
 }
 
 void TfrmMain::DropHeldBytes() {

@@ -20,6 +20,8 @@ constexpr const char* kLineEndBytes[] = {"", "\r", "\n", "\r\n"};
 
 void TfrmMain::SetTextLineEnd(LineEnd end) {
     textLineEnd = end;
+    if (terminal)
+        terminal->SetReturnBytes(TerminalReturnBytes());
     LineEnd1[int(end)]->setChecked(true);
     const ControlCaptions& captions = ControlCaptionsFor(languageCode);
     checkSasc->setToolTip(QString::fromUtf8(captions.lineEndTip)

@@ -7,6 +7,7 @@
 
 #include "LatestPass.h"
 #include "LineStore.h"
+#include "PaneTyping.h"
 #include "PaneWrap.h"
 
 #include <QAbstractScrollArea>
@@ -98,6 +99,30 @@ class ReceiveMemo : public QAbstractScrollArea {
     // Cut, Copy, Paste, Delete and Select All, as a text field offers them.
     QMenu* CreateContextMenu(QWidget* parent);
 
+    // --- A terminal's screen in the pane (TerminalPane) ---
+    // Keys, input-method text and pastes go to `typing` instead of into the pane; nullptr:
+    // the pane's own editing. Not owned.
+    void SetTyping(PaneTyping* typing) { this->typing = typing; }
+    // The terminal's cursor, a block on line `line` (a number of Store()) at cell `column`;
+    // a line below First(): none.
+    void SetTerminalCursor(qsizetype line, int column);
+    // Whole cells that fit across the view.
+    int ColumnsInView() const;
+    // The lines from `first` on (a number of Store()) become `rows`, in their styles, never
+    // wrapped; the last row is the open last line. What changed is painted at the next paint,
+    // and a view at the end stays there. At the cost of the lines that go and come.
+    template <typename Rows> void SetRowsFrom(qsizetype first, const Rows& rows) {
+        store.Truncate(first);
+        bool begun = false;
+        for (const CellStyle::Row& row : rows) {
+            if (begun)
+                store.Append(u"\n");
+            begun = true;
+            AppendStyled(row);
+        }
+        EndRows(first);
+    }
+
     // The font's size in pixels, kept from kSmallestFont to kLargestFont; Ctrl+wheel over the
     // pane steps it a pixel a notch. Rows, line height and scroll range follow the font, and
     // rows wider than the view (a large font) scroll sideways.
@@ -111,8 +136,11 @@ class ReceiveMemo : public QAbstractScrollArea {
     void selectionChanged();
     void cursorPositionChanged();
     void FontSizeChanged(int pixels);
+    // The rows or the columns in view changed (a resize, another font size).
+    void GridChanged();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -144,6 +172,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     void UpdateMetrics();
     void SyncTop();
     void UpdateTextColumns();
+    void AppendStyled(const CellStyle::Row& row);
+    void EndRows(qsizetype firstChanged);
     void UpdateScrollRange();
     void UpdateRow(qsizetype line);
     // Rows of a data line wrapped again around an edit, each way at most.
@@ -170,8 +200,10 @@ class ReceiveMemo : public QAbstractScrollArea {
 
     LineStore store;
     Place anchor, caret;
-    QRawFont glyphs;     // the pane's font, for drawing glyphs at their cells
-    QRawFont boldGlyphs; // its bold face
+    PaneTyping* typing = nullptr;
+    Place terminalCursor{-1, 0}; // the line, and the cell (not the index) on it
+    QRawFont glyphs;             // the pane's font, for drawing glyphs at their cells
+    QRawFont boldGlyphs;         // its bold face
     // Whether every printable ASCII glyph of the font (plain, bold) fits in a cell: then a
     // stretch of ASCII needs no look at its glyphs' widths.
     bool asciiFits[2] = {false, false};
@@ -180,6 +212,8 @@ class ReceiveMemo : public QAbstractScrollArea {
     qreal cellWidth = 6;
     int textColumns = kColumns; // a text row's width from now on
     int widestRow = kColumns;   // the widest a row kept may be: how far the view scrolls across
+    int rowsInViewSeen = 0;     // the grid as GridChanged last told it
+    int columnsSeen = 0;
     int lineHeight = 12;
     int ascent = 10;
     qsizetype shownTop = 0; // the top row the viewport's pixels show

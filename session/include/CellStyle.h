@@ -4,6 +4,8 @@
 // terminal screen adds.
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QtGlobal>
 #include <cstdint>
 
@@ -34,6 +36,14 @@ constexpr Style WithBackground(Style style, int background) {
 struct Run {
     qsizetype index = 0;
     Style style = 0;
+    bool operator==(const Run& other) const = default;
+};
+
+// A row of text and its styles (a terminal's row); no styles: all the pane's own look.
+struct Row {
+    QString text;
+    QList<Run> styles;
+    bool operator==(const Row& other) const = default;
 };
 
 } // namespace CellStyle

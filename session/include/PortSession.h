@@ -8,6 +8,7 @@
 #include "ReceiveStream.h"
 #include "SendSource.h"
 #include "SessionListener.h"
+#include "TypedBytes.h"
 
 #include <QObject>
 #include <QString>
@@ -118,6 +119,11 @@ class PortSession : public QObject {
     // `source` is asked at each pass after those added before it (a file before a repeat).
     void AddSendSource(SendSource* source);
     void RemoveSendSource(SendSource* source);
+    // Bytes typed or pasted at a terminal: after the sources, before commands, as the line
+    // takes them (TypedBytes); no command goes while they wait. Dropped while the port is
+    // closed. A pass follows.
+    void SendTyped(QByteArrayView bytes);
+    const TypedBytes& Typed() const { return typed; }
     // At the last pass: the line was free and no source held it. A command may go now.
     bool CommandsMayGo() const { return commandsMayGo; }
     // A command (CommandEncoding's forms): the count the port took (check included), counted in
@@ -168,6 +174,7 @@ class PortSession : public QObject {
     ReceiveStream stream;
     std::vector<SessionListener*> listeners;
     std::vector<SendSource*> sources;
+    TypedBytes typed;
     ReceiveView view;
     QString skippedNote = QStringLiteral("[%1 bytes not shown: the window fell behind]");
     bool running = false;

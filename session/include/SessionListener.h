@@ -6,6 +6,7 @@
 #include "ControlLines.h"
 #include "SystemError.h"
 
+#include <QtGlobal>
 #include <cstdint>
 #include <exception>
 
@@ -24,6 +25,11 @@ class SessionListener {
     // The port took a command (its bytes, check included); what was read before it has been
     // handed to the stream when the view shows sent commands, and is not shown yet otherwise.
     virtual void CommandSent(const uint8_t* bytes, uint32_t count) { (void)bytes, (void)count; }
+    // A read as it goes to the receive stream, in the order read (a terminal's screen draws
+    // from these); `arrivalMs` when it was read (milliseconds since the epoch).
+    virtual void ReadShown(const uint8_t* bytes, uint32_t count, qint64 arrivalMs) {
+        (void)bytes, (void)count, (void)arrivalMs;
+    }
     // The received count grew.
     virtual void ReceivedCounted() {}
     // A pass looked at the sender: whether a command may go may have changed.

@@ -69,6 +69,7 @@ class TestPortSession : public QObject {
     void theSenderGoesInItsOrder();
     void everyListenerHearsAFailure();
     void aSentCommandStandsAfterWhatWasReadBeforeIt();
+    void typedBytesGoPacedBeforeAnyCommand();
 };
 
 void TestPortSession::atRestNoPassRuns() {
@@ -168,6 +169,45 @@ void TestPortSession::aSentCommandStandsAfterWhatWasReadBeforeIt() {
     QTRY_COMPARE(AnsiColours::WithoutMarks(a.pane.text), QString("> \nver\r\n1.2\n"));
     QCOMPARE(a.session.ReceivedCount(), 6); // the command is not counted as received
     QCOMPARE(a.session.SentCount(), 4);
+}
+
+void TestPortSession::typedBytesGoPacedBeforeAnyCommand() {
+    OnePort a(1);
+    QVERIFY(a.open());
+    // A paste three pieces long, then a key; a pass hands the port one piece.
+    QByteArray paste;
+    for (int i = 0; paste.size() < 3 * TypedBytes::kPiece; ++i)
+        paste += QByteArray::number(i) + ' ';
+    a.session.SendTyped(paste);
+    a.session.SendTyped("\r");
+    const qsizetype total = paste.size() + 1;
+    a.session.Pass();
+    QCOMPARE(a.session.Typed().Waiting(), total - TypedBytes::kPiece);
+    QCOMPARE(a.session.SentCount(), int(TypedBytes::kPiece));
+    QVERIFY(!a.session.CommandsMayGo()); // no command lands inside the paste
+    // Passes as the loop brings them: the rest goes as the line takes it, in order.
+    QByteArray atTheBoard;
+    for (int pass = 0; pass < 2000 && a.session.Typed().Waiting() > 0; ++pass) {
+        a.session.Pass();
+        atTheBoard += a.linked.pty.receive(1, 5);
+    }
+    QCOMPARE(a.session.Typed().Waiting(), qsizetype(0));
+    while (atTheBoard.size() < total) {
+        const QByteArray more = a.linked.pty.receive(int(total - atTheBoard.size()));
+        if (more.isEmpty())
+            break;
+        atTheBoard += more;
+    }
+    QCOMPARE(atTheBoard, paste + "\r");
+    QCOMPARE(a.session.SentCount(), int(total));
+    QTRY_VERIFY((a.session.Pass(), a.session.CommandsMayGo()));
+    // Closed, the port takes nothing typed, now or at the next open.
+    a.session.Port().Close();
+    a.session.SendTyped("lost");
+    QCOMPARE(a.session.Typed().Waiting(), qsizetype(0));
+    QVERIFY(a.open());
+    a.session.Pass();
+    QCOMPARE(a.linked.pty.receive(1, 100), QByteArray());
 }
 
 QTEST_MAIN(TestPortSession)

@@ -94,6 +94,9 @@ struct WindowUnderTest {
     QAction* menuLineEndsOnly;
     QAction* menuRowsAtPause;
     QAction* menuShowSent;
+    QAction* menuTerminalView;
+    ReceiveMemo* termMemo;
+    FindBar* termFindBar;
     QAction* menuSavePane;
     QAction* menuFind;
     QAction* menuFontLarger;

@@ -15,19 +15,7 @@
 
 // One row as text: each cell's characters (a wide character once, for its two cells), the
 // blanks after the last drawn cell left out unless they are coloured; and its styles.
-struct TerminalRow {
-    QString text;
-    QList<CellStyle::Run> styles; // empty: all the pane's own look
-    bool operator==(const TerminalRow& other) const {
-        if (text != other.text || styles.size() != other.styles.size())
-            return false;
-        for (qsizetype i = 0; i < styles.size(); ++i)
-            if (styles[i].index != other.styles[i].index ||
-                styles[i].style != other.styles[i].style)
-                return false;
-        return true;
-    }
-};
+using TerminalRow = CellStyle::Row;
 
 // What the screen asks of its owner; every call may do nothing. Called from within the call
 // that caused it (Feed, a key).
