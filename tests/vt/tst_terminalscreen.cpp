@@ -56,6 +56,8 @@ void TestTerminalScreen::bytesDrawTheScreen_data() {
         << QStringList{"top", "b", "c", "end"};
     QTest::newRow("tabs go to the next stop of eight")
         << QByteArray("a\tb") << QStringList{"a       b", "", "", ""};
+    QTest::newRow("the line-drawing set, as menuconfig draws its boxes")
+        << QByteArray("\x1b(0lqk\x1b(Bok") << QStringList{"┌─┐ok", "", "", ""};
     QTest::newRow("UTF-8 cut between reads, a wide character in two cells")
         << QByteArray("\xe4\xb8\xad|") << QStringList{"中|", "", "", ""};
 }
