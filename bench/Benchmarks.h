@@ -17,6 +17,7 @@ void IdleClickBench(int seconds);
 void DisplayCostBench();
 void MemoryBench();
 void SendLatencyBench();
+void KeyLatencyBench();
 // From a byte written at the board to the pane's paint that shows it.
 void ShowLatencyBench();
 // The wait from a click to its handler while a board refuses to read a full command, or (with

@@ -50,6 +50,10 @@ int main(int argc, char* argv[]) {
         SendLatencyBench();
         return 0;
     }
+    if (what == "key-latency") {
+        KeyLatencyBench();
+        return 0;
+    }
     if (what == "show-latency") {
         ShowLatencyBench();
         return 0;
@@ -67,6 +71,6 @@ int main(int argc, char* argv[]) {
                  "usage: tarvex-bench receive BAUD SECONDS hex|text [clicks|network|log|held] | "
                  "idle-clicks SECONDS | idle-wakes SECONDS | stall-clicks SECONDS board|network | "
                  "display | memory | "
-                 "latency | show-latency | startup\n");
+                 "latency | key-latency | show-latency | startup\n");
     return 2;
 }

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark once and prints its figures (about 30 minutes). Nothing here asserts a
 # time: the figures go into docs/performance.md by hand. Usage: bench/run.sh [--quick]
-# Against the peers (CuteCom, GtkTerm, tio) in one run: bench/side-by-side.sh.
+# Against the peers (CuteCom, GtkTerm, tio) in one run: bench/side-by-side.sh; the terminal
+# view against tio in xterm and GtkTerm: bench/terminal-side-by-side.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh xdotool python3-pyatspi at-spi2-core dbus
@@ -60,6 +61,8 @@ done
 printf '   %s ms\n' "$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 5p) (median; all: ${runs[*]})"
 echo "== 6. send latency"
 "$bin/tarvex-bench" latency 2>/dev/null
+echo "   a key typed in the terminal view to its byte at the board:"
+"$bin/tarvex-bench" key-latency 2>/dev/null
 echo "   a byte's arrival to the paint that shows it:"
 "$bin/tarvex-bench" show-latency 2>/dev/null
 

@@ -6,6 +6,8 @@ extern "C" {
 #include <vterm.h>
 }
 
+#include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -121,7 +123,7 @@ struct TerminalScreen::Callbacks {
 };
 
 TerminalScreen::TerminalScreen(int rows, int columns)
-    : rows(std::max(1, rows)), columns(std::max(1, columns)) {
+    : rows(std::max(1, rows)), columns(std::max(kFewestColumns, columns)) {
     vt = vterm_new(this->rows, this->columns);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, &Callbacks::Output, this);
@@ -136,22 +138,156 @@ TerminalScreen::~TerminalScreen() {
 }
 
 void TerminalScreen::Feed(const char* bytes, size_t count) {
-    vterm_input_write(vt, bytes, count);
+    // libvterm 0.1.4 takes a broken character, and a control byte inside an escape sequence,
+    // differently where a call's end cuts them (a wrong baud rate's noise): it is given one
+    // whole character a call, so that the screen depends on the bytes alone, never on how the
+    // line cut them. That costs about 0.02 s a MB more than whole reads.
+    std::string whole;
+    whole.reserve(count + 8);
+    TakeCharacters(bytes, count, whole);
+    for (size_t at = 0; at < whole.size();) {
+        const uint8_t lead = uint8_t(whole[at]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        const bool csiStart = length == 2 && lead == 0xc2 && uint8_t(whole[at + 1]) == 0x9b;
+        if (length > 1 ? KeepsCharacter(csiStart) : KeepsByte(lead))
+            vterm_input_write(vt, whole.data() + at, length);
+        at += length;
+    }
+}
+
+bool TerminalScreen::KeepsCharacter(bool csiStart) {
+    // As libvterm takes a character that is not ASCII: the C1 CSI starts a control sequence,
+    // another is passed over between ESC and what follows it, and ends any other sequence.
+    if (csiStart) {
+        sequence = Sequence::Csi;
+        separators = 0;
+    } else if (sequence != Sequence::Escape) {
+        sequence = Sequence::Text;
+    }
+    return true;
+}
+
+bool TerminalScreen::KeepsByte(uint8_t b) {
+    // libvterm 0.1.4 reads and writes past its 16 arguments when a control sequence has more
+    // (ESC [ 7 ; ; ... m): the arguments past the 16th are left out, as xterm leaves out those
+    // past its own limit. Everything else goes to libvterm as it came. The sequence is
+    // followed as libvterm follows it, erring towards a control sequence: there a byte of text
+    // it did not take for one might be left out, never the other way round.
+    const bool cancel = b == 0x18 || b == 0x1a;
+    const bool control = b < 0x20 && !cancel && b != 0x1b;
+    switch (sequence) {
+    case Sequence::Text:
+        if (b == 0x1b)
+            sequence = Sequence::Escape;
+        return true;
+    case Sequence::Escape:
+        if (b == '[') {
+            sequence = Sequence::Csi;
+            separators = 0;
+        } else if (b >= 0x20 && b <= 0x2f) {
+            sequence = Sequence::EscapeIntermediate;
+        } else if (!control && b != 0x1b) {
+            sequence = Sequence::Text; // its final byte, or cancelled
+        }
+        return true;
+    case Sequence::EscapeIntermediate:
+        // libvterm takes a '[' after intermediate bytes for a control sequence too.
+        if (b == '[') {
+            sequence = Sequence::Csi;
+            separators = 0;
+        } else if (b == 0x1b) {
+            sequence = Sequence::Escape;
+        } else if (!control && !(b >= 0x20 && b <= 0x2f)) {
+            sequence = Sequence::Text;
+        }
+        return true;
+    case Sequence::Csi:
+        if (b == 0x1b) {
+            sequence = Sequence::Escape;
+            return true;
+        }
+        if (cancel || (b >= 0x40 && b <= 0x7e)) {
+            sequence = Sequence::Text; // cancelled, or its final byte
+            return true;
+        }
+        if (b == ';' || b == ':')
+            ++separators;
+        if (b >= 0x30 && b <= 0x3f)
+            return separators < kMostArguments; // an argument past the limit: left out
+        return true; // an intermediate byte, or a control the sequence goes on after
+    }
+    return true;
+}
+
+void TerminalScreen::TakeCharacters(const char* bytes, size_t count, std::string& out) {
+    static constexpr char kReplacement[] = "\xef\xbf\xbd";
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = uint8_t(bytes[i]);
+        if (pendingNeeds > 0) {
+            if (b >= nextLow && b <= nextHigh) {
+                pending += char(b);
+                nextLow = 0x80, nextHigh = 0xbf;
+                if (--pendingNeeds == 0) {
+                    out += pending;
+                    pending.clear();
+                }
+                continue;
+            }
+            // Broken off: what came of it shows as one mark, and this byte begins anew.
+            out += kReplacement;
+            pending.clear();
+            pendingNeeds = 0;
+            nextLow = 0x80, nextHigh = 0xbf;
+        }
+        if (b < 0x80) {
+            out += char(b);
+        } else if (b >= 0xc2 && b <= 0xf4) {
+            pending = char(b);
+            pendingNeeds = b < 0xe0 ? 1 : b < 0xf0 ? 2 : 3;
+            // The second byte's range rules out overlong forms, surrogates and past U+10FFFF.
+            nextLow = b == 0xe0 ? 0xa0 : b == 0xf0 ? 0x90 : 0x80;
+            nextHigh = b == 0xed ? 0x9f : b == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            out += kReplacement;
+        }
+    }
 }
 
 void TerminalScreen::Resize(int newRows, int newColumns) {
     newRows = std::max(1, newRows);
-    newColumns = std::max(1, newColumns);
+    newColumns = std::max(kFewestColumns, newColumns);
     if (newRows == rows && newColumns == columns)
         return;
+    // libvterm 0.1.4 keeps a scrolling region, the margins and a saved cursor that no longer
+    // fit a smaller screen, and writes out of its rows when they are used: they are made the
+    // whole screen, and the cursor (on the screen still) is saved anew. A sequence the board
+    // was in the middle of is cancelled first (CAN), so that none of this lands inside it.
+    VTermPos at;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &at);
+    static constexpr char kWholeScreen[] = "\x18\x1b[r\x1b[s";
+    vterm_input_write(vt, kWholeScreen, sizeof kWholeScreen - 1);
+    sequence = Sequence::Text;
+    pending.clear();
+    pendingNeeds = 0;
+    nextLow = 0x80, nextHigh = 0xbf;
     rows = newRows;
     columns = newColumns;
     vterm_set_size(vt, rows, columns);
+    const QByteArray back = QByteArray("\x1b[") +
+                            QByteArray::number(std::clamp(at.row, 0, rows - 1) + 1) + ';' +
+                            QByteArray::number(std::clamp(at.col, 0, columns - 1) + 1) +
+                            "H\x1b"
+                            "7";
+    vterm_input_write(vt, back.constData(), size_t(back.size()));
     changed = true;
 }
 
 void TerminalScreen::Reset() {
     vterm_screen_reset(screen, 1);
+    pending.clear();
+    pendingNeeds = 0;
+    nextLow = 0x80, nextHigh = 0xbf;
+    sequence = Sequence::Text;
     alternate = false;
     cursor = Cursor();
     changed = true;
@@ -210,6 +346,15 @@ TerminalRow TerminalScreen::RowOf(const void* given, int count) const {
     if (out.styles.size() == 1 && out.styles.first().style == 0)
         out.styles.clear();
     return out;
+}
+
+TerminalScreen::Cursor TerminalScreen::CursorAt() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+    Cursor at = cursor;
+    at.row = std::clamp(pos.row, 0, rows - 1);
+    at.column = std::clamp(pos.col, 0, columns - 1);
+    return at;
 }
 
 std::deque<TerminalRow> TerminalScreen::TakeScrolledOff() {

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal view in the real window: a choice on the pane's menu, kept; a board's output
 // drawn, keys typed there sent to the board, and the receive pane and its logs going on behind.
+#include "FindBar.h"
 #include "LineStore.h"
 #include "WindowOnPort.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -34,6 +37,7 @@ class TestTerminalView : public QObject {
   private slots:
     void theViewIsAChoiceOnThePanesMenuAndKept();
     void keysGoToTheBoardAndItsAnswerIsDrawn();
+    void findAndCopyReachTheScrollBack();
 };
 
 void TestTerminalView::theViewIsAChoiceOnThePanesMenuAndKept() {
@@ -103,6 +107,34 @@ void TestTerminalView::keysGoToTheBoardAndItsAnswerIsDrawn() {
     QVERIFY2(w->mem->toPlainText().endsWith("login:\x1b[0m \nroot\n# "),
              qPrintable(w->mem->toPlainText()));
     QCOMPARE(w->labelRev->text(), QString::number(15 + 8));
+}
+
+void TestTerminalView::findAndCopyReachTheScrollBack() {
+    WindowOnPort w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w->Session().Run();
+    w->menuTerminalView->trigger();
+    QByteArray boot = "needle in the boot log\r\n";
+    for (int i = 0; i < 3 * w->termMemo->RowsInView(); ++i)
+        boot += "line " + QByteArray::number(i) + "\r\n";
+    QVERIFY(w.pty.send(boot));
+    QTRY_VERIFY(w->termMemo->Store().Count() > 3 * w->termMemo->RowsInView());
+    // The first line left the screen long ago: find takes the scroll-back too, and Ctrl+F,
+    // the board's key here, does not open the box; Ctrl+Shift+F does.
+    QTest::keyClick(w->termMemo, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!w->termFindBar->isVisible());
+    QTest::keyClick(w->termMemo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(w->termFindBar->isVisible());
+    w->termFindBar->text->setText("needle");
+    w->termFindBar->FindNext();
+    QTRY_COMPARE(w->termMemo->SelectedText(), QString("needle"));
+    QCOMPARE(fromBoard(w, 1), QByteArray("\x06")); // Ctrl+F went to the board
+    // Ctrl+Shift+C copies the selection; the board gets nothing.
+    w->termMemo->setFocus();
+    QTest::keyClick(w->termMemo, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("needle"));
+    QCOMPARE(w.pty.receive(1, 100), QByteArray());
 }
 
 QTEST_MAIN(TestTerminalView)

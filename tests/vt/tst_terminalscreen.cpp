@@ -36,6 +36,7 @@ class TestTerminalScreen : public QObject {
     void keysSendWhatATerminalSends_data();
     void keysSendWhatATerminalSends();
     void queriesAreAnsweredAndTheBellTold();
+    void aPaneOneColumnWideTakesAWideCharacter();
 };
 
 void TestTerminalScreen::bytesDrawTheScreen_data() {
@@ -58,6 +59,13 @@ void TestTerminalScreen::bytesDrawTheScreen_data() {
         << QByteArray("a\tb") << QStringList{"a       b", "", "", ""};
     QTest::newRow("the line-drawing set, as menuconfig draws its boxes")
         << QByteArray("\x1b(0lqk\x1b(Bok") << QStringList{"┌─┐ok", "", "", ""};
+    QTest::newRow("a sequence of more arguments than libvterm holds, past them left out")
+        << QByteArray("\x1b[1" + QByteArray(60, ';') +
+                      "7mX\x1b[0m\x1b[38;5;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18mY")
+        << QStringList{"XY", "", "", ""};
+    QTest::newRow("broken UTF-8 shows as U+FFFD however it is cut")
+        << QByteArray("\xe8\xb6\x07\x80~\xc0\xaf!")
+        << QStringList{"\uFFFD\uFFFD~\uFFFD\uFFFD!", "", "", ""};
     QTest::newRow("UTF-8 cut between reads, a wide character in two cells")
         << QByteArray("\xe4\xb8\xad|") << QStringList{"中|", "", "", ""};
 }
@@ -98,6 +106,11 @@ void TestTerminalScreen::rowsScrollOffTheTopButNotOffTheAlternateScreen() {
     QCOMPARE(off.size(), size_t(1));
     QCOMPARE(off[0].text, QString("three"));
     QCOMPARE(rowsOf(screen), (QStringList{"four", "five"}));
+    // The cursor stays on the screen however short it gets.
+    feed(screen, "\x1b[2;5H");
+    screen.Resize(1, 20);
+    QCOMPARE(screen.CursorAt().row, 0);
+    QCOMPARE(screen.CursorAt().column, 4);
 }
 
 void TestTerminalScreen::stylesOfACell_data() {
@@ -193,6 +206,18 @@ void TestTerminalScreen::queriesAreAnsweredAndTheBellTold() {
     feed(screen, "\x1b[?2004h");
     screen.Paste("ls\n");
     QCOMPARE(answers.sent, QByteArray("\x1b[200~ls\n\x1b[201~"));
+}
+
+void TestTerminalScreen::aPaneOneColumnWideTakesAWideCharacter() {
+    // A window made narrow to nothing: the screen keeps the columns a wide character needs
+    // (libvterm wrote past a one-column row).
+    TerminalScreen screen(1, 1);
+    QCOMPARE(screen.Columns(), TerminalScreen::kFewestColumns);
+    feed(screen, "\x04\n\t<\x03\xe4\xb8\xad\xe6\x96\x87\x1b(0lqk\x1b\bB\t|");
+    screen.Resize(3, 0);
+    QCOMPARE(screen.Columns(), TerminalScreen::kFewestColumns);
+    feed(screen, "\xe4\xb8\xad\xe4\xb8\xad");
+    QCOMPARE(screen.Row(2).text, QString("中"));
 }
 
 QTEST_GUILESS_MAIN(TestTerminalScreen)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 // One row as text: each cell's characters (a wide character once, for its two cells), the
 // blanks after the last drawn cell left out unless they are coloured; and its styles.
@@ -65,6 +66,10 @@ enum TerminalModifier : int { kNoModifier = 0, kShift = 1, kAlt = 2, kControl = 
 // the screen's cells.
 class TerminalScreen {
   public:
+    // Columns a screen has at least: libvterm 0.1.4 writes past a row of one column when a
+    // wide character comes (a crash a board's bytes could cause).
+    static constexpr int kFewestColumns = 2;
+
     TerminalScreen(int rows, int columns);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
@@ -74,9 +79,10 @@ class TerminalScreen {
     void SetListener(TerminalListener* listener) { this->listener = listener; }
 
     // The board's bytes, in UTF-8; a sequence or character cut between calls goes on at the
-    // next.
+    // next. Bytes that are no UTF-8 show as U+FFFD, the same however the calls cut them.
     void Feed(const char* bytes, size_t count);
-    // The screen becomes `rows` by `columns` (at least 1 by 1); the rows that no longer fit
+    // The screen becomes `rows` by `columns` (at least 1 by kFewestColumns); the rows that no
+    // longer fit
     // at the top scroll off.
     void Resize(int rows, int columns);
     int Rows() const { return rows; }
@@ -98,7 +104,8 @@ class TerminalScreen {
         int column = 0;
         bool visible = true;
     };
-    Cursor CursorAt() const { return cursor; }
+    // Always on the screen (libvterm 0.1.4 may leave it above a screen made shorter).
+    Cursor CursorAt() const;
     // A full-screen program has the alternate screen.
     bool OnAlternateScreen() const { return alternate; }
 
@@ -111,6 +118,13 @@ class TerminalScreen {
 
   private:
     struct Callbacks;
+    // Whole UTF-8 characters of `bytes` into `out`, each byte of a broken one as U+FFFD; a
+    // character still coming waits in `pending`.
+    void TakeCharacters(const char* bytes, size_t count, std::string& out);
+    // Whether a byte (an ASCII or control character) or a longer character goes on to
+    // libvterm; follows the escape sequence it is in.
+    bool KeepsByte(uint8_t b);
+    bool KeepsCharacter(bool csiStart);
     TerminalRow RowOf(const void* cells, int count) const;
 
     struct VTerm* vt = nullptr;
@@ -122,4 +136,12 @@ class TerminalScreen {
     Cursor cursor;
     bool alternate = false;
     bool changed = true;
+    std::string pending;  // a character's first bytes, cut at the end of the last Feed
+    int pendingNeeds = 0; // continuation bytes it still needs
+    uint8_t nextLow = 0x80, nextHigh = 0xbf; // the range its next byte must be in
+    // Where the bytes given are in an escape sequence, and a control sequence's arguments.
+    enum class Sequence { Text, Escape, EscapeIntermediate, Csi };
+    Sequence sequence = Sequence::Text;
+    int separators = 0;
+    static constexpr int kMostArguments = 16; // libvterm's own limit
 };
