@@ -172,6 +172,8 @@ cc -O2 -o "$work/bare-loop" "$work/bare-loop.c"
 cc -O2 -o "$work/map-wait" "$work/map-wait.c" -lX11
 
 ticks=$(getconf CLK_TCK)
+bench=side-by-side
+. bench/own-display.sh
 # SIDE_BY_SIDE_ONLY="tarvex tio" runs a few of them (to try the bench out; the ratios need all).
 default_programs="tarvex cutecom gtkterm tio"
 [ -n "$before" ] && default_programs="before $default_programs"
@@ -181,41 +183,8 @@ for program in "${programs[@]}"; do [ "$program" = tio ] || guis+=("$program"); 
 declare -A title=([before]="Tarvex before" [tarvex]=Tarvex [cutecom]=CuteCom [gtkterm]=GtkTerm [tio]=tio+tmux)
 declare -A class=([before]=tarvex [tarvex]=tarvex [cutecom]=cutecom [gtkterm]=gtkterm)
 
-# CPU clock ticks of the processes given, threads included.
-cpu() {
-    local total=0 pid t
-    for pid in "$@"; do
-        t=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || t=0
-        total=$((total + t))
-    done
-    echo $total
-}
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END {
     if (NR == 0) exit; if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# Waits up to 5 s for a line matching $2 in file $1.
-await() {
-    for _ in $(seq 100); do
-        grep -q "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
-# A fresh X server for one program, so that its CPU is that program's; sets $xvfb and DISPLAY.
-start_x() {
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x760x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    await "$work/display" . || { echo "side-by-side: Xvfb did not start" >&2; exit 1; }
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
-}
-stop_x() {
-    kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null
-    xvfb=""
-    unset DISPLAY
-}
-
 # The board on its pseudo-terminal ("$@": its mode); sets $board and $device.
 start_board() {
     rm -f "$work/tarvex/ports/COM1"

@@ -45,35 +45,9 @@ unset DISPLAY QT_QPA_PLATFORM
 cp "$bin/tarvex" "$work/tarvex/"
 python3 bench/terminal-stream.py "$size" >"$work/stream"
 ticks=$(getconf CLK_TCK)
+bench=terminal-side-by-side
+. bench/own-display.sh
 
-cpu() {
-    local total=0 pid t
-    for pid in "$@"; do
-        t=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || t=0
-        total=$((total + t))
-    done
-    echo $total
-}
-await() {
-    for _ in $(seq 200); do
-        grep -q "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    return 1
-}
-start_x() {
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x760x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    await "$work/display" . || { echo "terminal-side-by-side: Xvfb did not start" >&2; exit 1; }
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
-}
-stop_x() {
-    kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null
-    xvfb=""
-    unset DISPLAY
-}
 # The board: the stream at $1 bytes a second once a program opens the line; sets $device.
 start_board() {
     rm -f "$work/tarvex/ports/COM1"
