@@ -325,11 +325,13 @@ QMenu* ReceiveMemo::CreateContextMenu(QWidget* parent) {
         action->setEnabled(enabled);
         return action;
     };
-    add(tr("Cu&t"), QKeySequence::Cut, selected, &ReceiveMemo::cut);
+    // A terminal's text is the board's: it is copied, never cut or deleted.
+    const bool editable = typing == nullptr;
+    add(tr("Cu&t"), QKeySequence::Cut, selected && editable, &ReceiveMemo::cut);
     add(tr("&Copy"), QKeySequence::Copy, selected, &ReceiveMemo::copy);
     add(tr("&Paste"), QKeySequence::Paste, canPaste, &ReceiveMemo::paste);
     QAction* remove = menu->addAction(tr("Delete"), this, [this] { InsertText({}); });
-    remove->setEnabled(selected);
+    remove->setEnabled(selected && editable);
     menu->addSeparator();
     add(tr("Select All"), QKeySequence::SelectAll, RowCount() > 1 || !RowText(0).isEmpty(),
         &ReceiveMemo::selectAll);

@@ -3,12 +3,14 @@
 // drawn, keys typed there sent to the board, and the receive pane and its logs going on behind.
 #include "FindBar.h"
 #include "LineStore.h"
+#include "ModalBoxes.h"
 #include "WindowOnPort.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +23,11 @@ QString screenLine(WindowUnderTest& w, int row) {
     const qsizetype line = store.End() - w.termMemo->RowsInView() + row;
     return line >= store.First() && line < store.End() ? store.Line(line).toString() : QString();
 }
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // What the board gets, `count` bytes, while the window's loop runs the session's passes.
 QByteArray fromBoard(WindowOnPort& w, int count) {
     QByteArray got;
@@ -135,6 +142,15 @@ void TestTerminalView::findAndCopyReachTheScrollBack() {
     QTest::keyClick(w->termMemo, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("needle"));
     QCOMPARE(w.pty.receive(1, 100), QByteArray());
+    // Save as writes the scroll-back and the screen, as copying all gives them.
+    const QString path = w.folder.path() + "/terminal.txt";
+    ModalBoxes::SetFileChooserForTesting([path](const QString&, const QString&) { return path; });
+    w->menuSavePane->trigger();
+    ModalBoxes::SetFileChooserForTesting({});
+    QByteArray saved;
+    QTRY_VERIFY((saved = readAll(path), saved.contains("line 0\nline 1\n")));
+    QVERIFY(saved.startsWith("needle in the boot log\n"));
+    QVERIFY(saved.contains("line " + QByteArray::number(3 * w->termMemo->RowsInView() - 1) + "\n"));
 }
 
 QTEST_MAIN(TestTerminalView)

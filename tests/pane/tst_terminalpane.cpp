@@ -6,8 +6,10 @@
 #include "ReceiveMemo.h"
 #include "TerminalPane.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -131,6 +133,16 @@ void TestTerminalPane::keysGoToTheBoardNotIntoThePane() {
     QCOMPARE(t.board.got, sent);
     t.pane.ShowFrame();
     QCOMPARE(linesOf(t.memo), before); // nothing typed shows by itself: the board echoes it
+    // Nor does the pane's menu edit it: what shows is the board's, to copy.
+    t.memo.selectAll();
+    QMenu* menu = t.memo.CreateContextMenu(&t.memo);
+    for (QAction* item : menu->actions()) {
+        if (item->text() == QStringLiteral("Cu&t") || item->text() == QStringLiteral("Delete"))
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        if (item->text() == QStringLiteral("&Copy"))
+            QVERIFY(item->isEnabled());
+    }
+    delete menu;
 }
 
 void TestTerminalPane::aPasteGoesAsTypedWithCarriageReturns() {
