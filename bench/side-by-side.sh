@@ -492,3 +492,4 @@ faster=$(awk -v c="${starts[cutecom]:-}" -v g="${starts[gtkterm]:-}" 'BEGIN { pr
 echo
 echo "   Tarvex / faster of CuteCom and GtkTerm: $(ratio "${starts[tarvex]:-}" "$faster") (target <=0.5x)"
 [ -n "$before" ] && echo "   Tarvex before / faster of CuteCom and GtkTerm: $(ratio "${starts[before]:-}" "$faster")"
+exit 0 # the figures are the outcome; a missing "before" is not a failure
