@@ -287,7 +287,7 @@ void TfrmMain::BuildDesign() {
     // chosen.
     termMemo = place(new ReceiveMemo(client), 8, 272, 617, 217);
     termMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    termMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    termMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // its rows fit the pane
     termMemo->setFrameShape(QFrame::NoFrame);
     termMemo->setFont(mem->font());
     setTextColour(termMemo, kBlack);

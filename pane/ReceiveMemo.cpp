@@ -551,11 +551,18 @@ void ReceiveMemo::changeEvent(QEvent* event) {
 
 void ReceiveMemo::focusInEvent(QFocusEvent* event) {
     UpdateRow(caret.line);
+    if (terminalCursor.line >= store.First())
+        UpdateRow(terminalCursor.line); // a block with the focus, an outline without
+    if (typing)
+        qApp->installEventFilter(this); // a tap of Alt is the terminal's, not the menu bar's
     QAbstractScrollArea::focusInEvent(event);
 }
 
 void ReceiveMemo::focusOutEvent(QFocusEvent* event) {
     UpdateRow(caret.line);
+    if (terminalCursor.line >= store.First())
+        UpdateRow(terminalCursor.line);
+    qApp->removeEventFilter(this);
     QAbstractScrollArea::focusOutEvent(event);
 }
 

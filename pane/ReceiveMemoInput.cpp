@@ -81,6 +81,17 @@ std::pair<qsizetype, qsizetype> ReceiveMemo::WordAround(qsizetype position) cons
     return {ToPosition(WordStart(at)), ToPosition(WordEnd(at))};
 }
 
+bool ReceiveMemo::eventFilter(QObject* watched, QEvent* event) {
+    // The menu bar learns of Alt from its shortcut override.
+    const QEvent::Type type = event->type();
+    if (typing && hasFocus() &&
+        (type == QEvent::ShortcutOverride || type == QEvent::KeyPress ||
+         type == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+        return true;
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 bool ReceiveMemo::event(QEvent* event) {
     // A key the board takes goes to the pane before any of the window's shortcuts.
     if (event->type() == QEvent::ShortcutOverride && typing &&
@@ -88,12 +99,16 @@ bool ReceiveMemo::event(QEvent* event) {
         event->accept();
         return true;
     }
-    // Tab is the board's too, not the next control's; Ctrl+Tab still leaves the pane.
+    // Tab is the board's too, not the next control's; Ctrl+Tab and Ctrl+Shift+Tab leave the
+    // pane.
     if (event->type() == QEvent::KeyPress && typing) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            !(key->modifiers() & Qt::ControlModifier)) {
-            keyPressEvent(key);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (key->modifiers() & Qt::ControlModifier)
+                focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                                   !(key->modifiers() & Qt::ShiftModifier));
+            else
+                keyPressEvent(key);
             return true;
         }
     }
@@ -328,12 +343,20 @@ QMenu* ReceiveMemo::CreateContextMenu(QWidget* parent) {
     // A terminal's text is the board's: it is copied, never cut or deleted.
     const bool editable = typing == nullptr;
     add(tr("Cu&t"), QKeySequence::Cut, selected && editable, &ReceiveMemo::cut);
-    add(tr("&Copy"), QKeySequence::Copy, selected, &ReceiveMemo::copy);
-    add(tr("&Paste"), QKeySequence::Paste, canPaste, &ReceiveMemo::paste);
+    QAction* copying = add(tr("&Copy"), QKeySequence::Copy, selected, &ReceiveMemo::copy);
+    QAction* pasting = add(tr("&Paste"), QKeySequence::Paste, canPaste, &ReceiveMemo::paste);
+    if (!editable) {
+        // Ctrl+C and Ctrl+V are the board's there.
+        copying->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        pasting->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    }
     QAction* remove = menu->addAction(tr("Delete"), this, [this] { InsertText({}); });
     remove->setEnabled(selected && editable);
     menu->addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, RowCount() > 1 || !RowText(0).isEmpty(),
-        &ReceiveMemo::selectAll);
+    QAction* all = add(tr("Select All"), QKeySequence::SelectAll,
+                       RowCount() > 1 || !RowText(0).isEmpty(), &ReceiveMemo::selectAll);
+    if (!editable)
+        all->setShortcut(QKeySequence()); // Ctrl+A is the board's
+
     return menu;
 }

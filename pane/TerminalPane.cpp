@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <vector>
 
 namespace {
@@ -171,8 +172,17 @@ void TerminalPane::Bell() {
     QApplication::beep();
 }
 
+void TerminalPane::FollowEnd() {
+    QScrollBar* bar = memo->verticalScrollBar();
+    if (bar->value() != bar->maximum())
+        bar->setValue(bar->maximum());
+}
+
 bool TerminalPane::Overrides(const QKeyEvent* event) const {
     const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (held == (Qt::ControlModifier | Qt::ShiftModifier))
+        return (event->key() < Qt::Key_A || event->key() > Qt::Key_Z) &&
+               ControlCharacterOf(event->key()) != 0;
     // Ctrl+letter, Alt+letter and the function keys are the board's; Ctrl+Shift is the
     // window's (Ctrl+Shift+K clears), and so are Ctrl+number and the font's Ctrl+plus/minus.
     if (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::AltModifier))
@@ -197,29 +207,56 @@ bool TerminalPane::Key(QKeyEvent* event) {
             memo->paste(); // the text comes to Pasted when the clipboard's owner gives it
             return true;
         }
+        // Ctrl with a sign that takes Shift on the keyboard (^ _ @ ?) is its control byte.
+        if (key < Qt::Key_A || key > Qt::Key_Z) {
+            if (const char32_t c = ControlCharacterOf(key)) {
+                FollowEnd();
+                screen.Type(c, kControl);
+                return true;
+            }
+        }
         return false;
     }
-    // Shift with the page keys scrolls the scroll-back, as in a terminal.
-    if (held == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown))
-        return false;
+    // Shift with the page keys scrolls the scroll-back a page, as in a terminal; nothing is
+    // selected and nothing sent.
+    if (held == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        memo->verticalScrollBar()->triggerAction(key == Qt::Key_PageUp
+                                                     ? QAbstractSlider::SliderPageStepSub
+                                                     : QAbstractSlider::SliderPageStepAdd);
+        return true;
+    }
     const int modifiers = ModifiersOf(held);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        FollowEnd();
         if (send)
             send(returnBytes);
         return true;
     }
+    if (key == Qt::Key_Backspace) {
+        // DEL, as xterm sends it, with Shift too; Ctrl+Backspace is BS; Alt puts ESC before.
+        FollowEnd();
+        const char bytes[2] = {'\x1b', (held & Qt::ControlModifier) ? '\x08' : '\x7f'};
+        const bool alt = held & Qt::AltModifier;
+        Answer(alt ? bytes : bytes + 1, alt ? 2 : 1);
+        return true;
+    }
+    // A key that sends brings the view back to the screen, where its echo comes (a modifier
+    // pressed alone sends nothing, and leaves a view scrolled back where it is).
     if (key == Qt::Key_Backtab) {
+        FollowEnd();
         screen.Type(TerminalKey::Tab, modifiers | kShift);
         return true;
     }
     for (const KeyOf& of : kKeys) {
         if (of.qt == key) {
+            FollowEnd();
             screen.Type(of.key, modifiers);
             return true;
         }
     }
     if (held & Qt::ControlModifier) {
         if (const char32_t c = ControlCharacterOf(key)) {
+            FollowEnd();
             screen.Type(c, modifiers & ~kShift);
             return true;
         }
@@ -227,6 +264,7 @@ bool TerminalPane::Key(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty())
         return false; // a modifier alone, a key with no character: the pane's own
+    FollowEnd();
     for (const char32_t c : text.toUcs4()) {
         if (c < 0x20 || c == 0x7f) {
             const char byte = char(c);
@@ -240,6 +278,7 @@ bool TerminalPane::Key(QKeyEvent* event) {
 }
 
 void TerminalPane::Text(const QString& text) {
+    FollowEnd();
     for (const char32_t c : text.toUcs4())
         screen.Type(c);
 }

@@ -205,6 +205,10 @@ void TfrmMain::SwitchedOn(bool opened, bool wasOpen, const QString& unsent) {
     session->Stream().LineEnded();
     UpdateLineControls();
     UpdateSendFileItem();
+    // The keys are the board's once the line is open: the toggle clicked keeps no focus, where
+    // a Space would switch the port OFF again.
+    if (terminal && opened && cmdCom->hasFocus())
+        termMemo->setFocus();
 }
 
 void TfrmMain::PortSettingChange() {

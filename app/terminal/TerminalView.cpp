@@ -25,6 +25,10 @@ void TfrmMain::FollowTerminalChoice() {
         terminal.reset();
         termMemo->clear();
     }
+    // The menus name the keys that work where the focus is: Ctrl+F is the board's there.
+    const QKeySequence find(QKeySequence::Find), findHere(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+    menuFind->setShortcuts(on ? QList<QKeySequence>{findHere, find}
+                              : QList<QKeySequence>{find, findHere});
     termMemo->setVisible(on);
     mem->setVisible(!on);
     // The rulers number the receive pane's columns and rows, which the terminal does not have.

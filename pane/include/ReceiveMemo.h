@@ -141,6 +141,9 @@ class ReceiveMemo : public QAbstractScrollArea {
 
   protected:
     bool event(QEvent* event) override;
+    // While a terminal's pane has the focus: Alt pressed alone goes nowhere, so that the menu
+    // bar does not take the keys after it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

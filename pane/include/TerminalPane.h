@@ -58,6 +58,8 @@ class TerminalPane : public QObject,
     // The screen takes the memo's rows and columns.
     void FollowGrid();
     void FrameSoon();
+    // The view back at the end, where the screen is (a key typed while scrolled back).
+    void FollowEnd();
 
     ReceiveMemo* memo;
     TerminalScreen screen;

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -45,6 +47,7 @@ class TestTerminalView : public QObject {
     void theViewIsAChoiceOnThePanesMenuAndKept();
     void keysGoToTheBoardAndItsAnswerIsDrawn();
     void findAndCopyReachTheScrollBack();
+    void theKeyboardStaysWithTheTerminalAndCanLeaveIt();
 };
 
 void TestTerminalView::theViewIsAChoiceOnThePanesMenuAndKept() {
@@ -151,6 +154,33 @@ void TestTerminalView::findAndCopyReachTheScrollBack() {
     QTRY_VERIFY((saved = readAll(path), saved.contains("line 0\nline 1\n")));
     QVERIFY(saved.startsWith("needle in the boot log\n"));
     QVERIFY(saved.contains("line " + QByteArray::number(3 * w->termMemo->RowsInView() - 1) + "\n"));
+}
+
+void TestTerminalView::theKeyboardStaysWithTheTerminalAndCanLeaveIt() {
+    WindowOnPort w(WindowOnPort::SwitchedOff);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w->Session().Run();
+    w->menuTerminalView->trigger();
+    // Switched ON with a click, the keys go to the board, not to the toggle (a Space would
+    // switch it OFF again).
+    QTest::mouseClick(w->cmdCom, Qt::LeftButton);
+    QTRY_VERIFY(w->SwitchedOn());
+    QTRY_VERIFY(w->termMemo->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(fromBoard(w, 1), QByteArray(" "));
+    QVERIFY(w->SwitchedOn());
+    // Alt tapped alone takes nothing away: the menu bar does not take the keys after it.
+    QTest::keyClick(w->termMemo, Qt::Key_Alt);
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    QCOMPARE(fromBoard(w, 2), QByteArray("ab"));
+    QVERIFY(!w.window->menuBar()->activeAction());
+    // Ctrl+Tab leaves the pane and sends nothing; Tab alone is the board's.
+    QTest::keyClick(w->termMemo, Qt::Key_Tab);
+    QCOMPARE(fromBoard(w, 1), QByteArray("\t"));
+    QTest::keyClick(w->termMemo, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY(!w->termMemo->hasFocus());
+    QCOMPARE(w.pty.receive(1, 100), QByteArray());
 }
 
 QTEST_MAIN(TestTerminalView)

@@ -116,6 +116,16 @@ void TestTerminalPane::keysGoToTheBoardNotIntoThePane_data() {
     QTest::newRow("Ctrl+D") << int(Qt::Key_D) << int(Qt::ControlModifier) << ""
                             << QByteArray("\x04");
     QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "\x1b" << QByteArray("\x1b");
+    QTest::newRow("Shift+Backspace is still DEL")
+        << int(Qt::Key_Backspace) << int(Qt::ShiftModifier) << "" << QByteArray("\x7f");
+    QTest::newRow("Ctrl+Backspace is BS")
+        << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << "" << QByteArray("\x08");
+    QTest::newRow("Ctrl+^, typed with Shift")
+        << int(Qt::Key_AsciiCircum) << int(Qt::ControlModifier | Qt::ShiftModifier) << ""
+        << QByteArray("\x1e");
+    QTest::newRow("Ctrl+_, typed with Shift")
+        << int(Qt::Key_Underscore) << int(Qt::ControlModifier | Qt::ShiftModifier) << ""
+        << QByteArray("\x1f");
     QTest::newRow("Shift+Page Up scrolls, sends nothing")
         << int(Qt::Key_PageUp) << int(Qt::ShiftModifier) << "" << QByteArray();
 }
