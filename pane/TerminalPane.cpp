@@ -207,15 +207,15 @@ bool TerminalPane::Key(QKeyEvent* event) {
             memo->paste(); // the text comes to Pasted when the clipboard's owner gives it
             return true;
         }
-        // Ctrl with a sign that takes Shift on the keyboard (^ _ @ ?) is its control byte.
-        if (key < Qt::Key_A || key > Qt::Key_Z) {
-            if (const char32_t c = ControlCharacterOf(key)) {
-                FollowEnd();
-                screen.Type(c, kControl);
-                return true;
-            }
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return false; // the window's (Ctrl+Shift+K clears, Ctrl+Shift+F finds)
+        // Ctrl with a sign that takes Shift on the keyboard (^ _ @ ?) is its control byte; an
+        // arrow or another key with Ctrl+Shift goes on below, as xterm sends it.
+        if (const char32_t c = ControlCharacterOf(key)) {
+            FollowEnd();
+            screen.Type(c, kControl);
+            return true;
         }
-        return false;
     }
     // Shift with the page keys scrolls the scroll-back a page, as in a terminal; nothing is
     // selected and nothing sent.

@@ -126,6 +126,9 @@ void TestTerminalPane::keysGoToTheBoardNotIntoThePane_data() {
     QTest::newRow("Ctrl+_, typed with Shift")
         << int(Qt::Key_Underscore) << int(Qt::ControlModifier | Qt::ShiftModifier) << ""
         << QByteArray("\x1f");
+    QTest::newRow("Ctrl+Shift+Left, as xterm sends it")
+        << int(Qt::Key_Left) << int(Qt::ControlModifier | Qt::ShiftModifier) << ""
+        << QByteArray("\x1b[1;6D");
     QTest::newRow("Shift+Page Up scrolls, sends nothing")
         << int(Qt::Key_PageUp) << int(Qt::ShiftModifier) << "" << QByteArray();
 }
