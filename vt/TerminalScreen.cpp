@@ -157,11 +157,12 @@ void TerminalScreen::Feed(const char* bytes, size_t count) {
 
 bool TerminalScreen::KeepsCharacter(bool csiStart) {
     // As libvterm takes a character that is not ASCII: the C1 CSI starts a control sequence,
-    // another is passed over between ESC and what follows it, and ends any other sequence.
+    // another is passed over after ESC and its intermediate bytes, and ends a control
+    // sequence's arguments.
     if (csiStart) {
         sequence = Sequence::Csi;
         separators = 0;
-    } else if (sequence != Sequence::Escape) {
+    } else if (sequence == Sequence::Csi) {
         sequence = Sequence::Text;
     }
     return true;
