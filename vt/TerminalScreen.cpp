@@ -162,6 +162,7 @@ bool TerminalScreen::KeepsCharacter(bool csiStart) {
     if (csiStart) {
         sequence = Sequence::Csi;
         separators = 0;
+        digits = 0;
     } else if (sequence == Sequence::Csi) {
         sequence = Sequence::Text;
     }
@@ -185,6 +186,7 @@ bool TerminalScreen::KeepsByte(uint8_t b) {
         if (b == '[') {
             sequence = Sequence::Csi;
             separators = 0;
+            digits = 0;
         } else if (b >= 0x20 && b <= 0x2f) {
             sequence = Sequence::EscapeIntermediate;
         } else if (!control && b != 0x1b) {
@@ -196,6 +198,7 @@ bool TerminalScreen::KeepsByte(uint8_t b) {
         if (b == '[') {
             sequence = Sequence::Csi;
             separators = 0;
+            digits = 0;
         } else if (b == 0x1b) {
             sequence = Sequence::Escape;
         } else if (!control && !(b >= 0x20 && b <= 0x2f)) {
@@ -211,8 +214,14 @@ bool TerminalScreen::KeepsByte(uint8_t b) {
             sequence = Sequence::Text; // cancelled, or its final byte
             return true;
         }
-        if (b == ';' || b == ':')
+        if (b == ';' || b == ':') {
             ++separators;
+            digits = 0;
+        }
+        // A count of billions (ESC [ 2000000000 b repeats a character that often) would hold
+        // the window in libvterm: an argument keeps at most kMostDigits digits.
+        if (b >= '0' && b <= '9' && ++digits > kMostDigits)
+            return false;
         if (b >= 0x30 && b <= 0x3f)
             return separators < kMostArguments; // an argument past the limit: left out
         return true; // an intermediate byte, or a control the sequence goes on after

@@ -63,6 +63,8 @@ void TestTerminalScreen::bytesDrawTheScreen_data() {
         << QByteArray("\x1b[1" + QByteArray(60, ';') +
                       "7mX\x1b[0m\x1b[38;5;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18mY")
         << QStringList{"XY", "", "", ""};
+    QTest::newRow("a count of billions is cut to four digits, and the window goes on")
+        << QByteArray("a\x1b[2000000000b\x1b[2J\x1b[1;1Hok") << QStringList{"ok", "", "", ""};
     QTest::newRow("broken UTF-8 shows as U+FFFD however it is cut")
         << QByteArray("\xe8\xb6\x07\x80~\xc0\xaf!")
         << QStringList{"\uFFFD\uFFFD~\uFFFD\uFFFD!", "", "", ""};

@@ -144,4 +144,6 @@ class TerminalScreen {
     Sequence sequence = Sequence::Text;
     int separators = 0;
     static constexpr int kMostArguments = 16; // libvterm's own limit
+    int digits = 0;                           // of the argument in hand
+    static constexpr int kMostDigits = 4;     // 9999: more than any screen's rows or columns
 };
