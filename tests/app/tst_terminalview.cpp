@@ -143,6 +143,8 @@ void TestTerminalView::findAndCopyReachTheScrollBack() {
     // Ctrl+Shift+C copies the selection; the board gets nothing.
     w->termMemo->setFocus();
     QTest::keyClick(w->termMemo, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    // The offscreen platform's clipboard is the program's own: read at once, no owner to wait
+    // for. The text is what the copy must have put there.
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("needle"));
     QCOMPARE(w.pty.receive(1, 100), QByteArray());
     // Save as writes the scroll-back and the screen, as copying all gives them.

@@ -152,6 +152,8 @@ void TestPortSession::aSentCommandStandsAfterWhatWasReadBeforeIt() {
     a.session.Run();
     // The prompt is in the reader, not shown yet (no pass ran since): the command goes after it.
     QVERIFY(a.linked.pty.send("> "));
+    // The test's own thread, no event loop turning (a pass would take the prompt): at most 2 s
+    // for the reader thread to have read two bytes from the pseudo-terminal.
     for (int n = 0; n < 2000 && !a.session.Port().ReceivedWaiting(); ++n)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QVERIFY(a.session.Port().ReceivedWaiting());
